@@ -1,0 +1,1 @@
+// The shared library holds nothing of its own: it re-exports the subsystem archives.
