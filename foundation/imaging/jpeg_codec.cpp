@@ -1,0 +1,99 @@
+// JPEG over libjpeg-turbo. The encoder takes 24-bit images only, so callers retry other formats
+// as a 24-bit copy; libjpeg reports errors by longjmp.
+#include <cstdio>
+
+#include <jpeglib.h>
+
+#include <csetjmp>
+#include <cstdlib>
+
+#include "foundation/imaging/codecs.h"
+
+namespace Gdiplus::Codecs {
+
+namespace {
+
+struct ErrorManager {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+};
+
+void ErrorJump(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1); }
+
+void QuietMessage(j_common_ptr) {}
+
+}  // namespace
+
+bool IsJpeg(const BYTE* data, size_t size) { return size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF; }
+
+Status EncodeJpeg(const Image& image, int quality, std::vector<BYTE>& out) {
+    if (image.GetPixelFormat() != PixelFormat24bppRGB) return InvalidParameter;
+    jpeg_compress_struct info;
+    ErrorManager errors;
+    unsigned char* buffer = nullptr;
+    unsigned long bufferSize = 0;
+    info.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = ErrorJump;
+    errors.base.output_message = QuietMessage;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_compress(&info);
+        std::free(buffer);
+        return GenericError;
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &buffer, &bufferSize);
+    info.image_width = image.GetWidth();
+    info.image_height = image.GetHeight();
+    info.input_components = 3;
+    info.in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(image.GetPixels() + size_t(info.next_scanline) * image.GetStride());
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    out.insert(out.end(), buffer, buffer + bufferSize);
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    return Ok;
+}
+
+Status DecodeJpeg(const BYTE* data, size_t size, Raster& out) {
+    jpeg_decompress_struct info;
+    ErrorManager errors;
+    info.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = ErrorJump;
+    errors.base.output_message = QuietMessage;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        out.pixels.clear();
+        return UnknownImageFormat;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&info, TRUE);
+    if ((info.jpeg_color_space != JCS_GRAYSCALE && info.jpeg_color_space != JCS_YCbCr &&
+        info.jpeg_color_space != JCS_RGB) ||
+        info.image_width > kMaxDimension || info.image_height > kMaxDimension ||
+        uint64_t(info.image_width) * info.image_height > kMaxPixels) {
+        jpeg_destroy_decompress(&info);
+        return UnknownImageFormat;
+    }
+    info.out_color_space = JCS_EXT_BGR;
+    jpeg_start_decompress(&info);
+    if (info.output_components != 3 || !Allocate(out, info.output_width, info.output_height, PixelFormat24bppRGB)) {
+        jpeg_destroy_decompress(&info);
+        return UnknownImageFormat;
+    }
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = out.pixels.data() + size_t(info.output_scanline) * out.stride;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return Ok;
+}
+
+}  // namespace Gdiplus::Codecs
