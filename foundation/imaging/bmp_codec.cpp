@@ -23,7 +23,9 @@ void Put32(std::vector<BYTE>& out, uint32_t v) {
 }
 
 uint16_t Get16(const BYTE* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t Get32(const BYTE* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+uint32_t Get32(const BYTE* p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
 
 }  // namespace
 
@@ -107,7 +109,8 @@ Status DecodeBmp(const BYTE* data, size_t size, Raster& out) {
     if (pixelOffset > size || (size - pixelOffset) / stride < height) return UnknownImageFormat;
     // 32-bit files without an alpha mask keep the fourth byte unused.
     const bool alpha = bits == 32 && compression == kBiBitfields && masks[3] != 0;
-    const PixelFormat format = bits == 32 ? (alpha ? PixelFormat32bppARGB : PixelFormat32bppRGB) : PixelFormat24bppRGB;
+    const PixelFormat format =
+        bits == 32 ? (alpha ? PixelFormat32bppARGB : PixelFormat32bppRGB) : PixelFormat24bppRGB;
     if (!Allocate(out, uint32_t(width), height, format)) return UnknownImageFormat;
 
     for (uint32_t y = 0; y < height; ++y) {
@@ -121,7 +124,8 @@ Status DecodeBmp(const BYTE* data, size_t size, Raster& out) {
         }
         for (int32_t x = 0; x < width; ++x, to += 3) {
             const uint32_t bitPos = uint32_t(x) * bits;
-            const uint32_t index = (row[bitPos / 8] >> (8 - bits - bitPos % 8)) & ((1u << bits) - 1);
+            const uint32_t index =
+                (row[bitPos / 8] >> (8 - bits - bitPos % 8)) & ((1u << bits) - 1);
             const BYTE* color = palette[index < colorsUsed ? index : 0];
             to[0] = color[0];
             to[1] = color[1];

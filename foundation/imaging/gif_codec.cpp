@@ -33,7 +33,10 @@ int WriteToVector(GifFileType* gif, const GifByteType* data, int length) {
 
 }  // namespace
 
-bool IsGif(const BYTE* data, size_t size) { return size >= 6 && (std::memcmp(data, "GIF87a", 6) == 0 || std::memcmp(data, "GIF89a", 6) == 0); }
+bool IsGif(const BYTE* data, size_t size) {
+    return size >= 6 &&
+           (std::memcmp(data, "GIF87a", 6) == 0 || std::memcmp(data, "GIF89a", 6) == 0);
+}
 
 Status EncodeGif(const Image& image, std::vector<BYTE>& out) {
     const UINT width = image.GetWidth(), height = image.GetHeight();
@@ -50,8 +53,8 @@ Status EncodeGif(const Image& image, std::vector<BYTE>& out) {
     }
     GifColorType colors[256] = {};
     int colorCount = 256;
-    if (GifQuantizeBuffer(width, height, &colorCount, red.data(), green.data(), blue.data(), indices.data(), colors) !=
-        GIF_OK)
+    if (GifQuantizeBuffer(width, height, &colorCount, red.data(), green.data(), blue.data(),
+                          indices.data(), colors) != GIF_OK)
         return GenericError;
     ColorMapObject* map = GifMakeMapObject(256, colors);
     if (!map) return OutOfMemory;
@@ -61,7 +64,8 @@ Status EncodeGif(const Image& image, std::vector<BYTE>& out) {
     bool ok = gif != nullptr;
     ok = ok && EGifPutScreenDesc(gif, int(width), int(height), 8, 0, map) == GIF_OK;
     ok = ok && EGifPutImageDesc(gif, 0, 0, int(width), int(height), false, nullptr) == GIF_OK;
-    for (UINT y = 0; ok && y < height; ++y) ok = EGifPutLine(gif, indices.data() + size_t(y) * width, int(width)) == GIF_OK;
+    for (UINT y = 0; ok && y < height; ++y)
+        ok = EGifPutLine(gif, indices.data() + size_t(y) * width, int(width)) == GIF_OK;
     if (gif && EGifCloseFile(gif, &error) != GIF_OK) ok = false;
     GifFreeMapObject(map);
     if (!ok) return GenericError;
@@ -84,7 +88,8 @@ Status DecodeGif(const BYTE* data, size_t size, Raster& out) {
             int code = 0;
             GifByteType* block = nullptr;
             if (DGifGetExtension(gif, &code, &block) != GIF_OK) break;
-            if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4 && (block[1] & 1)) transparent = block[4];
+            if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4 && (block[1] & 1))
+                transparent = block[4];
             while (block) {
                 if (DGifGetExtensionNext(gif, &block) != GIF_OK) {
                     done = true;
@@ -101,7 +106,8 @@ Status DecodeGif(const BYTE* data, size_t size, Raster& out) {
         UINT width = gif->SWidth > 0 ? UINT(gif->SWidth) : UINT(desc.Width);
         UINT height = gif->SHeight > 0 ? UINT(gif->SHeight) : UINT(desc.Height);
         if (!map || desc.Width <= 0 || desc.Height <= 0 ||
-            !Allocate(out, width, height, transparent >= 0 ? PixelFormat32bppARGB : PixelFormat24bppRGB))
+            !Allocate(out, width, height,
+                      transparent >= 0 ? PixelFormat32bppARGB : PixelFormat24bppRGB))
             break;
         const int step = transparent >= 0 ? 4 : 3;
         line.resize(size_t(desc.Width));

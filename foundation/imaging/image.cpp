@@ -8,11 +8,16 @@
 
 namespace Gdiplus {
 
-const CLSID BmpEncoderClsid = {0x6f1b2a60, 0x3c0e, 0x4b8e, {0x9a, 0x41, 0x2e, 0x57, 0x0b, 0x6d, 0x11, 0x01}};
-const CLSID JpegEncoderClsid = {0x6f1b2a60, 0x3c0e, 0x4b8e, {0x9a, 0x41, 0x2e, 0x57, 0x0b, 0x6d, 0x11, 0x02}};
-const CLSID GifEncoderClsid = {0x6f1b2a60, 0x3c0e, 0x4b8e, {0x9a, 0x41, 0x2e, 0x57, 0x0b, 0x6d, 0x11, 0x03}};
-const CLSID TiffEncoderClsid = {0x6f1b2a60, 0x3c0e, 0x4b8e, {0x9a, 0x41, 0x2e, 0x57, 0x0b, 0x6d, 0x11, 0x04}};
-const CLSID PngEncoderClsid = {0x6f1b2a60, 0x3c0e, 0x4b8e, {0x9a, 0x41, 0x2e, 0x57, 0x0b, 0x6d, 0x11, 0x05}};
+const CLSID BmpEncoderClsid = {
+    0x6f1b2a60, 0x3c0e, 0x4b8e, {0x9a, 0x41, 0x2e, 0x57, 0x0b, 0x6d, 0x11, 0x01}};
+const CLSID JpegEncoderClsid = {
+    0x6f1b2a60, 0x3c0e, 0x4b8e, {0x9a, 0x41, 0x2e, 0x57, 0x0b, 0x6d, 0x11, 0x02}};
+const CLSID GifEncoderClsid = {
+    0x6f1b2a60, 0x3c0e, 0x4b8e, {0x9a, 0x41, 0x2e, 0x57, 0x0b, 0x6d, 0x11, 0x03}};
+const CLSID TiffEncoderClsid = {
+    0x6f1b2a60, 0x3c0e, 0x4b8e, {0x9a, 0x41, 0x2e, 0x57, 0x0b, 0x6d, 0x11, 0x04}};
+const CLSID PngEncoderClsid = {
+    0x6f1b2a60, 0x3c0e, 0x4b8e, {0x9a, 0x41, 0x2e, 0x57, 0x0b, 0x6d, 0x11, 0x05}};
 
 namespace {
 
@@ -28,7 +33,8 @@ struct EncoderEntry {
 
 const EncoderEntry kEncoders[] = {
     {&BmpEncoderClsid, L"Built-in BMP Codec", L"BMP", L"*.BMP;*.DIB;*.RLE", L"image/bmp"},
-    {&JpegEncoderClsid, L"Built-in JPEG Codec", L"JPEG", L"*.JPG;*.JPEG;*.JPE;*.JFIF", L"image/jpeg"},
+    {&JpegEncoderClsid, L"Built-in JPEG Codec", L"JPEG", L"*.JPG;*.JPEG;*.JPE;*.JFIF",
+     L"image/jpeg"},
     {&GifEncoderClsid, L"Built-in GIF Codec", L"GIF", L"*.GIF", L"image/gif"},
     {&TiffEncoderClsid, L"Built-in TIFF Codec", L"TIFF", L"*.TIF;*.TIFF", L"image/tiff"},
     {&PngEncoderClsid, L"Built-in PNG Codec", L"PNG", L"*.PNG", L"image/png"},
@@ -41,8 +47,8 @@ int JpegQuality(const EncoderParameters* params) {
     if (!params) return quality;
     for (UINT i = 0; i < params->Count; ++i) {
         const EncoderParameter& p = params->Parameter[i];
-        if (p.Guid == EncoderQuality && p.Type == EncoderParameterValueTypeLong && p.NumberOfValues >= 1 &&
-            p.Value) {
+        if (p.Guid == EncoderQuality && p.Type == EncoderParameterValueTypeLong &&
+            p.NumberOfValues >= 1 && p.Value) {
             LONG value = *static_cast<const LONG*>(p.Value);
             if (value >= 0 && value <= 100) quality = value;
         }
@@ -65,7 +71,8 @@ bool Allocate(Raster& raster, UINT width, UINT height, PixelFormat format) {
     if (width == 0 || height == 0 || width > kMaxDimension || height > kMaxDimension ||
         uint64_t(width) * height > kMaxPixels)
         return false;
-    if (format != PixelFormat24bppRGB && format != PixelFormat32bppRGB && format != PixelFormat32bppARGB)
+    if (format != PixelFormat24bppRGB && format != PixelFormat32bppRGB &&
+        format != PixelFormat32bppARGB)
         return false;
     raster.width = width;
     raster.height = height;
@@ -123,12 +130,14 @@ Image* Image::Clone() const {
     return copy;
 }
 
-Status Image::Save(std::vector<BYTE>& out, const CLSID* encoder, const EncoderParameters* params) const {
+Status Image::Save(std::vector<BYTE>& out, const CLSID* encoder,
+                   const EncoderParameters* params) const {
     if (!encoder) return SetStatus(InvalidParameter);
     if (width_ == 0) return SetStatus(WrongState);
     std::vector<BYTE> bytes;
     IEncoderHook* hook = g_encoderHook.load(std::memory_order_acquire);
-    Status status = hook ? hook->Encode(*this, *encoder, params, bytes) : EncodeImage(*this, *encoder, params, bytes);
+    Status status = hook ? hook->Encode(*this, *encoder, params, bytes)
+                         : EncodeImage(*this, *encoder, params, bytes);
     if (status != Ok) return SetStatus(status);
     out.insert(out.end(), bytes.begin(), bytes.end());
     return Ok;
@@ -213,7 +222,8 @@ Bitmap* Bitmap::Clone(INT x, INT y, INT width, INT height, PixelFormat format) c
 }
 
 Status Bitmap::GetPixel(INT x, INT y, ARGB* color) const {
-    if (!color || x < 0 || y < 0 || UINT(x) >= width_ || UINT(y) >= height_) return SetStatus(InvalidParameter);
+    if (!color || x < 0 || y < 0 || UINT(x) >= width_ || UINT(y) >= height_)
+        return SetStatus(InvalidParameter);
     const int step = format_ == PixelFormat24bppRGB ? 3 : 4;
     const BYTE* p = pixels_.data() + size_t(y) * stride_ + size_t(x) * step;
     const BYTE alpha = format_ == PixelFormat32bppARGB ? p[3] : 0xFF;
@@ -222,7 +232,8 @@ Status Bitmap::GetPixel(INT x, INT y, ARGB* color) const {
 }
 
 Status Bitmap::SetPixel(INT x, INT y, ARGB color) {
-    if (x < 0 || y < 0 || UINT(x) >= width_ || UINT(y) >= height_) return SetStatus(InvalidParameter);
+    if (x < 0 || y < 0 || UINT(x) >= width_ || UINT(y) >= height_)
+        return SetStatus(InvalidParameter);
     const int step = format_ == PixelFormat24bppRGB ? 3 : 4;
     BYTE* p = pixels_.data() + size_t(y) * stride_ + size_t(x) * step;
     p[0] = BYTE(color);
@@ -244,12 +255,15 @@ Status GetImageEncoders(UINT numEncoders, UINT size, ImageCodecInfo* encoders) {
         return InvalidParameter;
     for (UINT i = 0; i < kEncoderCount; ++i) {
         const EncoderEntry& e = kEncoders[i];
-        encoders[i] = ImageCodecInfo{*e.clsid, *e.clsid, e.name, e.description, e.extensions, e.mimeType, 0, 1};
+        encoders[i] = ImageCodecInfo{*e.clsid,     *e.clsid,   e.name, e.description,
+                                     e.extensions, e.mimeType, 0,      1};
     }
     return Ok;
 }
 
-IEncoderHook* SetEncoderHook(IEncoderHook* hook) { return g_encoderHook.exchange(hook, std::memory_order_acq_rel); }
+IEncoderHook* SetEncoderHook(IEncoderHook* hook) {
+    return g_encoderHook.exchange(hook, std::memory_order_acq_rel);
+}
 
 Status EncodeImage(const Image& image, const CLSID& encoder, const EncoderParameters* params,
                    std::vector<BYTE>& out) {

@@ -59,7 +59,8 @@ struct EncoderParameters {
 };
 
 // The quality parameter of the JPEG encoder: one long, 0 to 100.
-constexpr GUID EncoderQuality = {0x1d5be4b5, 0xfa4a, 0x452d, {0x9c, 0xdd, 0x5d, 0xb3, 0x51, 0x05, 0xe7, 0xeb}};
+constexpr GUID EncoderQuality = {
+    0x1d5be4b5, 0xfa4a, 0x452d, {0x9c, 0xdd, 0x5d, 0xb3, 0x51, 0x05, 0xe7, 0xeb}};
 
 struct ImageCodecInfo {
     CLSID Clsid;
@@ -97,7 +98,8 @@ public:
 
     Image* Clone() const;
     // Encodes with the encoder of the class id; the bytes are appended to out only on success.
-    Status Save(std::vector<BYTE>& out, const CLSID* encoder, const EncoderParameters* params) const;
+    Status Save(std::vector<BYTE>& out, const CLSID* encoder,
+                const EncoderParameters* params) const;
 
 protected:
     Image() = default;
@@ -149,7 +151,7 @@ public:
 // Installs a hook (null restores the built-in encoders) and answers the previous one.
 WEXO_EXPORT IEncoderHook* SetEncoderHook(IEncoderHook* hook);
 // The built-in encoders, for hooks that pass calls on.
-WEXO_EXPORT Status EncodeImage(const Image& image, const CLSID& encoder, const EncoderParameters* params,
-                               std::vector<BYTE>& out);
+WEXO_EXPORT Status EncodeImage(const Image& image, const CLSID& encoder,
+                               const EncoderParameters* params, std::vector<BYTE>& out);
 
 }  // namespace Gdiplus

@@ -1,11 +1,12 @@
 // JPEG over libjpeg-turbo. The encoder takes 24-bit images only, so callers retry other formats
 // as a 24-bit copy; libjpeg reports errors by longjmp.
-#include <cstdio>
-
-#include <jpeglib.h>
-
 #include <csetjmp>
+#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
+
+// jpeglib.h needs size_t and FILE declared first.
+#include <jpeglib.h>
 
 #include "foundation/imaging/codecs.h"
 
@@ -18,13 +19,17 @@ struct ErrorManager {
     std::jmp_buf jump;
 };
 
-void ErrorJump(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1); }
+void ErrorJump(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
+}
 
 void QuietMessage(j_common_ptr) {}
 
 }  // namespace
 
-bool IsJpeg(const BYTE* data, size_t size) { return size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF; }
+bool IsJpeg(const BYTE* data, size_t size) {
+    return size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
+}
 
 Status EncodeJpeg(const Image& image, int quality, std::vector<BYTE>& out) {
     if (image.GetPixelFormat() != PixelFormat24bppRGB) return InvalidParameter;
@@ -50,7 +55,8 @@ Status EncodeJpeg(const Image& image, int quality, std::vector<BYTE>& out) {
     jpeg_set_quality(&info, quality, TRUE);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(image.GetPixels() + size_t(info.next_scanline) * image.GetStride());
+        JSAMPROW row = const_cast<JSAMPROW>(image.GetPixels() +
+                                            size_t(info.next_scanline) * image.GetStride());
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
@@ -75,7 +81,7 @@ Status DecodeJpeg(const BYTE* data, size_t size, Raster& out) {
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
     if ((info.jpeg_color_space != JCS_GRAYSCALE && info.jpeg_color_space != JCS_YCbCr &&
-        info.jpeg_color_space != JCS_RGB) ||
+         info.jpeg_color_space != JCS_RGB) ||
         info.image_width > kMaxDimension || info.image_height > kMaxDimension ||
         uint64_t(info.image_width) * info.image_height > kMaxPixels) {
         jpeg_destroy_decompress(&info);
@@ -83,7 +89,8 @@ Status DecodeJpeg(const BYTE* data, size_t size, Raster& out) {
     }
     info.out_color_space = JCS_EXT_BGR;
     jpeg_start_decompress(&info);
-    if (info.output_components != 3 || !Allocate(out, info.output_width, info.output_height, PixelFormat24bppRGB)) {
+    if (info.output_components != 3 ||
+        !Allocate(out, info.output_width, info.output_height, PixelFormat24bppRGB)) {
         jpeg_destroy_decompress(&info);
         return UnknownImageFormat;
     }

@@ -25,8 +25,8 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
 }
 
 void WriteToVector(png_structp png, png_bytep data, png_size_t length) {
-    static_cast<std::vector<BYTE>*>(png_get_io_ptr(png))->insert(
-        static_cast<std::vector<BYTE>*>(png_get_io_ptr(png))->end(), data, data + length);
+    static_cast<std::vector<BYTE>*>(png_get_io_ptr(png))
+        ->insert(static_cast<std::vector<BYTE>*>(png_get_io_ptr(png))->end(), data, data + length);
 }
 
 void FlushNothing(png_structp) {}
@@ -43,7 +43,8 @@ Status EncodePng(const Image& image, std::vector<BYTE>& out) {
     const bool alpha = HasAlpha(image.GetPixelFormat());
     std::vector<BYTE> row(size_t(image.GetWidth()) * (alpha ? 4 : 3));
     std::vector<BYTE> bytes;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, ErrorJump, QuietWarning);
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, ErrorJump, QuietWarning);
     if (!png) return OutOfMemory;
     png_infop info = png_create_info_struct(png);
     if (!info) {
@@ -72,7 +73,8 @@ Status EncodePng(const Image& image, std::vector<BYTE>& out) {
 Status DecodePng(const BYTE* data, size_t size, Raster& out) {
     ReadSource source{data, size, 0};
     std::vector<BYTE> row;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, ErrorJump, QuietWarning);
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, ErrorJump, QuietWarning);
     if (!png) return OutOfMemory;
     png_infop info = png_create_info_struct(png);
     if (!info) {
@@ -90,7 +92,8 @@ Status DecodePng(const BYTE* data, size_t size, Raster& out) {
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
     const int colorType = png_get_color_type(png, info);
-    const bool alpha = (colorType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
+    const bool alpha =
+        (colorType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
     png_set_expand(png);
     png_set_strip_16(png);
     png_set_gray_to_rgb(png);
@@ -104,7 +107,8 @@ Status DecodePng(const BYTE* data, size_t size, Raster& out) {
         return UnknownImageFormat;
     }
     for (int pass = 0; pass < passes; ++pass)
-        for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, out.pixels.data() + size_t(y) * out.stride, nullptr);
+        for (png_uint_32 y = 0; y < height; ++y)
+            png_read_row(png, out.pixels.data() + size_t(y) * out.stride, nullptr);
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     return Ok;

@@ -30,7 +30,8 @@ tmsize_t WriteProc(thandle_t handle, void* buffer, tmsize_t length) {
     auto* file = static_cast<MemoryFile*>(handle);
     if (!file->writeTo || length < 0) return -1;
     std::vector<BYTE>& bytes = *file->writeTo;
-    if (file->position + size_t(length) > bytes.size()) bytes.resize(file->position + size_t(length));
+    if (file->position + size_t(length) > bytes.size())
+        bytes.resize(file->position + size_t(length));
     std::memcpy(bytes.data() + file->position, buffer, size_t(length));
     file->position += size_t(length);
     file->size = bytes.size();
@@ -40,7 +41,9 @@ tmsize_t WriteProc(thandle_t handle, void* buffer, tmsize_t length) {
 
 toff_t SeekProc(thandle_t handle, toff_t offset, int whence) {
     auto* file = static_cast<MemoryFile*>(handle);
-    int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? int64_t(file->position) : int64_t(file->size);
+    int64_t base = whence == SEEK_SET   ? 0
+                   : whence == SEEK_CUR ? int64_t(file->position)
+                                        : int64_t(file->size);
     int64_t target = base + int64_t(offset);
     if (target < 0) return toff_t(-1);
     if (file->writeTo && size_t(target) > file->writeTo->size()) {
@@ -68,8 +71,8 @@ TIFF* Open(MemoryFile& file, const char* mode) {
     TIFFOpenOptionsSetErrorHandlerExtR(options, QuietHandler, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options, QuietHandler, nullptr);
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(kMaxPixels * 4));
-    TIFF* tiff = TIFFClientOpenExt("memory", mode, &file, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc,
-                                   UnmapProc, options);
+    TIFF* tiff = TIFFClientOpenExt("memory", mode, &file, ReadProc, WriteProc, SeekProc, CloseProc,
+                                   SizeProc, MapProc, UnmapProc, options);
     TIFFOpenOptionsFree(options);
     return tiff;
 }
@@ -127,8 +130,9 @@ Status DecodeTiff(const BYTE* data, size_t size, Raster& out) {
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes);
-    const bool alpha = extraCount > 0 && extraTypes &&
-                       (extraTypes[0] == EXTRASAMPLE_UNASSALPHA || extraTypes[0] == EXTRASAMPLE_ASSOCALPHA);
+    const bool alpha =
+        extraCount > 0 && extraTypes &&
+        (extraTypes[0] == EXTRASAMPLE_UNASSALPHA || extraTypes[0] == EXTRASAMPLE_ASSOCALPHA);
     uint16_t bits = 0, samples = 0, photometric = 0, planar = 0;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
@@ -139,8 +143,9 @@ Status DecodeTiff(const BYTE* data, size_t size, Raster& out) {
         const int channels = alpha ? 4 : 3;
         // Plain 8-bit RGB strips are read as they are; everything else goes through libtiff's
         // RGBA reader, which premultiplies unassociated alpha.
-        if (bits == 8 && photometric == PHOTOMETRIC_RGB && planar == PLANARCONFIG_CONTIG && !TIFFIsTiled(tiff) &&
-            samples == channels && TIFFScanlineSize(tiff) == tmsize_t(width) * channels) {
+        if (bits == 8 && photometric == PHOTOMETRIC_RGB && planar == PLANARCONFIG_CONTIG &&
+            !TIFFIsTiled(tiff) && samples == channels &&
+            TIFFScanlineSize(tiff) == tmsize_t(width) * channels) {
             std::vector<BYTE> row(size_t(width) * channels);
             status = Ok;
             for (uint32_t y = 0; status == Ok && y < height; ++y) {
@@ -160,14 +165,17 @@ Status DecodeTiff(const BYTE* data, size_t size, Raster& out) {
         } else {
             const bool premultiplied = alpha && extraTypes[0] == EXTRASAMPLE_UNASSALPHA;
             std::vector<uint32_t> abgr(size_t(width) * height);
-            if (TIFFReadRGBAImageOriented(tiff, width, height, abgr.data(), ORIENTATION_TOPLEFT, 0) == 1) {
+            if (TIFFReadRGBAImageOriented(tiff, width, height, abgr.data(), ORIENTATION_TOPLEFT,
+                                          0) == 1) {
                 for (uint32_t y = 0; y < height; ++y) {
                     BYTE* to = out.pixels.data() + size_t(y) * out.stride;
                     for (uint32_t x = 0; x < width; ++x) {
                         const uint32_t p = abgr[size_t(y) * width + x];
                         const uint32_t a = TIFFGetA(p);
                         auto channel = [&](uint32_t c) {
-                            return BYTE(premultiplied && a ? std::min<uint32_t>(255, (c * 255 + a / 2) / a) : c);
+                            return BYTE(premultiplied && a
+                                            ? std::min<uint32_t>(255, (c * 255 + a / 2) / a)
+                                            : c);
                         };
                         *to++ = channel(TIFFGetB(p));
                         *to++ = channel(TIFFGetG(p));

@@ -1,0 +1,173 @@
+#include "foundation/imaging/image.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace Gdiplus {
+namespace {
+
+// A gradient with a few sharp edges, in the given format (alpha varies across rows).
+std::unique_ptr<Bitmap> Pattern(INT width, INT height, PixelFormat format) {
+    auto bitmap = std::make_unique<Bitmap>(width, height, format);
+    for (INT y = 0; y < height; ++y)
+        for (INT x = 0; x < width; ++x) {
+            ARGB alpha = format == PixelFormat32bppARGB ? ARGB(255 - y * 255 / height) : 0xFF;
+            const ARGB edge = (x / 8 + y / 8) % 2 ? 0x40 : 0;  // sharp edges in brightness
+            ARGB color = (alpha << 24) | ((ARGB(x * 191 / width) + edge) << 16) |
+                         ((ARGB(y * 191 / height) + edge) << 8) | (0x80 + edge);
+            bitmap->SetPixel(x, y, color);
+        }
+    return bitmap;
+}
+
+// The mean absolute difference per channel, alpha included.
+double MeanChannelDifference(const Bitmap& a, const Bitmap& b) {
+    double sum = 0;
+    for (INT y = 0; y < INT(a.GetHeight()); ++y)
+        for (INT x = 0; x < INT(a.GetWidth()); ++x) {
+            ARGB p = 0, q = 0;
+            a.GetPixel(x, y, &p);
+            b.GetPixel(x, y, &q);
+            for (int shift = 0; shift < 32; shift += 8)
+                sum += std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF));
+        }
+    return sum / (4.0 * a.GetWidth() * a.GetHeight());
+}
+
+struct RoundTrip {
+    const char* name;
+    const CLSID* encoder;
+    PixelFormat format;
+    PixelFormat decodedFormat;
+    double tolerance;  // 0: lossless
+};
+
+class ImageRoundTrip : public testing::TestWithParam<RoundTrip> {};
+
+TEST_P(ImageRoundTrip, DecodesWhatItEncodes) {
+    const RoundTrip& c = GetParam();
+    auto original = Pattern(37, 21, c.format);  // odd width: rows need padding
+    std::vector<BYTE> bytes;
+    ASSERT_EQ(original->Save(bytes, c.encoder, nullptr), Ok);
+    ASSERT_FALSE(bytes.empty());
+    Bitmap decoded(bytes.data(), bytes.size());
+    ASSERT_EQ(decoded.GetLastStatus(), Ok);
+    EXPECT_EQ(decoded.GetWidth(), 37u);
+    EXPECT_EQ(decoded.GetHeight(), 21u);
+    EXPECT_EQ(decoded.GetPixelFormat(), c.decodedFormat);
+    if (c.tolerance == 0)
+        EXPECT_EQ(MeanChannelDifference(*original, decoded), 0);
+    else
+        EXPECT_LE(MeanChannelDifference(*original, decoded), c.tolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, ImageRoundTrip,
+    testing::Values(
+        RoundTrip{"PngRgb", &PngEncoderClsid, PixelFormat24bppRGB, PixelFormat24bppRGB, 0},
+        RoundTrip{"PngArgb", &PngEncoderClsid, PixelFormat32bppARGB, PixelFormat32bppARGB, 0},
+        RoundTrip{"Jpeg", &JpegEncoderClsid, PixelFormat24bppRGB, PixelFormat24bppRGB, 6},
+        RoundTrip{"Bmp", &BmpEncoderClsid, PixelFormat24bppRGB, PixelFormat24bppRGB, 0},
+        RoundTrip{"BmpRgb32", &BmpEncoderClsid, PixelFormat32bppRGB, PixelFormat32bppRGB, 0},
+        RoundTrip{"TiffRgb", &TiffEncoderClsid, PixelFormat24bppRGB, PixelFormat24bppRGB, 0},
+        RoundTrip{"TiffArgb", &TiffEncoderClsid, PixelFormat32bppARGB, PixelFormat32bppARGB, 0},
+        RoundTrip{"Gif", &GifEncoderClsid, PixelFormat24bppRGB, PixelFormat24bppRGB, 8}),
+    [](const testing::TestParamInfo<RoundTrip>& info) { return info.param.name; });
+
+TEST(ImageJpeg, QualityChangesTheOutputAndStaysClose) {
+    auto original = Pattern(64, 64, PixelFormat24bppRGB);
+    auto encode = [&](LONG quality) {
+        EncoderParameters params{1, {{EncoderQuality, 1, EncoderParameterValueTypeLong, &quality}}};
+        std::vector<BYTE> bytes;
+        EXPECT_EQ(original->Save(bytes, &JpegEncoderClsid, &params), Ok);
+        return bytes;
+    };
+    std::vector<BYTE> high = encode(95), low = encode(10);
+    EXPECT_GT(high.size(), low.size());
+    Bitmap decoded(high.data(), high.size());
+    EXPECT_LE(MeanChannelDifference(*original, decoded), 3);
+}
+
+TEST(ImageJpeg, RefusesFormatsOtherThan24Bit) {
+    auto original = Pattern(8, 8, PixelFormat32bppARGB);
+    std::vector<BYTE> bytes;
+    EXPECT_NE(original->Save(bytes, &JpegEncoderClsid, nullptr), Ok);
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_NE(original->GetLastStatus(), Ok);
+}
+
+TEST(ImageDecode, BadBytesLeaveAFailedImage) {
+    auto original = Pattern(16, 16, PixelFormat24bppRGB);
+    std::vector<std::vector<BYTE>> inputs = {
+        {}, {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'}};
+    for (const CLSID* encoder : {&PngEncoderClsid, &JpegEncoderClsid, &BmpEncoderClsid,
+                                 &TiffEncoderClsid, &GifEncoderClsid}) {
+        std::vector<BYTE> bytes;
+        ASSERT_EQ(original->Save(bytes, encoder, nullptr), Ok);
+        bytes.resize(bytes.size() / 3);  // cut inside the pixel data
+        inputs.push_back(bytes);
+    }
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        Bitmap decoded(inputs[i].data(), inputs[i].size());
+        if (decoded.GetLastStatus() == Ok) {
+            // Some decoders fill a cut file with grey rather than fail; the size must still hold.
+            EXPECT_EQ(decoded.GetWidth(), 16u) << i;
+            continue;
+        }
+        EXPECT_EQ(decoded.GetWidth(), 0u) << i;
+        EXPECT_EQ(decoded.GetHeight(), 0u) << i;
+        std::vector<BYTE> out;
+        EXPECT_NE(decoded.Save(out, &PngEncoderClsid, nullptr), Ok);
+    }
+}
+
+TEST(ImageDecode, BmpHeaderOutOfBoundsIsRefused) {
+    // A 40-byte header claiming 1000x1000 pixels behind a 60-byte file.
+    std::vector<BYTE> file(60, 0);
+    file[0] = 'B';
+    file[1] = 'M';
+    file[10] = 54;
+    file[14] = 40;
+    file[18] = 0xE8, file[19] = 0x03;
+    file[22] = 0xE8, file[23] = 0x03;
+    file[26] = 1;
+    file[28] = 24;
+    Bitmap decoded(file.data(), file.size());
+    EXPECT_EQ(decoded.GetLastStatus(), UnknownImageFormat);
+}
+
+TEST(ImageClone, ConvertsAnAreaBetweenFormats) {
+    auto original = Pattern(10, 6, PixelFormat32bppARGB);
+    std::unique_ptr<Bitmap> area(original->Clone(Rect{2, 1, 5, 4}, PixelFormat24bppRGB));
+    ASSERT_TRUE(area);
+    EXPECT_EQ(area->GetPixelFormat(), PixelFormat24bppRGB);
+    ARGB from = 0, to = 0;
+    original->GetPixel(4, 3, &from);
+    area->GetPixel(2, 2, &to);
+    EXPECT_EQ(to, from | 0xFF000000u);
+    EXPECT_EQ(original->Clone(Rect{8, 0, 5, 1}, PixelFormat24bppRGB), nullptr);
+    EXPECT_EQ(original->GetLastStatus(), InvalidParameter);
+}
+
+TEST(ImageEncoders, ListsTheMimeTypesAndRefusesAnUnknownClass) {
+    UINT count = 0, size = 0;
+    ASSERT_EQ(GetImageEncodersSize(&count, &size), Ok);
+    std::vector<BYTE> buffer(size, 0);
+    auto* encoders = reinterpret_cast<ImageCodecInfo*>(buffer.data());
+    ASSERT_EQ(GetImageEncoders(count, size, encoders), Ok);
+    std::vector<std::wstring> types;
+    for (UINT i = 0; i < count; ++i) types.push_back(encoders[i].MimeType);
+    EXPECT_EQ(types, (std::vector<std::wstring>{L"image/bmp", L"image/jpeg", L"image/gif",
+                                                L"image/tiff", L"image/png"}));
+
+    Bitmap bitmap(4, 4);
+    std::vector<BYTE> out;
+    const CLSID unknown = {1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
+    EXPECT_EQ(bitmap.Save(out, &unknown, nullptr), FileNotFound);
+    EXPECT_TRUE(out.empty());
+}
+
+}  // namespace
+}  // namespace Gdiplus
