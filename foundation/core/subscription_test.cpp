@@ -97,3 +97,80 @@ TEST(SubscriptionTest, CompositeDroppedWithoutRunUnsubscribesNothing) {
 }
 
 }  // namespace
+
+#include <atomic>
+#include <map>
+#include <thread>
+
+#include "foundation/core/thread_lock.h"
+
+namespace {
+
+// A listener registry like the data sources keep: subscriptions unsubscribe through a weak
+// pointer, so one that outlives the registry does nothing.
+class Registry {
+public:
+    Subscription Subscribe(WexoUtils::RepeatingCallback<void()> listener) {
+        WriteLock guard(m_lock);
+        const std::uint64_t id = ++m_next;
+        m_listeners.emplace(id, std::move(listener));
+        return BindOnce(&Registry::Remove, m_factory.GetWeakPtr(), id);
+    }
+    void Broadcast() {
+        std::vector<WexoUtils::RepeatingCallback<void()>> copy;
+        {
+            ReadLock guard(m_lock);
+            for (auto& [id, listener] : m_listeners) copy.push_back(listener);
+        }
+        for (auto& listener : copy) listener.Run();
+    }
+    std::size_t Size() {
+        ReadLock guard(m_lock);
+        return m_listeners.size();
+    }
+
+private:
+    void Remove(std::uint64_t id) {
+        WriteLock guard(m_lock);
+        m_listeners.erase(id);
+    }
+
+    ThreadLock m_lock;
+    std::uint64_t m_next = 0;
+    std::map<std::uint64_t, WexoUtils::RepeatingCallback<void()>> m_listeners;
+    WexoUtils::WeakPtrFactory<Registry> m_factory{this};
+};
+
+struct Listener {
+    void Hear() { heard.fetch_add(1, std::memory_order_relaxed); }
+    std::atomic<int> heard{0};
+};
+
+TEST(SubscriptionTest, SubscribeAndCancelOnManyThreads) {
+    Listener listener;
+    Subscription survivor;
+    {
+        Registry registry;
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 8; ++t) {
+            threads.emplace_back([&registry, &listener] {
+                for (int i = 0; i < 2000; ++i) {
+                    Subscription s = registry.Subscribe(
+                        WexoUtils::BindRepeating(&Listener::Hear, Unretained(&listener)));
+                    registry.Broadcast();
+                    if (i % 2) s.Cancel();
+                }
+            });
+        }
+        for (auto& thread : threads) thread.join();
+        EXPECT_EQ(registry.Size(), 0u);
+        EXPECT_GE(listener.heard.load(), 8 * 2000);
+        survivor =
+            registry.Subscribe(WexoUtils::BindRepeating(&Listener::Hear, Unretained(&listener)));
+        EXPECT_TRUE(survivor.MaybeValid());
+    }
+    EXPECT_TRUE(survivor.IsCancelled());
+    survivor.Cancel();  // the registry is gone: nothing is called
+}
+
+}  // namespace

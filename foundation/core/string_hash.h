@@ -1,0 +1,33 @@
+// The hash of every unordered container keyed by wide text: at most ten UTF-16 units are sampled
+// at an even step, each hashed with 64-bit FNV-1a and folded into a seed. Text beyond the Basic
+// Multilingual Plane counts as its two surrogate units, so results match UTF-16 text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/export.h"
+
+namespace WexoUtils {
+
+inline constexpr std::uint64_t kWideStringHashSeed = 0x42c52834b230ef45ull;
+
+// The combining step: seed ^ (h + (seed << 6) + (seed >> 2) + 0x0fd258f8f3210c68).
+constexpr std::uint64_t hash_combine(std::uint64_t seed, std::uint64_t h) noexcept {
+    return seed ^ (h + (seed << 6) + (seed >> 2) + 0x0fd258f8f3210c68ull);
+}
+
+WEXO_EXPORT std::uint64_t HashWideString(const wchar_t* text, std::size_t length) noexcept;
+
+inline std::uint64_t HashWideString(std::wstring_view text) noexcept {
+    return HashWideString(text.data(), text.size());
+}
+
+struct WideStringHash {
+    std::size_t operator()(std::wstring_view text) const noexcept {
+        return static_cast<std::size_t>(HashWideString(text));
+    }
+};
+
+}  // namespace WexoUtils
