@@ -1,0 +1,482 @@
+#include "foundation/core/time.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <cwchar>
+#include <string_view>
+#include <vector>
+
+namespace WexoUtils {
+
+namespace {
+
+constexpr int kMinYear = 1601;
+constexpr int kMaxYear = 30827;
+
+std::atomic<IWallClock*> g_wallClock{nullptr};
+
+details::SystemWallClock& SystemClock() {
+    static details::SystemWallClock clock;
+    return clock;
+}
+
+int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+// Days from 1601-01-01 to the date (which must be valid).
+int64_t DaysSince1601(int year, unsigned month, unsigned day) {
+    using namespace std::chrono;
+    constexpr sys_days kEpoch = sys_days{std::chrono::year{1601} / January / 1};
+    const sys_days date =
+        sys_days{std::chrono::year{year} / std::chrono::month{month} / std::chrono::day{day}};
+    return (date - kEpoch).count();
+}
+
+bool IsValidSystemTime(const SYSTEMTIME& st) {
+    return st.wYear >= kMinYear && st.wYear <= kMaxYear && st.wMonth >= 1 && st.wMonth <= 12 &&
+           st.wDay >= 1 && st.wDay <= DaysInMonth(st.wYear, st.wMonth) && st.wHour < 24 &&
+           st.wMinute < 60 && st.wSecond < 60 && st.wMilliseconds < 1000;
+}
+
+// Seconds since 1970 of a tick count, floored.
+int64_t UnixSeconds(int64_t ticks) {
+    return FloorDiv(ticks - kTicksFrom1601To1970, kTicksPerSecond);
+}
+
+std::vector<std::wstring_view> Split(std::wstring_view text, wchar_t separator) {
+    std::vector<std::wstring_view> pieces;
+    size_t start = 0;
+    for (;;) {
+        const size_t at = text.find(separator, start);
+        pieces.push_back(text.substr(
+            start, at == std::wstring_view::npos ? std::wstring_view::npos : at - start));
+        if (at == std::wstring_view::npos) return pieces;
+        start = at + 1;
+    }
+}
+
+bool ParseUIntView(std::wstring_view text, uint32_t& value) {
+    if (text.empty()) return false;
+    uint64_t result = 0;
+    for (wchar_t c : text) {
+        if (c < L'0' || c > L'9') return false;
+        result = result * 10 + uint64_t(c - L'0');
+        if (result > UINT32_MAX) return false;
+    }
+    value = uint32_t(result);
+    return true;
+}
+
+bool ParseIntView(std::wstring_view text, int& value) {
+    uint32_t v = 0;
+    if (!ParseUIntView(text, v) || v > uint32_t(INT32_MAX)) return false;
+    value = int(v);
+    return true;
+}
+
+bool WeekDate(std::wstring_view yearText, std::wstring_view weekText, std::wstring_view weekdayText,
+              int& year, int& month, int& day) {
+    int y = 0, week = 0, weekday = 1;
+    if (!ParseIntView(yearText, y) || !ParseIntView(weekText, week)) return false;
+    if (!weekdayText.empty() && !ParseIntView(weekdayText, weekday)) return false;
+    uint32_t outYear = 0, m = 0, d = 0;
+    if (!WeekDateToDate(y, week, weekday, outYear, m, d)) return false;
+    year = int(outYear);
+    month = int(m);
+    day = int(d);
+    return true;
+}
+
+bool OrdinalDate(std::wstring_view yearText, std::wstring_view dayText, int& year, int& month,
+                 int& day) {
+    int y = 0;
+    uint32_t dayOfYear = 0, m = 0, d = 0;
+    if (!ParseIntView(yearText, y) || !ParseUIntView(dayText, dayOfYear)) return false;
+    if (!OrdinalDateToDate(y, dayOfYear, m, d)) return false;
+    year = y;
+    month = int(m);
+    day = int(d);
+    return true;
+}
+
+bool CalendarDate(std::wstring_view yearText, std::wstring_view monthText,
+                  std::wstring_view dayText, int& year, int& month, int& day) {
+    int y = 0, m = 0, d = 0;
+    if (!ParseIntView(yearText, y)) return false;
+    if (!monthText.empty() && !ParseIntView(monthText, m)) return false;
+    if (!dayText.empty() && !ParseIntView(dayText, d)) return false;
+    year = y;
+    month = m;
+    day = d;
+    return true;
+}
+
+// fields: 1 for the forms with a year only, 2 for year and month, 3 for a whole date.
+bool ParseDate(std::wstring_view text, int& year, int& month, int& day, int& fields) {
+    const bool dashed = text.find(L'-') != std::wstring_view::npos;
+    fields = text.size() == 2 || text.size() == 4
+                 ? 1
+                 : (dashed && text.size() == 7 && text[5] != L'W' ? 2 : 3);
+    const std::vector<std::wstring_view> pieces = Split(text, L'-');
+    if (pieces.size() == 1) {
+        const std::wstring_view p = pieces[0];
+        const size_t w = p.find(L'W');
+        switch (p.size()) {
+            case 2: {
+                int cc = 0;
+                if (!ParseIntView(p, cc)) return false;
+                year = cc * 100;
+                month = day = 0;
+                return true;
+            }
+            case 4:
+                return CalendarDate(p, {}, {}, year, month, day);
+            case 6: {
+                int yy = 0, m = 0, d = 0;
+                if (!ParseIntView(p.substr(0, 2), yy) || !ParseIntView(p.substr(2, 2), m) ||
+                    !ParseIntView(p.substr(4, 2), d))
+                    return false;
+                year = yy < 80 ? 2000 + yy : 1900 + yy;
+                month = m;
+                day = d;
+                return true;
+            }
+            case 7:
+                if (w != std::wstring_view::npos)
+                    return w == 4 && WeekDate(p.substr(0, 4), p.substr(5, 2), {}, year, month, day);
+                return OrdinalDate(p.substr(0, 4), p.substr(4, 3), year, month, day);
+            case 8:
+                if (w != std::wstring_view::npos)
+                    return w == 4 && WeekDate(p.substr(0, 4), p.substr(5, 2), p.substr(7, 1), year,
+                                              month, day);
+                return CalendarDate(p.substr(0, 4), p.substr(4, 2), p.substr(6, 2), year, month,
+                                    day);
+            default:
+                return false;
+        }
+    }
+    if (pieces.size() == 2 && pieces[0].size() == 4) {
+        if (pieces[1].size() == 2) return CalendarDate(pieces[0], pieces[1], {}, year, month, day);
+        if (pieces[1].size() == 3) {
+            if (pieces[1][0] == L'W')
+                return WeekDate(pieces[0], pieces[1].substr(1), {}, year, month, day);
+            return OrdinalDate(pieces[0], pieces[1], year, month, day);
+        }
+        return false;
+    }
+    if (pieces.size() == 3 && pieces[0].size() == 4) {
+        if (pieces[1].size() == 3 && pieces[1][0] == L'W' && pieces[2].size() == 1)
+            return WeekDate(pieces[0], pieces[1].substr(1), pieces[2], year, month, day);
+        if (pieces[1].size() == 2 && pieces[2].size() == 2)
+            return CalendarDate(pieces[0], pieces[1], pieces[2], year, month, day);
+    }
+    return false;
+}
+
+// Reads hh, hhmm, hhmmss, hh:mm or hh:mm:ss; the fraction fills the fields the form lacks.
+bool ReadTimeOfDay(std::wstring_view text, double fraction, bool secondsAllowed, int& hour,
+                   int& minute, int& second, int& millisecond) {
+    const std::vector<std::wstring_view> pieces = Split(text, L':');
+    int h = 0, m = 0, s = 0, ms = 0;
+    int fieldsRead = 0;
+    if (pieces.size() == 1 && pieces[0].size() == 2) {
+        if (!ParseIntView(pieces[0], h)) return false;
+        fieldsRead = 1;
+    } else if (pieces.size() == 1 && pieces[0].size() == 4) {
+        if (!ParseIntView(pieces[0].substr(0, 2), h) || !ParseIntView(pieces[0].substr(2, 2), m))
+            return false;
+        fieldsRead = 2;
+    } else if (pieces.size() == 1 && pieces[0].size() == 6 && secondsAllowed) {
+        if (!ParseIntView(pieces[0].substr(0, 2), h) || !ParseIntView(pieces[0].substr(2, 2), m) ||
+            !ParseIntView(pieces[0].substr(4, 2), s))
+            return false;
+        fieldsRead = 3;
+    } else if (pieces.size() == 2 && pieces[0].size() == 2 && pieces[1].size() == 2) {
+        if (!ParseIntView(pieces[0], h) || !ParseIntView(pieces[1], m)) return false;
+        fieldsRead = 2;
+    } else if (pieces.size() == 3 && secondsAllowed && pieces[0].size() == 2 &&
+               pieces[1].size() == 2 && pieces[2].size() == 2) {
+        if (!ParseIntView(pieces[0], h) || !ParseIntView(pieces[1], m) ||
+            !ParseIntView(pieces[2], s))
+            return false;
+        fieldsRead = 3;
+    } else {
+        return false;
+    }
+    double rest = fraction;
+    if (fieldsRead < 2) {
+        rest *= 60;
+        m = int(std::trunc(rest));
+        rest -= std::trunc(rest);
+    }
+    if (fieldsRead < 3) {
+        rest *= 60;
+        s = int(std::trunc(rest));
+        rest -= std::trunc(rest);
+    }
+    ms = int(std::trunc(rest * 1000));
+    hour = h;
+    minute = m;
+    second = s;
+    millisecond = ms;
+    return true;
+}
+
+// hasZone tells whether the text carried a zone designator.
+bool ParseTime(std::wstring_view text, int& hour, int& minute, int& second, int& millisecond,
+               int& offsetMinutes, bool& hasZone) {
+    const size_t zoneAt = text.find_first_of(L"Z+-");
+    std::wstring_view timeText = text.substr(0, zoneAt);
+    const std::wstring_view zoneText =
+        zoneAt == std::wstring_view::npos ? std::wstring_view{} : text.substr(zoneAt);
+    if (!zoneText.empty() && zoneText[0] == L'Z' && zoneText != L"Z") return false;
+
+    double fraction = 0;
+    const size_t fractionAt = timeText.find_first_of(L".,");
+    if (fractionAt != std::wstring_view::npos) {
+        const std::wstring_view digits = timeText.substr(fractionAt + 1);
+        uint32_t value = 0;
+        if (!ParseUIntView(digits, value)) return false;
+        fraction = double(value) / std::pow(10.0, double(digits.size()));
+        timeText = timeText.substr(0, fractionAt);
+    }
+    int h = 0, m = 0, s = 0, ms = 0;
+    if (!ReadTimeOfDay(timeText, fraction, true, h, m, s, ms)) return false;
+
+    int offset = 0;
+    hasZone = !zoneText.empty();
+    if (!hasZone) {
+        IWallClock& clock = GetWallClock();
+        offset = int(clock.GetLocalOffset(clock.Now(), false) / kTicksPerMinute);
+    } else if (zoneText[0] != L'Z') {
+        int zh = 0, zm = 0, zs = 0, zms = 0;
+        if (!ReadTimeOfDay(zoneText.substr(1), 0, false, zh, zm, zs, zms)) return false;
+        offset = zh * 60 + zm;
+        if (zoneText[0] == L'-') offset = -offset;
+    }
+    hour = h;
+    minute = m;
+    second = s;
+    millisecond = ms;
+    offsetMinutes = offset;
+    return true;
+}
+
+std::wstring Printf(const wchar_t* format, int a, int b, int c = 0) {
+    wchar_t buffer[64];
+    const int n = std::swprintf(buffer, 64, format, a, b, c);
+    return n < 0 ? std::wstring() : std::wstring(buffer, size_t(n));
+}
+
+}  // namespace
+
+Time::Time(uint64_t ticks, TimeZone zone) : ticks_(int64_t(ticks)) {
+    if (zone != TimeZone::UTC) ticks_ -= GetWallClock().GetLocalOffset(*this, true);
+}
+
+Time Time::FromSystemTime(const SYSTEMTIME& st, TimeZone zone) {
+    if (!IsValidSystemTime(st)) return Time();
+    const int64_t ticks = DaysSince1601(st.wYear, st.wMonth, st.wDay) * kTicksPerDay +
+                          st.wHour * kTicksPerHour + st.wMinute * kTicksPerMinute +
+                          st.wSecond * kTicksPerSecond + st.wMilliseconds * kTicksPerMillisecond;
+    return Time(uint64_t(ticks), zone);
+}
+
+SYSTEMTIME Time::ToSystemTime(TimeZone zone) const {
+    using namespace std::chrono;
+    int64_t ticks = ticks_;
+    if (zone != TimeZone::UTC) ticks += GetWallClock().GetLocalOffset(*this, false);
+    const int64_t days = FloorDiv(ticks, kTicksPerDay);
+    const int64_t inDay = ticks - days * kTicksPerDay;
+    constexpr sys_days kEpoch = sys_days{std::chrono::year{1601} / January / 1};
+    const year_month_day date{kEpoch + std::chrono::days{days}};
+    SYSTEMTIME st{};
+    st.wYear = WORD(int(date.year()));
+    st.wMonth = WORD(unsigned(date.month()));
+    st.wDay = WORD(unsigned(date.day()));
+    st.wDayOfWeek = WORD(weekday{kEpoch + std::chrono::days{days}}.c_encoding());
+    st.wHour = WORD(inDay / kTicksPerHour);
+    st.wMinute = WORD(inDay / kTicksPerMinute % 60);
+    st.wSecond = WORD(inDay / kTicksPerSecond % 60);
+    st.wMilliseconds = WORD(inDay / kTicksPerMillisecond % 1000);
+    return st;
+}
+
+uint64_t Time::ToFileTime(TimeZone zone) const {
+    int64_t ticks = ticks_;
+    if (zone != TimeZone::UTC) ticks += GetWallClock().GetLocalOffset(*this, false);
+    return uint64_t(ticks);
+}
+
+namespace details {
+
+Time SystemWallClock::Now() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return Time::FromTicks(int64_t(now.tv_sec) * kTicksPerSecond +
+                           int64_t(now.tv_nsec / 1000) * 10 + kTicksFrom1601To1970);
+}
+
+int64_t SystemWallClock::GetLocalOffset(Time t, bool tIsLocal) {
+    const int64_t ticks = FloorDiv(t.Ticks(), kTicksPerMillisecond) * kTicksPerMillisecond;
+    const time_t seconds = time_t(UnixSeconds(ticks));
+    if (!tIsLocal) {
+        tm local{};
+        if (!localtime_r(&seconds, &local)) return 0;
+        return int64_t(local.tm_gmtoff) * kTicksPerSecond;
+    }
+    // The ticks hold local wall-clock fields; mktime finds the UTC moment they name.
+    tm fields{};
+    if (!gmtime_r(&seconds, &fields)) return 0;
+    fields.tm_isdst = -1;
+    errno = 0;
+    const time_t utc = mktime(&fields);
+    if (utc == time_t(-1) && errno != 0) return 0;
+    return (int64_t(seconds) - int64_t(utc)) * kTicksPerSecond;
+}
+
+}  // namespace details
+
+IWallClock& GetWallClock() {
+    IWallClock* clock = g_wallClock.load(std::memory_order_acquire);
+    return clock ? *clock : SystemClock();
+}
+
+IWallClock* SetWallClock(IWallClock* clock) {
+    return g_wallClock.exchange(clock, std::memory_order_acq_rel);
+}
+
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int DaysInMonth(int year, int month) {
+    static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12) return 0;
+    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+bool ParseUInt(const wchar_t* text, uint32_t& value) { return text && ParseUIntView(text, value); }
+
+int IsoWeekdayOfJan4(int year) {
+    // 1601-01-01 was a Monday.
+    const int64_t days = DaysSince1601(year, 1, 4);
+    return int(((days % 7) + 7) % 7);
+}
+
+Time IsoWeekOneStart(int year) {
+    return Time::FromTicks((DaysSince1601(year, 1, 4) - IsoWeekdayOfJan4(year)) * kTicksPerDay);
+}
+
+bool OrdinalDateToDate(int year, uint32_t dayOfYear, uint32_t& month, uint32_t& day) {
+    if (year < kMinYear || year > kMaxYear) return false;
+    if (dayOfYear < 1 || dayOfYear > (IsLeapYear(year) ? 366u : 365u)) return false;
+    uint32_t left = dayOfYear;
+    for (int m = 1; m <= 12; ++m) {
+        const uint32_t inMonth = uint32_t(DaysInMonth(year, m));
+        if (left <= inMonth) {
+            month = uint32_t(m);
+            day = left;
+            return true;
+        }
+        left -= inMonth;
+    }
+    return false;
+}
+
+bool WeekDateToDate(int year, int week, int weekday, uint32_t& outYear, uint32_t& month,
+                    uint32_t& day) {
+    if (year < kMinYear || year > kMaxYear || week < 1 || weekday < 1 || weekday > 7) return false;
+    const int64_t start = IsoWeekOneStart(year).Ticks() / kTicksPerDay;
+    const int64_t next = IsoWeekOneStart(year + 1).Ticks() / kTicksPerDay;
+    if (week > (next - start) / 7) return false;
+    const SYSTEMTIME st =
+        Time::FromTicks((start + int64_t(week - 1) * 7 + (weekday - 1)) * kTicksPerDay)
+            .ToSystemTime(TimeZone::UTC);
+    outYear = st.wYear;
+    month = st.wMonth;
+    day = st.wDay;
+    return true;
+}
+
+std::wstring FormatIso8601Date(int year, int month, int day) {
+    return Printf(L"%04d-%02d-%02d", year, month, day);
+}
+
+std::wstring FormatIso8601Time(int hour, int minute, int second, int millisecond) {
+    std::wstring text = Printf(L"%02d:%02d:%02d", hour, minute, second);
+    if (millisecond != 0) {
+        std::wstring fraction = Printf(L"%lc%03d", L',', millisecond);
+        while (!fraction.empty() && fraction.back() == L'0') fraction.pop_back();
+        text += fraction;
+    }
+    return text;
+}
+
+std::wstring FormatIso8601TimeWithZone(int hour, int minute, int second, int millisecond,
+                                       int offsetMinutes) {
+    std::wstring text = FormatIso8601Time(hour, minute, second, millisecond);
+    if (offsetMinutes == 0) return text + L"Z";
+    const int magnitude = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
+    text += offsetMinutes < 0 ? L'-' : L'+';
+    return text + Printf(L"%02d:%02d", magnitude / 60, magnitude % 60);
+}
+
+std::wstring FormatIso8601DateTime(int year, int month, int day, int hour, int minute, int second,
+                                   int millisecond, int offsetMinutes) {
+    return FormatIso8601Date(year, month, day) + L"T" +
+           FormatIso8601TimeWithZone(hour, minute, second, millisecond, offsetMinutes);
+}
+
+bool ParseIso8601Date(const wchar_t* text, int& year, int& month, int& day) {
+    int fields = 0;
+    return text && ParseDate(text, year, month, day, fields);
+}
+
+bool ParseIso8601Time(const wchar_t* text, int& hour, int& minute, int& second, int& millisecond,
+                      int& offsetMinutes) {
+    bool hasZone = false;
+    return text && ParseTime(text, hour, minute, second, millisecond, offsetMinutes, hasZone);
+}
+
+bool ParseIso8601DateTime(const wchar_t* text, SYSTEMTIME& out) {
+    if (!text) return false;
+    const std::wstring_view whole(text);
+    const size_t t = whole.find(L'T');
+    const std::wstring_view dateText = whole.substr(0, t);
+    const std::wstring_view timeText =
+        t == std::wstring_view::npos ? std::wstring_view{} : whole.substr(t + 1);
+    int year = 0, month = 0, day = 0;
+    int fields = 0;
+    if (dateText.empty() || !ParseDate(dateText, year, month, day, fields)) return false;
+    int hour = 0, minute = 0, second = 0, millisecond = 0, offset = 0;
+    bool hasZone = true;
+    if (!timeText.empty() &&
+        !ParseTime(timeText, hour, minute, second, millisecond, offset, hasZone))
+        return false;
+    // A date of reduced precision stands for its first day.
+    if (fields < 2) month = 1;
+    if (fields < 3) day = 1;
+    if (year < kMinYear || year > kMaxYear || month > 12 || day > DaysInMonth(year, month) ||
+        hour >= 24 || minute >= 60 || second >= 60 || millisecond >= 1000 || offset <= -24 * 60 ||
+        offset >= 24 * 60)
+        return false;
+    SYSTEMTIME st{};
+    st.wYear = WORD(year);
+    st.wMonth = WORD(month);
+    st.wDay = WORD(day);
+    st.wHour = WORD(hour);
+    st.wMinute = WORD(minute);
+    st.wSecond = WORD(second);
+    st.wMilliseconds = WORD(millisecond);
+    // Zone-less text is local time; its offset is the one in force at that moment.
+    const Time moment = Time::FromSystemTime(st, hasZone ? TimeZone::UTC : TimeZone::Local);
+    const int64_t ticks = moment.Ticks() - int64_t(hasZone ? offset : 0) * kTicksPerMinute;
+    if (ticks < 0) return false;
+    out = Time::FromTicks(ticks).ToSystemTime(TimeZone::UTC);
+    return true;
+}
+
+}  // namespace WexoUtils
