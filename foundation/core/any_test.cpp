@@ -1,0 +1,278 @@
+#include "foundation/core/any.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
+
+// Bytes on the heap now; the tests below allocate on one thread only.
+namespace {
+std::size_t HeapBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+}  // namespace
+
+// Stand-ins for the JSON values and the sign-in handler that the cloud layer brings.
+namespace Json {
+enum NullType : std::int32_t { Null = 0, Other = 5 };
+
+struct Array {
+    std::vector<WexoUtils::Any> items;
+    friend bool operator==(const Array& a, const Array& b) {
+        if (a.items.size() != b.items.size()) return false;
+        for (std::size_t i = 0; i < a.items.size(); ++i)
+            if (!(a.items[i] == b.items[i])) return false;
+        return true;
+    }
+};
+
+struct Object {
+    std::vector<std::pair<std::wstring, WexoUtils::Any>> members;
+    friend bool operator==(const Object& a, const Object& b) {
+        if (a.members.size() != b.members.size()) return false;
+        for (std::size_t i = 0; i < a.members.size(); ++i)
+            if (a.members[i].first != b.members[i].first ||
+                !(a.members[i].second == b.members[i].second))
+                return false;
+        return true;
+    }
+};
+}  // namespace Json
+
+namespace WexoCloud {
+struct IAuthHandler {
+    virtual ~IAuthHandler() = default;
+};
+}  // namespace WexoCloud
+
+template <>
+struct WexoUtils::AnyTraits<Json::NullType> : WexoUtils::AnyEnumComparison<Json::NullType> {};
+template <>
+struct WexoUtils::AnyTraits<Json::Object> : WexoUtils::AnyEqualityOnly<Json::Object> {};
+template <>
+struct WexoUtils::AnyTraits<Json::Array> : WexoUtils::AnyEqualityOnly<Json::Array> {};
+template <>
+struct WexoUtils::AnyTraits<WexoCloud::IAuthHandler*>
+    : WexoUtils::AnyAddressComparison<WexoCloud::IAuthHandler*> {};
+
+namespace {
+
+using WexoUtils::Any;
+
+// Types without a trait.
+struct Rect {
+    int left, top, right, bottom;
+    bool operator==(const Rect&) const = default;  // present, yet not used by Any
+};
+struct Small {
+    int a, b;
+};
+
+WexoCloud::IAuthHandler g_handlers[2];
+
+GUID MakeGuid(std::uint32_t d1) { return GUID{d1, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}}; }
+
+// Per held type: two distinct values (low orders before high when the type is ordered) and
+// what Any should do with them.
+template <class T>
+struct Row;
+
+#define WEXO_ROW(TYPE, LOW, HIGH, EQUAL, LESS, ENUM, IN_PLACE)                                 \
+    template <>                                                                                \
+    struct Row<TYPE> {                                                                         \
+        static TYPE Low() { return LOW; }                                                      \
+        static TYPE High() { return HIGH; }                                                    \
+        static constexpr bool kEqual = EQUAL, kLess = LESS, kEnum = ENUM, kInPlace = IN_PLACE; \
+    };
+
+WEXO_ROW(bool, false, true, true, true, false, true)
+WEXO_ROW(int, -5, 3, true, true, false, true)
+WEXO_ROW(long, -(1L << 40), 1L << 40, true, true, false, true)
+WEXO_ROW(double, -0.5, 2.25, true, true, false, true)
+WEXO_ROW(Json::NullType, Json::Null, Json::Other, true, true, true, true)
+WEXO_ROW(WexoCloud::IAuthHandler*, &g_handlers[0], &g_handlers[1], true, true, false, true)
+WEXO_ROW(GUID, MakeGuid(1), MakeGuid(2), true, true, false, false)
+WEXO_ROW(std::vector<int>, (std::vector<int>{1, 2}), (std::vector<int>{1, 2, 0}), true, true, false,
+         false)
+WEXO_ROW(Json::Object, (Json::Object{{{L"a", Any(1)}}}), (Json::Object{{{L"a", Any(2)}}}), true,
+         false, false, false)
+WEXO_ROW(Json::Array, (Json::Array{{Any(1), Any(2.0)}}), (Json::Array{{Any(1)}}), true, false,
+         false, false)
+WEXO_ROW(Rect, (Rect{1, 2, 3, 4}), (Rect{5, 6, 7, 8}), false, false, false, false)
+WEXO_ROW(Small, (Small{1, 2}), (Small{3, 4}), false, false, false, true)
+#undef WEXO_ROW
+
+template <class T>
+class AnyTypeTable : public ::testing::Test {};
+
+using HeldTypes =
+    ::testing::Types<bool, int, long, double, Json::NullType, WexoCloud::IAuthHandler*, GUID,
+                     std::vector<int>, Json::Object, Json::Array, Rect, Small>;
+TYPED_TEST_SUITE(AnyTypeTable, HeldTypes);
+
+TYPED_TEST(AnyTypeTable, CopyMoveAssignCompare) {
+    using T = TypeParam;
+    using R = Row<T>;
+    Any low(R::Low());
+    Any high(R::High());
+    ASSERT_TRUE(low.template IsTypeCompatible<T>());
+    EXPECT_EQ(low.IsHeldInPlace(), R::kInPlace);
+    EXPECT_TRUE(low.Type() == typeid(T));
+
+    // ==, also of a value with itself, and IsLess through the holders.
+    Any lowCopy(low);
+    EXPECT_EQ(low == lowCopy, R::kEqual);
+    EXPECT_EQ(low == low, R::kEqual);
+    EXPECT_FALSE(low == high);
+    EXPECT_EQ(low.GetHolder()->IsLess(*high.GetHolder()), R::kLess);
+    EXPECT_FALSE(high.GetHolder()->IsLess(*low.GetHolder()));
+    EXPECT_FALSE(low.GetHolder()->IsLess(*lowCopy.GetHolder()));
+    EXPECT_EQ(low.HasEnum(), R::kEnum);
+    if constexpr (R::kEnum)
+        EXPECT_EQ(high.GetEnumAsInt(), static_cast<int>(R::High()));
+    else
+        EXPECT_EQ(high.GetEnumAsInt(), 0);
+
+    // Same-type assignment keeps the holder in place and takes the value.
+    const auto* holder = lowCopy.GetHolder();
+    lowCopy = high;
+    EXPECT_EQ(lowCopy.GetHolder(), holder);
+    if constexpr (R::kEqual) {
+        EXPECT_TRUE(lowCopy == high);
+    }
+    lowCopy = R::Low();
+    EXPECT_EQ(lowCopy.GetHolder(), holder);
+
+    // Different-type assignment replaces the holder, in both directions.
+    Any other(std::wstring(L"text"));
+    other = low;
+    ASSERT_TRUE(other.template IsTypeCompatible<T>());
+    if constexpr (R::kEqual) {
+        EXPECT_TRUE(other == low);
+    }
+    other = 7.5f;
+    EXPECT_TRUE(other.IsTypeCompatible<float>());
+    other = R::High();
+    EXPECT_TRUE(other.template IsTypeCompatible<T>());
+
+    // A move takes the value; a heap source is left empty, an in-place one keeps a value.
+    Any moved(std::move(other));
+    EXPECT_TRUE(moved.template IsTypeCompatible<T>());
+    EXPECT_EQ(other.IsEmpty(), !R::kInPlace);
+    Any assigned;
+    assigned = std::move(moved);
+    EXPECT_TRUE(assigned.template IsTypeCompatible<T>());
+    assigned = Any();
+    EXPECT_TRUE(assigned.IsEmpty());
+}
+
+TEST(AnyTest, EmptyValue) {
+    Any empty;
+    EXPECT_TRUE(empty.IsEmpty());
+    EXPECT_TRUE(empty.Type() == typeid(Any::null_holder_type));
+    EXPECT_FALSE(empty.IsTypeCompatible<int>());
+    EXPECT_THROW(empty.Get<int>(), std::bad_cast);
+    EXPECT_EQ(empty.TryGet<int>(7), 7);
+    EXPECT_TRUE(empty == Any());
+    EXPECT_FALSE(empty == Any(0));
+    EXPECT_FALSE(empty.HasEnum());
+
+    Any copy(empty);
+    EXPECT_TRUE(copy.IsEmpty());
+    Any target(3);
+    target = empty;
+    EXPECT_TRUE(target.IsEmpty());
+}
+
+TEST(AnyTest, WrongTypeLeavesTheValueUnchanged) {
+    Any value(42);
+    EXPECT_THROW(value.Get<long>(), std::bad_cast);
+    EXPECT_THROW(std::as_const(value).Get<unsigned>(), std::bad_cast);
+    EXPECT_EQ(value.TryGet<double>(1.5), 1.5);
+    EXPECT_EQ(value.Get<int>(), 42);
+    value.Get<int>() = 43;
+    EXPECT_EQ(value.TryGet<int>(0), 43);
+}
+
+TEST(AnyTest, DoubleFollowsIeee) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    Any a(nan), b(nan), one(1.0);
+    EXPECT_FALSE(a == b);
+    EXPECT_FALSE(a.GetHolder()->IsLess(*one.GetHolder()));
+    EXPECT_FALSE(one.GetHolder()->IsLess(*a.GetHolder()));
+    EXPECT_TRUE(Any(0.0) == Any(-0.0));
+}
+
+TEST(AnyTest, GuidsOrderByTheirBytesInMemory) {
+    // Data1 is little-endian in memory: 00000100 starts with byte 00, 00000001 with byte 01.
+    Any a(MakeGuid(0x00000100)), b(MakeGuid(0x00000001));
+    EXPECT_TRUE(a.GetHolder()->IsLess(*b.GetHolder()));
+    EXPECT_FALSE(b.GetHolder()->IsLess(*a.GetHolder()));
+}
+
+TEST(AnyTest, SwapExchangesInPlaceAndHeapValues) {
+    Any small(5);
+    Any large(MakeGuid(9));
+    small.Swap(large);
+    EXPECT_FALSE(small.IsHeldInPlace());
+    EXPECT_TRUE(large.IsHeldInPlace());
+    EXPECT_EQ(large.Get<int>(), 5);
+    EXPECT_TRUE(small == Any(MakeGuid(9)));
+
+    Any empty;
+    empty.Swap(large).Swap(small);
+    EXPECT_EQ(small.Get<int>(), 5);
+    EXPECT_TRUE(large.IsEmpty());
+}
+
+TEST(AnyTest, InPlaceValuesAllocateNothing) {
+    const std::size_t start = HeapBytes();
+    Any a(1.5);
+    Any b(a);
+    b = 2.5;
+    b = 7;
+    a.Swap(b);
+    const std::size_t inPlace = HeapBytes();
+    Any g(MakeGuid(1));
+    const std::size_t oneGuid = HeapBytes();
+    Any h(g);
+    const std::size_t twoGuids = HeapBytes();
+    h = g;  // same type: the holder is reused
+    Any taken(std::move(h));
+    const std::size_t afterReuse = HeapBytes();
+
+    EXPECT_EQ(inPlace, start);
+    EXPECT_GT(oneGuid, inPlace);
+    EXPECT_EQ(twoGuids - oneGuid, oneGuid - inPlace);
+    EXPECT_EQ(afterReuse, twoGuids);
+}
+
+TEST(AnyTest, JsonValuesNestAndCompareMemberByMember) {
+    Json::Object inner{{{L"n", Any(Json::Null)}}};
+    Json::Array array{{Any(inner), Any(1.0)}};
+    Any a(array), b(array);
+    EXPECT_TRUE(a == b);
+    b.Get<Json::Array>().items[0].Get<Json::Object>().members[0].first = L"m";
+    EXPECT_FALSE(a == b);
+    // The value inside the array compares by its own trait: 1.0 is not 1.
+    Json::Array ints{{Any(inner), Any(1)}};
+    EXPECT_FALSE(a == Any(ints));
+}
+
+}  // namespace
