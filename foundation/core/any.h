@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/core/time.h"
 #include "platform/export.h"
 #include "platform/win/guid.h"
 
@@ -81,6 +82,17 @@ template <>
 struct AnyTraits<double> : AnyOwnComparison<double> {};
 template <>
 struct AnyTraits<GUID> : AnyByteComparison<GUID> {};
+
+// Tick counts compared as unsigned numbers, so times before 1601 order after all others.
+template <>
+struct AnyTraits<Time> {
+    static constexpr bool kHasEqual = true;
+    static constexpr bool kHasLess = true;
+    static bool Equal(Time a, Time b) { return a.Ticks() == b.Ticks(); }
+    static bool Less(Time a, Time b) {
+        return static_cast<std::uint64_t>(a.Ticks()) < static_cast<std::uint64_t>(b.Ticks());
+    }
+};
 
 // A vector compares as its elements do: equal when the lengths and all elements are,
 // lexicographic by the element's less-than.

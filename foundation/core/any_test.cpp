@@ -105,6 +105,8 @@ WEXO_ROW(bool, false, true, true, true, false, true)
 WEXO_ROW(int, -5, 3, true, true, false, true)
 WEXO_ROW(long, -(1L << 40), 1L << 40, true, true, false, true)
 WEXO_ROW(double, -0.5, 2.25, true, true, false, true)
+WEXO_ROW(WexoUtils::Time, WexoUtils::Time::FromTicks(5), WexoUtils::Time::FromTicks(-1), true, true,
+         false, true)
 WEXO_ROW(Json::NullType, Json::Null, Json::Other, true, true, true, true)
 WEXO_ROW(WexoCloud::IAuthHandler*, &g_handlers[0], &g_handlers[1], true, true, false, true)
 WEXO_ROW(GUID, MakeGuid(1), MakeGuid(2), true, true, false, false)
