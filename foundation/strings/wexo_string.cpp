@@ -1,0 +1,957 @@
+#include "foundation/strings/wexo_string.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <new>
+
+#include "platform/win/codepage.h"
+
+namespace WexoPlatform {
+
+namespace details {
+
+namespace {
+
+// One terminator of the wider width serves both widths.
+struct NilBlock {
+    StringDataHeader header;
+    wchar_t terminator;
+};
+static_assert(offsetof(NilBlock, terminator) == sizeof(StringDataHeader));
+static_assert(sizeof(StringDataHeader) % alignof(wchar_t) == 0);
+
+}  // namespace
+
+StringManager& StringManager::Instance() noexcept {
+    static StringManager manager;
+    return manager;
+}
+
+StringDataHeader* StringManager::GetNilString() noexcept {
+    // The static keeps one reference of its own, so the count never reaches zero.
+    static NilBlock nil{{{1}, 0, 0, &Instance()}, L'\0'};
+    nil.header.refCount.fetch_add(1, std::memory_order_relaxed);
+    return &nil.header;
+}
+
+void StringFatal(const char* what) noexcept {
+    std::fprintf(stderr, "wexointerop: %s\n", what);
+    std::fflush(stderr);
+    std::abort();
+}
+
+BSTR AllocSysStringFromNarrow(const char* text, int32_t length) {
+    int n = length > 0 && text ? MultiByteToWideChar(CP_ACP, 0, text, length, nullptr, 0) : 0;
+    BSTR result = SysAllocStringLen(nullptr, static_cast<UINT>(n));
+    if (result && n > 0) MultiByteToWideChar(CP_ACP, 0, text, length, result, n);
+    return result;
+}
+
+}  // namespace details
+
+namespace {
+
+using details::StringDataHeader;
+using details::StringManager;
+
+constexpr int32_t kMaxLength = INT32_MAX;
+
+int32_t CheckedLength(int64_t length) {
+    if (length > kMaxLength) details::StringFatal("string length exceeds 2^31 - 1 characters");
+    return static_cast<int32_t>(length);
+}
+
+template <typename T>
+T* AllocateStringData(int32_t capacity, int32_t length, const T* source) {
+    size_t bytes = sizeof(StringDataHeader) + (static_cast<size_t>(capacity) + 1) * sizeof(T);
+    void* block = std::malloc(bytes);
+    if (!block) details::StringFatal("out of memory for a string");
+    auto* header = new (block) StringDataHeader{{1}, length, capacity, &StringManager::Instance()};
+    T* chars = header->Chars<T>();
+    if (length > 0) std::memcpy(chars, source, static_cast<size_t>(length) * sizeof(T));
+    chars[length] = T(0);
+    return chars;
+}
+
+template <typename T>
+T* NilChars() noexcept {
+    return StringManager::Instance().GetNilString()->Chars<T>();
+}
+
+template <typename T>
+int32_t TerminatedLength(const T* text) noexcept {
+    if (!text) return 0;
+    size_t n;
+    if constexpr (sizeof(T) == 1)
+        n = std::strlen(text);
+    else
+        n = std::wcslen(text);
+    return CheckedLength(static_cast<int64_t>(n));
+}
+
+template <typename T>
+T* NewChars(const T* text, int32_t count) {
+    return count < 1 || !text ? NilChars<T>() : AllocateStringData<T>(count, count, text);
+}
+
+int Measure(const wchar_t* src, int32_t len) {
+    return WideCharToMultiByte(CP_ACP, 0, src, len, nullptr, 0, nullptr, nullptr);
+}
+int Measure(const char* src, int32_t len) {
+    return MultiByteToWideChar(CP_ACP, 0, src, len, nullptr, 0);
+}
+int Convert(const wchar_t* src, int32_t len, char* dst, int size) {
+    return WideCharToMultiByte(CP_ACP, 0, src, len, dst, size, nullptr, nullptr);
+}
+int Convert(const char* src, int32_t len, wchar_t* dst, int size) {
+    return MultiByteToWideChar(CP_ACP, 0, src, len, dst, size);
+}
+
+// Always a block of its own, of capacity 0 when the source is empty or does not convert.
+template <typename To, typename From>
+To* ConvertChars(const From* src, int32_t len) {
+    int measured = len > 0 && src ? Measure(src, len) : 0;
+    if (measured < 0) measured = 0;
+    To* chars = AllocateStringData<To>(measured, 0, nullptr);
+    if (measured > 0) {
+        int written = Convert(src, len, chars, measured);
+        if (written < 0) written = 0;
+        StringDataHeader::FromChars(chars)->length = written;
+        chars[written] = To(0);
+    }
+    return chars;
+}
+
+inline bool IsIgnoreCase(CompareCase cmp) noexcept { return cmp == CompareCase::IgnoreCase; }
+
+template <typename T>
+inline bool PointsInto(const T* p, const T* chars, int32_t capacity) noexcept {
+    auto a = reinterpret_cast<uintptr_t>(p), lo = reinterpret_cast<uintptr_t>(chars);
+    return p && a >= lo && a <= lo + static_cast<uintptr_t>(capacity) * sizeof(T);
+}
+
+template <typename T>
+constexpr T kWhitespace[] = {T(' '), T('\r'), T('\n'), T('\t')};
+
+}  // namespace
+
+// Construction, assignment and conversion.
+
+template <typename T>
+WexoStringT<T>::WexoStringT() noexcept : m_pszData(NilChars<T>()) {}
+
+template <typename T>
+WexoStringT<T>::WexoStringT(const T* text) : m_pszData(NewChars(text, TerminatedLength(text))) {}
+
+template <typename T>
+WexoStringT<T>::WexoStringT(const T* text, int32_t count) : m_pszData(NewChars(text, count)) {}
+
+template <typename T>
+WexoStringT<T>::WexoStringT(ViewT text)
+    : m_pszData(NewChars(text.GetRawUnterminatedString(), text.GetLength())) {}
+
+template <typename T>
+WexoStringT<T>::WexoStringT(T ch, int32_t count) {
+    if (count < 1) {
+        m_pszData = NilChars<T>();
+        return;
+    }
+    m_pszData = AllocateStringData<T>(count, 0, nullptr);
+    std::fill_n(m_pszData, count, ch);
+    SetLength(count);
+}
+
+template <typename T>
+WexoStringT<T>::WexoStringT(const WexoStringT& other) : m_pszData(nullptr) {
+    CopyFrom(other);
+}
+
+template <typename T>
+WexoStringT<T>::WexoStringT(WexoStringT&& other) noexcept : m_pszData(other.m_pszData) {
+    other.m_pszData = NilChars<T>();
+}
+
+template <typename T>
+WexoStringT<T>::WexoStringT(const WexoStringT<YCHAR>& other)
+    : m_pszData(ConvertChars<T>(other.GetString(), other.GetLength())) {}
+
+template <typename T>
+WexoStringT<T>::WexoStringT(WexoStringT<YCHAR>&& other)
+    : m_pszData(ConvertChars<T>(other.GetString(), other.GetLength())) {
+    other.Empty();
+}
+
+template <typename T>
+WexoStringT<T>::WexoStringT(const VARIANT& value) : m_pszData(NilChars<T>()) {
+    SetFromVariant(value);
+}
+
+template <typename T>
+WexoStringT<T>::~WexoStringT() {
+    StringDataHeader* data = Header();
+    m_pszData = nullptr;
+    Release(data);
+}
+
+template <typename T>
+void WexoStringT<T>::CopyFrom(const WexoStringT& other) {
+    StringDataHeader* source = other.Header();
+    if (source->manager == &StringManager::Instance()) {
+        source->refCount.fetch_add(1, std::memory_order_relaxed);
+        m_pszData = other.m_pszData;
+    } else {
+        m_pszData = AllocateStringData<T>(source->length, source->length, other.m_pszData);
+    }
+}
+
+template <typename T>
+WexoStringT<T>& WexoStringT<T>::operator=(const WexoStringT& other) {
+    if (other.m_pszData == m_pszData) return *this;
+    StringDataHeader* old = Header();
+    StringDataHeader* source = other.Header();
+    if (source->manager != old->manager) {
+        m_pszData = NewChars(other.m_pszData, source->length);
+    } else {
+        source->refCount.fetch_add(1, std::memory_order_relaxed);
+        m_pszData = other.m_pszData;
+    }
+    Release(old);
+    return *this;
+}
+
+template <typename T>
+WexoStringT<T>& WexoStringT<T>::operator=(WexoStringT&& other) noexcept {
+    if (other.m_pszData == m_pszData) return *this;
+    StringDataHeader* old = Header();
+    StringDataHeader* source = other.Header();
+    if (source->manager != old->manager) {
+        m_pszData = NewChars(other.m_pszData, source->length);
+        Release(old);
+        other.m_pszData = source->manager->GetNilString()->Chars<T>();
+        Release(source);
+    } else {
+        m_pszData = other.m_pszData;
+        other.m_pszData = source->manager->GetNilString()->Chars<T>();
+        Release(old);
+    }
+    return *this;
+}
+
+template <typename T>
+WexoStringT<T>& WexoStringT<T>::operator=(const T* text) {
+    StringDataHeader* old = Header();
+    m_pszData = NewChars(text, TerminatedLength(text));
+    Release(old);
+    return *this;
+}
+
+template <typename T>
+WexoStringT<T>& WexoStringT<T>::operator=(const VARIANT& value) {
+    return *this = WexoStringT(value);
+}
+
+template <typename T>
+WexoStringT<T>& WexoStringT<T>::operator+=(const VARIANT& value) {
+    WexoStringT text(value);
+    Append(text.m_pszData, text.GetLength());
+    return *this;
+}
+
+template <typename T>
+void WexoStringT<T>::SetFromVariant(const VARIANT& value) {
+    VARIANT text;
+    VariantInit(&text);
+    if (SUCCEEDED(VariantChangeType(&text, &value, 0, VT_BSTR))) {
+        // Up to the first NUL: the stored length is not used.
+        const wchar_t* chars = text.bstrVal ? text.bstrVal : L"";
+        int32_t length = TerminatedLength(chars);
+        T* result;
+        if constexpr (sizeof(T) == sizeof(wchar_t))
+            result = NewChars(chars, length);
+        else
+            result = ConvertChars<char>(chars, length);
+        StringDataHeader* old = Header();
+        m_pszData = result;
+        Release(old);
+    }
+    VariantClear(&text);
+}
+
+template <typename T>
+BSTR WexoStringT<T>::AllocSysString() const {
+    if constexpr (sizeof(T) == sizeof(wchar_t))
+        return SysAllocStringLen(m_pszData, static_cast<UINT>(GetLength()));
+    else
+        return details::AllocSysStringFromNarrow(m_pszData, GetLength());
+}
+
+template <typename T>
+BSTR WexoStringT<T>::SetSysString(BSTR* target) const {
+    if (!target) return nullptr;
+    if constexpr (sizeof(T) == sizeof(wchar_t)) {
+        if (!*target)
+            *target = SysAllocStringLen(m_pszData, static_cast<UINT>(GetLength()));
+        else
+            SysReAllocStringLen(target, m_pszData, static_cast<UINT>(GetLength()));
+    } else {
+        int32_t length = GetLength();
+        int n = length > 0 ? MultiByteToWideChar(CP_ACP, 0, m_pszData, length, nullptr, 0) : 0;
+        if (!*target) {
+            *target = SysAllocStringLen(nullptr, static_cast<UINT>(n));
+        } else if (!SysReAllocStringLen(target, nullptr, static_cast<UINT>(n))) {
+            return *target;
+        }
+        if (*target && n > 0) MultiByteToWideChar(CP_ACP, 0, m_pszData, length, *target, n);
+    }
+    return *target;
+}
+
+template <typename T>
+StringDataHeader* WexoStringT<T>::GetDataHeader() const noexcept {
+    return Header();
+}
+
+template <typename T>
+void WexoStringT<T>::AddRef() noexcept {
+    Header()->refCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+template <typename T>
+void WexoStringT<T>::Release(StringDataHeader* data) noexcept {
+    if (data->refCount.fetch_sub(1, std::memory_order_acq_rel) == 1) std::free(data);
+}
+
+template <typename T>
+void WexoStringT<T>::PrepareForWrite(int32_t length) {
+    if (length < 0) length = 0;
+    StringDataHeader* data = Header();
+    bool shared = data->refCount.load(std::memory_order_acquire) > 1;
+    if (!shared && length <= data->capacity) return;
+    int32_t capacity;
+    if (shared) {
+        capacity = std::max(length, data->length);
+    } else {
+        int64_t old = data->capacity;
+        int64_t grown = old < 1073741825 ? old + old / 2 : old + 1048576;
+        capacity =
+            static_cast<int32_t>(std::max<int64_t>(length, std::min<int64_t>(grown, kMaxLength)));
+    }
+    m_pszData = AllocateStringData<T>(capacity, data->length, data->Chars<T>());
+    Release(data);
+}
+
+template <typename T>
+void WexoStringT<T>::SetLength(int32_t length) noexcept {
+    StringDataHeader* data = Header();
+    if (data->refCount.load(std::memory_order_acquire) > 1) {
+        // Only a private block is written; a shared one is first copied.
+        if (length == data->length) return;
+        PrepareForWrite(length);
+        data = Header();
+    }
+    length = std::clamp(length, 0, data->capacity);
+    data->length = length;
+    m_pszData[length] = T(0);
+}
+
+// Access.
+
+template <typename T>
+T WexoStringT<T>::GetAt(int32_t index) const noexcept {
+    return index < 0 || index > GetLength() ? T(0) : m_pszData[index];
+}
+
+template <typename T>
+void WexoStringT<T>::SetAt(int32_t index, T ch) {
+    if (index < 0 || index >= GetLength()) return;
+    PrepareForWrite(GetLength());
+    m_pszData[index] = ch;
+}
+
+// Appending and setting.
+
+template <typename T>
+void WexoStringT<T>::Append(const T* text, int32_t count) {
+    if (count < 1 || !text) return;
+    StringDataHeader* data = Header();
+    int32_t length = data->length;
+    if (length == 0) {
+        m_pszData = AllocateStringData<T>(count, count, text);
+        Release(data);
+        return;
+    }
+    int32_t total = CheckedLength(int64_t{length} + count);
+    // The extra reference makes PrepareForWrite move into an exact new block and keeps the old
+    // one (which text may point into) alive until the copy is done.
+    AddRef();
+    PrepareForWrite(total);
+    std::memcpy(m_pszData + length, text, static_cast<size_t>(count) * sizeof(T));
+    SetLength(total);
+    Release(data);
+}
+
+template <typename T>
+void WexoStringT<T>::Append(ViewT text) {
+    Append(text.GetRawUnterminatedString(), text.GetLength());
+}
+
+template <typename T>
+WexoStringT<T>& WexoStringT<T>::operator+=(const WexoStringT& text) {
+    Append(text.m_pszData, text.GetLength());
+    return *this;
+}
+
+template <typename T>
+WexoStringT<T>& WexoStringT<T>::operator+=(ViewT text) {
+    Append(text);
+    return *this;
+}
+
+template <typename T>
+WexoStringT<T>& WexoStringT<T>::operator+=(const T* text) {
+    Append(text, TerminatedLength(text));
+    return *this;
+}
+
+template <typename T>
+void WexoStringT<T>::AppendChar(T ch) {
+    int32_t length = GetLength();
+    int32_t total = CheckedLength(int64_t{length} + 1);
+    PrepareForWrite(total);
+    m_pszData[length] = ch;
+    SetLength(total);
+}
+
+template <typename T>
+WexoStringT<T>& WexoStringT<T>::operator+=(T ch) {
+    AppendChar(ch);
+    return *this;
+}
+
+template <typename T>
+void WexoStringT<T>::SetString(const T* text, int32_t count) {
+    StringDataHeader* old = Header();
+    m_pszData = NewChars(text, count);
+    Release(old);
+}
+
+template <typename T>
+void WexoStringT<T>::SetString(ViewT text) {
+    SetString(text.GetRawUnterminatedString(), text.GetLength());
+}
+
+template <typename T>
+void WexoStringT<T>::Empty() noexcept {
+    StringDataHeader* old = Header();
+    m_pszData = NilChars<T>();
+    Release(old);
+}
+
+// Buffer access.
+
+template <typename T>
+T* WexoStringT<T>::GetBuffer(int32_t minLength) {
+    PrepareForWrite(minLength);
+    return m_pszData;
+}
+
+template <typename T>
+T* WexoStringT<T>::GetBuffer() {
+    PrepareForWrite(GetLength());
+    return m_pszData;
+}
+
+template <typename T>
+T* WexoStringT<T>::GetBufferSetLength(int32_t length) {
+    if (length < 0) length = 0;
+    PrepareForWrite(length);
+    SetLength(length);
+    return m_pszData;
+}
+
+template <typename T>
+void WexoStringT<T>::ReleaseBuffer(int32_t newLength) {
+    if (newLength < 0) {
+        auto capacity = static_cast<size_t>(GetAllocLength());
+        size_t n;
+        if constexpr (sizeof(T) == 1)
+            n = strnlen(m_pszData, capacity);
+        else
+            n = wcsnlen(m_pszData, capacity);
+        newLength = static_cast<int32_t>(n);
+    }
+    SetLength(newLength);
+}
+
+template <typename T>
+void WexoStringT<T>::ReleaseBufferSetLength(int32_t newLength) {
+    SetLength(newLength);
+}
+
+template <typename T>
+void WexoStringT<T>::Truncate(int32_t length) {
+    length = std::clamp(length, 0, GetLength());
+    PrepareForWrite(length);
+    SetLength(length);
+}
+
+template <typename T>
+void WexoStringT<T>::Preallocate(int32_t length) {
+    PrepareForWrite(length);
+}
+
+template <typename T>
+void WexoStringT<T>::FreeExtra() {
+    StringDataHeader* data = Header();
+    if (data->capacity == data->length) return;
+    m_pszData = AllocateStringData<T>(data->length, data->length, m_pszData);
+    Release(data);
+}
+
+// Deleting and inserting.
+
+template <typename T>
+int32_t WexoStringT<T>::Delete(int32_t start, int32_t count) {
+    int32_t length = GetLength();
+    start = std::max(start, 0);
+    count = std::max(count, 0);
+    if (start >= length) return length;
+    count = std::min(count, length - start);
+    if (count < 1) return length;
+    PrepareForWrite(length);
+    std::memmove(m_pszData + start, m_pszData + start + count,
+                 static_cast<size_t>(length - start - count) * sizeof(T));
+    SetLength(length - count);
+    return length - count;
+}
+
+template <typename T>
+int32_t WexoStringT<T>::DeleteLeft(int32_t count) {
+    int32_t k = std::clamp(count, 0, GetLength());
+    Delete(0, k);
+    return k;
+}
+
+template <typename T>
+int32_t WexoStringT<T>::DeleteRight(int32_t count) {
+    int32_t length = GetLength();
+    int32_t k = std::clamp(count, 0, length);
+    if (k >= 1) {
+        PrepareForWrite(length - k);
+        SetLength(length - k);
+    }
+    return k;
+}
+
+template <typename T>
+bool WexoStringT<T>::RemoveLeft(ViewT prefix, CompareCase cmp) {
+    if (prefix.IsEmpty() || !StartsWith(prefix, cmp)) return false;
+    Delete(0, prefix.GetLength());
+    return true;
+}
+
+template <typename T>
+bool WexoStringT<T>::RemoveRight(ViewT suffix, CompareCase cmp) {
+    if (suffix.IsEmpty() || !EndsWith(suffix, cmp)) return false;
+    DeleteRight(suffix.GetLength());
+    return true;
+}
+
+template <typename T>
+int32_t WexoStringT<T>::Remove(T ch, CompareCase cmp) {
+    CompareCase rule = IsIgnoreCase(cmp) ? CompareCase::IgnoreCase : CompareCase::CaseSensitive;
+    int32_t length = GetLength();
+    int32_t first = ViewT(m_pszData, length).Find(ch, 0, rule);
+    if (first < 0) return 0;
+    PrepareForWrite(length);
+    int32_t out = first;
+    for (int32_t i = first; i < length; ++i)
+        if (!details::CharsEqual(m_pszData[i], ch, rule)) m_pszData[out++] = m_pszData[i];
+    SetLength(out);
+    return length - out;
+}
+
+template <typename T>
+int32_t WexoStringT<T>::Insert(int32_t position, ViewT text) {
+    int32_t length = GetLength();
+    int32_t n = text.GetLength();
+    if (n <= 0 || !text.GetRawUnterminatedString()) return length;
+    if (PointsInto(text.GetRawUnterminatedString(), m_pszData, GetAllocLength())) {
+        WexoStringT copy(text);
+        return Insert(position, ViewT(copy));
+    }
+    position = std::clamp(position, 0, length);
+    int32_t total = CheckedLength(int64_t{length} + n);
+    PrepareForWrite(total);
+    std::memmove(m_pszData + position + n, m_pszData + position,
+                 static_cast<size_t>(length - position) * sizeof(T));
+    std::memcpy(m_pszData + position, text.GetRawUnterminatedString(),
+                static_cast<size_t>(n) * sizeof(T));
+    SetLength(total);
+    return total;
+}
+
+template <typename T>
+int32_t WexoStringT<T>::Insert(int32_t position, T ch) {
+    return Insert(position, ViewT(&ch, 1));
+}
+
+// Replacing.
+
+template <typename T>
+int32_t WexoStringT<T>::Replace(ViewT oldText, ViewT newText, CompareCase cmp) {
+    int32_t length = GetLength();
+    int32_t oldLength = oldText.GetLength();
+    int32_t newLength = newText.GetRawUnterminatedString() ? newText.GetLength() : 0;
+    if (length == 0 || oldLength <= 0) return 0;
+    if (PointsInto(oldText.GetRawUnterminatedString(), m_pszData, GetAllocLength()) ||
+        PointsInto(newText.GetRawUnterminatedString(), m_pszData, GetAllocLength())) {
+        WexoStringT oldCopy(oldText), newCopy(newText);
+        return Replace(ViewT(oldCopy), ViewT(newCopy), cmp);
+    }
+    int32_t count = 0;
+    {
+        ViewT self(m_pszData, length);
+        for (int32_t at = self.Find(oldText, 0, cmp); at >= 0;
+             at = self.Find(oldText, at + oldLength, cmp))
+            ++count;
+    }
+    if (count == 0) return 0;
+    int64_t total = length + int64_t{count} * (newLength - oldLength);
+    PrepareForWrite(std::max(CheckedLength(total), length));
+    const T* replacement = newText.GetRawUnterminatedString();
+    int32_t current = length;
+    int32_t done = 0;
+    for (int32_t at = ViewT(m_pszData, current).Find(oldText, 0, cmp); at >= 0 && done < count;
+         at = ViewT(m_pszData, current).Find(oldText, at + newLength, cmp)) {
+        if (newLength != oldLength)
+            std::memmove(m_pszData + at + newLength, m_pszData + at + oldLength,
+                         static_cast<size_t>(current - at - oldLength + 1) * sizeof(T));
+        if (newLength > 0)
+            std::memcpy(m_pszData + at, replacement, static_cast<size_t>(newLength) * sizeof(T));
+        current += newLength - oldLength;
+        ++done;
+    }
+    SetLength(current);
+    return done;
+}
+
+template <typename T>
+int32_t WexoStringT<T>::Replace(T oldCh, T newCh, CompareCase cmp) {
+    bool fold = IsIgnoreCase(cmp);
+    if (!fold && oldCh == newCh) return 0;
+    CompareCase rule = fold ? CompareCase::IgnoreCase : CompareCase::CaseSensitive;
+    int32_t length = GetLength();
+    int32_t first = ViewT(m_pszData, length).Find(oldCh, 0, rule);
+    if (first < 0) return 0;
+    PrepareForWrite(length);
+    int32_t count = 0;
+    for (int32_t i = first; i < length; ++i) {
+        if (details::CharsEqual(m_pszData[i], oldCh, rule)) {
+            m_pszData[i] = newCh;
+            ++count;
+        }
+    }
+    return count;
+}
+
+// Searching and comparing.
+
+template <typename T>
+int32_t WexoStringT<T>::Find(ViewT needle, int32_t start, CompareCase cmp) const noexcept {
+    return ViewT(m_pszData, GetLength()).Find(needle, start, cmp);
+}
+template <typename T>
+int32_t WexoStringT<T>::Find(ViewT needle, CompareCase cmp) const noexcept {
+    return ViewT(m_pszData, GetLength()).Find(needle, cmp);
+}
+template <typename T>
+int32_t WexoStringT<T>::Find(T ch, int32_t start, CompareCase cmp) const noexcept {
+    return ViewT(m_pszData, GetLength()).Find(ch, start, cmp);
+}
+template <typename T>
+int32_t WexoStringT<T>::Find(T ch, CompareCase cmp) const noexcept {
+    return ViewT(m_pszData, GetLength()).Find(ch, cmp);
+}
+template <typename T>
+int32_t WexoStringT<T>::FindOneOf(ViewT set, int32_t start, CompareCase cmp) const noexcept {
+    return ViewT(m_pszData, GetLength()).FindOneOf(set, start, cmp);
+}
+template <typename T>
+int32_t WexoStringT<T>::FindOneOf(ViewT set, CompareCase cmp) const noexcept {
+    return ViewT(m_pszData, GetLength()).FindOneOf(set, cmp);
+}
+template <typename T>
+int32_t WexoStringT<T>::ReverseFind(T ch, int32_t start, CompareCase cmp) const noexcept {
+    return ViewT(m_pszData, GetLength()).ReverseFind(ch, start, cmp);
+}
+template <typename T>
+int32_t WexoStringT<T>::ReverseFind(T ch, CompareCase cmp) const noexcept {
+    return ViewT(m_pszData, GetLength()).ReverseFind(ch, cmp);
+}
+template <typename T>
+int32_t WexoStringT<T>::ReverseFindOneOf(ViewT set, int32_t start, CompareCase cmp) const noexcept {
+    return ViewT(m_pszData, GetLength()).ReverseFindOneOf(set, start, cmp);
+}
+template <typename T>
+int32_t WexoStringT<T>::ReverseFindOneOf(ViewT set, CompareCase cmp) const noexcept {
+    return ViewT(m_pszData, GetLength()).ReverseFindOneOf(set, cmp);
+}
+template <typename T>
+bool WexoStringT<T>::Contains(ViewT needle, CompareCase cmp) const noexcept {
+    return ViewT(m_pszData, GetLength()).Contains(needle, cmp);
+}
+template <typename T>
+bool WexoStringT<T>::Contains(T ch, CompareCase cmp) const noexcept {
+    return ViewT(m_pszData, GetLength()).Contains(ch, cmp);
+}
+
+template <typename T>
+int32_t WexoStringT<T>::Compare(ViewT other, CompareCase cmp) const noexcept {
+    return ViewT(m_pszData, GetLength()).Compare(other, cmp);
+}
+template <typename T>
+int32_t WexoStringT<T>::CompareNoCase(ViewT other) const noexcept {
+    return ViewT(m_pszData, GetLength()).Compare(other, CompareCase::IgnoreCase);
+}
+template <typename T>
+bool WexoStringT<T>::StartsWith(ViewT prefix, CompareCase cmp) const noexcept {
+    return ViewT(m_pszData, GetLength()).StartsWith(prefix, cmp);
+}
+template <typename T>
+bool WexoStringT<T>::EndsWith(ViewT suffix, CompareCase cmp) const noexcept {
+    return ViewT(m_pszData, GetLength()).EndsWith(suffix, cmp);
+}
+
+template <typename T>
+int32_t WexoStringT<T>::Collate(const T* other) const noexcept {
+    static const T kEmpty[1] = {T(0)};
+    if (!other) other = kEmpty;
+    if constexpr (sizeof(T) == 1)
+        return std::strcoll(m_pszData, other);
+    else
+        return details::CompareTerminated(m_pszData, other, CompareCase::CaseSensitive);
+}
+
+template <typename T>
+int32_t WexoStringT<T>::CollateNoCase(const T* other) const noexcept {
+    static const T kEmpty[1] = {T(0)};
+    return details::CompareTerminated(m_pszData, other ? other : kEmpty, CompareCase::IgnoreCase);
+}
+
+// Sub-strings.
+
+template <typename T>
+WexoStringT<T> WexoStringT<T>::Left(int32_t count) const {
+    int32_t k = std::max(count, 0);
+    if (k >= GetLength()) return *this;
+    return WexoStringT(m_pszData, k);
+}
+
+template <typename T>
+WexoStringT<T> WexoStringT<T>::Right(int32_t count) const {
+    int32_t k = std::max(count, 0);
+    int32_t length = GetLength();
+    if (k >= length) return *this;
+    return WexoStringT(m_pszData + (length - k), k);
+}
+
+template <typename T>
+WexoStringT<T> WexoStringT<T>::Mid(int32_t start, int32_t count) const {
+    int32_t length = GetLength();
+    start = std::max(start, 0);
+    count = std::max(count, 0);
+    if (start > length) return WexoStringT();
+    count = std::min(count, length - start);
+    if (count < 1) return WexoStringT();
+    if (start == 0 && count == length) return *this;
+    return WexoStringT(m_pszData + start, count);
+}
+
+template <typename T>
+WexoStringT<T> WexoStringT<T>::Mid(int32_t start) const {
+    int32_t length = GetLength();
+    return Mid(start, start < 0 ? length : length - std::min(start, length));
+}
+
+template <typename T>
+WexoStringT<T> WexoStringT<T>::SpanIncluding(ViewT set, CompareCase cmp) const {
+    return WexoStringT(ViewT(m_pszData, GetLength()).SpanIncluding(set, cmp));
+}
+
+template <typename T>
+WexoStringT<T> WexoStringT<T>::SpanExcluding(ViewT set, CompareCase cmp) const {
+    return WexoStringT(ViewT(m_pszData, GetLength()).SpanExcluding(set, cmp));
+}
+
+template <typename T>
+WexoStringT<T> WexoStringT<T>::Tokenize(ViewT delimiters, int32_t& position,
+                                        CompareCase cmp) const {
+    return WexoStringT(ViewT(m_pszData, GetLength()).Tokenize(delimiters, position, cmp));
+}
+
+// Case and order.
+
+template <typename T>
+WexoStringT<T>& WexoStringT<T>::MakeUpper() {
+    int32_t length = GetLength();
+    PrepareForWrite(length);
+    for (int32_t i = 0; i < length && m_pszData[i] != T(0); ++i)
+        m_pszData[i] = details::AsciiUpper(m_pszData[i]);
+    return *this;
+}
+
+template <typename T>
+WexoStringT<T>& WexoStringT<T>::MakeLower() {
+    int32_t length = GetLength();
+    PrepareForWrite(length);
+    for (int32_t i = 0; i < length && m_pszData[i] != T(0); ++i)
+        m_pszData[i] = details::AsciiLower(m_pszData[i]);
+    return *this;
+}
+
+template <typename T>
+WexoStringT<T>& WexoStringT<T>::MakeReverse() {
+    int32_t length = GetLength();
+    PrepareForWrite(length);
+    std::reverse(m_pszData, m_pszData + length);
+    return *this;
+}
+
+// Trimming.
+
+template <typename T>
+WexoStringT<T>& WexoStringT<T>::TrimRight() {
+    ViewT view(m_pszData, GetLength());
+    view.TrimRight();
+    int32_t length = view.GetLength();
+    PrepareForWrite(length);
+    SetLength(length);
+    return *this;
+}
+
+template <typename T>
+WexoStringT<T>& WexoStringT<T>::TrimLeft() {
+    int32_t length = GetLength();
+    ViewT view(m_pszData, length);
+    view.TrimLeft();
+    int32_t k = length - view.GetLength();
+    if (k >= 1) {
+        PrepareForWrite(length);
+        std::memmove(m_pszData, m_pszData + k, static_cast<size_t>(length - k) * sizeof(T));
+        SetLength(length - k);
+    }
+    return *this;
+}
+
+template <typename T>
+WexoStringT<T>& WexoStringT<T>::Trim() {
+    TrimRight();
+    return TrimLeft();
+}
+
+template <typename T>
+WexoStringT<T>& WexoStringT<T>::TrimRight(ViewT set, CompareCase cmp) {
+    if (set.IsEmpty() || m_pszData[0] == T(0)) return *this;
+    ViewT chars(set);
+    int32_t length = GetLength();
+    int32_t run = -1;
+    for (int32_t i = 0; i < length && m_pszData[i] != T(0); ++i) {
+        if (chars.Find(m_pszData[i], 0, cmp) >= 0) {
+            if (run < 0) run = i;
+        } else {
+            run = -1;
+        }
+    }
+    if (run >= 0) {
+        PrepareForWrite(run);
+        SetLength(run);
+    }
+    return *this;
+}
+
+template <typename T>
+WexoStringT<T>& WexoStringT<T>::TrimLeft(ViewT set, CompareCase cmp) {
+    if (set.IsEmpty()) return *this;
+    int32_t length = GetLength();
+    int32_t k = 0;
+    while (k < length && m_pszData[k] != T(0) && set.Find(m_pszData[k], 0, cmp) >= 0) ++k;
+    if (k >= 1) {
+        PrepareForWrite(length);
+        std::memmove(m_pszData, m_pszData + k, static_cast<size_t>(length - k) * sizeof(T));
+        SetLength(length - k);
+    }
+    return *this;
+}
+
+template <typename T>
+WexoStringT<T>& WexoStringT<T>::Trim(ViewT set, CompareCase cmp) {
+    TrimRight(set, cmp);
+    return TrimLeft(set, cmp);
+}
+
+template <typename T>
+WexoStringT<T>& WexoStringT<T>::TrimRight(T ch, CompareCase cmp) {
+    return TrimRight(ViewT(&ch, 1), IsIgnoreCase(cmp) ? cmp : CompareCase::CaseSensitive);
+}
+
+template <typename T>
+WexoStringT<T>& WexoStringT<T>::TrimLeft(T ch, CompareCase cmp) {
+    return TrimLeft(ViewT(&ch, 1), IsIgnoreCase(cmp) ? cmp : CompareCase::CaseSensitive);
+}
+
+template <typename T>
+WexoStringT<T>& WexoStringT<T>::Trim(T ch, CompareCase cmp) {
+    TrimRight(ch, cmp);
+    return TrimLeft(ch, cmp);
+}
+
+template class WexoStringT<char>;
+template class WexoStringT<wchar_t>;
+
+// Concatenation.
+
+namespace {
+
+template <typename T>
+WexoStringT<T> Concatenate(const T* a, int32_t aLength, const T* b, int32_t bLength) {
+    aLength = a ? std::max(aLength, 0) : 0;
+    bLength = b ? std::max(bLength, 0) : 0;
+    int32_t total = CheckedLength(int64_t{aLength} + bLength);
+    WexoStringT<T> result;
+    T* chars = result.GetBuffer(total);
+    if (aLength) std::memcpy(chars, a, static_cast<size_t>(aLength) * sizeof(T));
+    if (bLength) std::memcpy(chars + aLength, b, static_cast<size_t>(bLength) * sizeof(T));
+    result.ReleaseBufferSetLength(total);
+    return result;
+}
+
+}  // namespace
+
+WexoStringT<char> operator+(WexoStringViewT<char> a, WexoStringViewT<char> b) {
+    return Concatenate(a.GetRawUnterminatedString(), a.GetLength(), b.GetRawUnterminatedString(),
+                       b.GetLength());
+}
+WexoStringT<char> operator+(WexoStringViewT<char> a, char b) {
+    return Concatenate(a.GetRawUnterminatedString(), a.GetLength(), &b, 1);
+}
+WexoStringT<char> operator+(char a, WexoStringViewT<char> b) {
+    return Concatenate(&a, 1, b.GetRawUnterminatedString(), b.GetLength());
+}
+WexoStringT<wchar_t> operator+(WexoStringViewT<wchar_t> a, WexoStringViewT<wchar_t> b) {
+    return Concatenate(a.GetRawUnterminatedString(), a.GetLength(), b.GetRawUnterminatedString(),
+                       b.GetLength());
+}
+WexoStringT<wchar_t> operator+(WexoStringViewT<wchar_t> a, wchar_t b) {
+    return Concatenate(a.GetRawUnterminatedString(), a.GetLength(), &b, 1);
+}
+WexoStringT<wchar_t> operator+(wchar_t a, WexoStringViewT<wchar_t> b) {
+    return Concatenate(&a, 1, b.GetRawUnterminatedString(), b.GetLength());
+}
+
+}  // namespace WexoPlatform

@@ -1,0 +1,275 @@
+// The library's text type: one pointer to NUL-terminated characters that follow a reference-
+// counted header in the same heap block; copies share, writers take a private copy first.
+// Narrow text is in the ANSI code page (UTF-8 unless the process switches it).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <type_traits>
+
+#include "foundation/strings/wexo_string_view.h"
+#include "platform/export.h"
+#include "platform/win/bstr.h"
+#include "platform/win/variant.h"
+
+namespace WexoPlatform {
+
+namespace details {
+
+struct IStringManager;
+
+// Followed in the same block by capacity + 1 characters; the last is the terminator.
+struct StringDataHeader {
+    std::atomic<int32_t> refCount;
+    int32_t length;
+    int32_t capacity;
+    IStringManager* manager;
+
+    template <typename T>
+    T* Chars() noexcept {
+        return reinterpret_cast<T*>(this + 1);
+    }
+    static StringDataHeader* FromChars(const void* chars) noexcept {
+        return reinterpret_cast<StringDataHeader*>(
+                   const_cast<char*>(static_cast<const char*>(chars))) -
+               1;
+    }
+};
+
+struct IStringManager {
+    // The manager's empty block, with one more reference.
+    virtual StringDataHeader* GetNilString() noexcept = 0;
+
+protected:
+    ~IStringManager() = default;
+};
+
+// The library's single manager. Its nil block serves both widths and is never freed.
+class WEXO_EXPORT StringManager final : public IStringManager {
+public:
+    static StringManager& Instance() noexcept;
+    StringDataHeader* GetNilString() noexcept override;
+
+private:
+    StringManager() = default;
+};
+
+// Ends the process with a diagnostic: memory is exhausted or a length would pass 2^31 - 1.
+[[noreturn]] WEXO_EXPORT void StringFatal(const char* what) noexcept;
+
+// A new BSTR with the narrow text converted from the ANSI code page; null on failure.
+WEXO_EXPORT BSTR AllocSysStringFromNarrow(const char* text, int32_t length);
+
+struct StringTestAccess;
+
+}  // namespace details
+
+template <typename T>
+class WEXO_EXPORT WexoStringT {
+    static_assert(std::is_same_v<T, char> || std::is_same_v<T, wchar_t>);
+
+public:
+    using XCHAR = T;
+    using YCHAR = std::conditional_t<std::is_same_v<T, char>, wchar_t, char>;
+    using ViewT = WexoStringViewT<T>;
+
+    WexoStringT() noexcept;
+    WexoStringT(const T* text);
+    WexoStringT(const T* text, int32_t count);
+    WexoStringT(ViewT text);
+    WexoStringT(T ch, int32_t count);
+    WexoStringT(const WexoStringT& other);
+    WexoStringT(WexoStringT&& other) noexcept;
+    explicit WexoStringT(const WexoStringT<YCHAR>& other);
+    explicit WexoStringT(WexoStringT<YCHAR>&& other);
+    explicit WexoStringT(const VARIANT& value);
+    ~WexoStringT();
+
+    WexoStringT& operator=(const WexoStringT& other);
+    WexoStringT& operator=(WexoStringT&& other) noexcept;
+    WexoStringT& operator=(const T* text);
+    WexoStringT& operator=(const VARIANT& value);
+    WexoStringT& operator+=(const VARIANT& value);
+
+    BSTR AllocSysString() const;
+    BSTR SetSysString(BSTR* target) const;
+
+    // Access. GetAt and operator[] answer 0 outside 0..length; SetAt ignores an index outside
+    // 0..length - 1.
+    int32_t GetLength() const noexcept { return Header()->length; }
+    bool IsEmpty() const noexcept { return Header()->length == 0; }
+    int32_t GetAllocLength() const noexcept { return Header()->capacity; }
+    const T* GetString() const noexcept { return m_pszData; }
+    operator const T*() const noexcept { return m_pszData; }
+    T GetAt(int32_t index) const noexcept;
+    T operator[](int32_t index) const noexcept { return GetAt(index); }
+    void SetAt(int32_t index, T ch);
+
+    // Appending and setting.
+    void Append(const T* text, int32_t count);
+    void Append(ViewT text);
+    WexoStringT& operator+=(const WexoStringT& text);
+    WexoStringT& operator+=(ViewT text);
+    WexoStringT& operator+=(const T* text);
+    void AppendChar(T ch);
+    WexoStringT& operator+=(T ch);
+    void SetString(const T* text, int32_t count);
+    void SetString(ViewT text);
+    void Empty() noexcept;
+
+    // Buffer access. Counts are clamped to what the block holds.
+    T* GetBuffer(int32_t minLength);
+    T* GetBuffer();
+    T* GetBufferSetLength(int32_t length);
+    void ReleaseBuffer(int32_t newLength = -1);
+    void ReleaseBufferSetLength(int32_t newLength);
+    void Truncate(int32_t length);
+    void Preallocate(int32_t length);
+    void FreeExtra();
+
+    // Deleting and inserting; each answers a count.
+    int32_t Delete(int32_t start, int32_t count);
+    int32_t DeleteLeft(int32_t count);
+    int32_t DeleteRight(int32_t count);
+    bool RemoveLeft(ViewT prefix, CompareCase cmp = CompareCase::CaseSensitive);
+    bool RemoveRight(ViewT suffix, CompareCase cmp = CompareCase::CaseSensitive);
+    int32_t Remove(T ch, CompareCase cmp = CompareCase::CaseSensitive);
+    int32_t Insert(int32_t position, ViewT text);
+    int32_t Insert(int32_t position, T ch);
+
+    int32_t Replace(ViewT oldText, ViewT newText, CompareCase cmp = CompareCase::CaseSensitive);
+    int32_t Replace(T oldCh, T newCh, CompareCase cmp = CompareCase::CaseSensitive);
+
+    // Searching.
+    int32_t Find(ViewT needle, int32_t start,
+                 CompareCase cmp = CompareCase::CaseSensitive) const noexcept;
+    int32_t Find(ViewT needle, CompareCase cmp = CompareCase::CaseSensitive) const noexcept;
+    int32_t Find(T ch, int32_t start, CompareCase cmp = CompareCase::CaseSensitive) const noexcept;
+    int32_t Find(T ch, CompareCase cmp = CompareCase::CaseSensitive) const noexcept;
+    int32_t FindOneOf(ViewT set, int32_t start,
+                      CompareCase cmp = CompareCase::CaseSensitive) const noexcept;
+    int32_t FindOneOf(ViewT set, CompareCase cmp = CompareCase::CaseSensitive) const noexcept;
+    int32_t ReverseFind(T ch, int32_t start,
+                        CompareCase cmp = CompareCase::CaseSensitive) const noexcept;
+    int32_t ReverseFind(T ch, CompareCase cmp = CompareCase::CaseSensitive) const noexcept;
+    int32_t ReverseFindOneOf(ViewT set, int32_t start,
+                             CompareCase cmp = CompareCase::CaseSensitive) const noexcept;
+    int32_t ReverseFindOneOf(ViewT set,
+                             CompareCase cmp = CompareCase::CaseSensitive) const noexcept;
+    bool Contains(ViewT needle, CompareCase cmp = CompareCase::CaseSensitive) const noexcept;
+    bool Contains(T ch, CompareCase cmp = CompareCase::CaseSensitive) const noexcept;
+
+    // Comparing. Only the sign carries meaning. Narrow Collate follows the locale's collation;
+    // wide Collate is ordinal.
+    int32_t Compare(ViewT other, CompareCase cmp = CompareCase::CaseSensitive) const noexcept;
+    int32_t CompareNoCase(ViewT other) const noexcept;
+    bool StartsWith(ViewT prefix, CompareCase cmp = CompareCase::CaseSensitive) const noexcept;
+    bool EndsWith(ViewT suffix, CompareCase cmp = CompareCase::CaseSensitive) const noexcept;
+    int32_t Collate(const T* other) const noexcept;
+    int32_t CollateNoCase(const T* other) const noexcept;
+    bool operator==(const WexoStringT& other) const noexcept {
+        return Compare(other, CompareCase::CaseSensitive) == 0;
+    }
+    bool operator==(const T* other) const noexcept {
+        return Compare(other, CompareCase::CaseSensitive) == 0;
+    }
+    bool operator<(const WexoStringT& other) const noexcept {
+        return Compare(other, CompareCase::CaseSensitive) < 0;
+    }
+
+    // Sub-strings.
+    WexoStringT Left(int32_t count) const;
+    WexoStringT Right(int32_t count) const;
+    WexoStringT Mid(int32_t start, int32_t count) const;
+    WexoStringT Mid(int32_t start) const;
+    WexoStringT SpanIncluding(ViewT set, CompareCase cmp = CompareCase::CaseSensitive) const;
+    WexoStringT SpanExcluding(ViewT set, CompareCase cmp = CompareCase::CaseSensitive) const;
+    WexoStringT Tokenize(ViewT delimiters, int32_t& position,
+                         CompareCase cmp = CompareCase::CaseSensitive) const;
+
+    // Case (ASCII letters, up to the first NUL) and order.
+    WexoStringT& MakeUpper();
+    WexoStringT& MakeLower();
+    WexoStringT& MakeReverse();
+
+    // Trimming.
+    WexoStringT& TrimRight();
+    WexoStringT& TrimLeft();
+    WexoStringT& Trim();
+    WexoStringT& TrimRight(ViewT set, CompareCase cmp = CompareCase::CaseSensitive);
+    WexoStringT& TrimLeft(ViewT set, CompareCase cmp = CompareCase::CaseSensitive);
+    WexoStringT& Trim(ViewT set, CompareCase cmp = CompareCase::CaseSensitive);
+    WexoStringT& TrimRight(T ch, CompareCase cmp = CompareCase::CaseSensitive);
+    WexoStringT& TrimLeft(T ch, CompareCase cmp = CompareCase::CaseSensitive);
+    WexoStringT& Trim(T ch, CompareCase cmp = CompareCase::CaseSensitive);
+
+private:
+    friend struct details::StringTestAccess;
+    template <typename U>
+    friend class WexoStringT;
+
+    details::StringDataHeader* Header() const noexcept {
+        return details::StringDataHeader::FromChars(m_pszData);
+    }
+    details::StringDataHeader* GetDataHeader() const noexcept;
+    void AddRef() noexcept;
+    // Makes the block private with room for length characters.
+    void PrepareForWrite(int32_t length);
+    void SetLength(int32_t length) noexcept;
+    // Releases the block, which frees it with the last reference.
+    static void Release(details::StringDataHeader* data) noexcept;
+    void Attach(details::StringDataHeader* data) noexcept { m_pszData = data->Chars<T>(); }
+    void CopyFrom(const WexoStringT& other);
+    void SetFromVariant(const VARIANT& value);
+
+    T* m_pszData;
+};
+
+extern template class WexoStringT<char>;
+extern template class WexoStringT<wchar_t>;
+
+using WexoStringA = WexoStringT<char>;
+using WexoStringW = WexoStringT<wchar_t>;
+
+// Concatenation: a new block of exactly the combined length, even when both parts are empty.
+WEXO_EXPORT WexoStringT<char> operator+(WexoStringViewT<char> a, WexoStringViewT<char> b);
+WEXO_EXPORT WexoStringT<char> operator+(WexoStringViewT<char> a, char b);
+WEXO_EXPORT WexoStringT<char> operator+(char a, WexoStringViewT<char> b);
+WEXO_EXPORT WexoStringT<wchar_t> operator+(WexoStringViewT<wchar_t> a, WexoStringViewT<wchar_t> b);
+WEXO_EXPORT WexoStringT<wchar_t> operator+(WexoStringViewT<wchar_t> a, wchar_t b);
+WEXO_EXPORT WexoStringT<wchar_t> operator+(wchar_t a, WexoStringViewT<wchar_t> b);
+
+inline WexoStringT<char> operator+(const char* a, const WexoStringT<char>& b) {
+    return WexoStringViewT<char>(a) + WexoStringViewT<char>(b);
+}
+inline WexoStringT<wchar_t> operator+(const wchar_t* a, const WexoStringT<wchar_t>& b) {
+    return WexoStringViewT<wchar_t>(a) + WexoStringViewT<wchar_t>(b);
+}
+inline WexoStringT<char> operator+(const WexoStringT<char>& a, WexoStringViewT<char> b) {
+    return WexoStringViewT<char>(a) + b;
+}
+inline WexoStringT<wchar_t> operator+(const WexoStringT<wchar_t>& a, WexoStringViewT<wchar_t> b) {
+    return WexoStringViewT<wchar_t>(a) + b;
+}
+// The forms below settle what would otherwise match several of the forms above equally well.
+inline WexoStringT<char> operator+(const WexoStringT<char>& a, const WexoStringT<char>& b) {
+    return WexoStringViewT<char>(a) + WexoStringViewT<char>(b);
+}
+inline WexoStringT<wchar_t> operator+(const WexoStringT<wchar_t>& a,
+                                      const WexoStringT<wchar_t>& b) {
+    return WexoStringViewT<wchar_t>(a) + WexoStringViewT<wchar_t>(b);
+}
+inline WexoStringT<char> operator+(const WexoStringT<char>& a, const char* b) {
+    return WexoStringViewT<char>(a) + WexoStringViewT<char>(b);
+}
+inline WexoStringT<wchar_t> operator+(const WexoStringT<wchar_t>& a, const wchar_t* b) {
+    return WexoStringViewT<wchar_t>(a) + WexoStringViewT<wchar_t>(b);
+}
+inline WexoStringT<char> operator+(WexoStringViewT<char> a, const WexoStringT<char>& b) {
+    return a + WexoStringViewT<char>(b);
+}
+inline WexoStringT<wchar_t> operator+(WexoStringViewT<wchar_t> a, const WexoStringT<wchar_t>& b) {
+    return a + WexoStringViewT<wchar_t>(b);
+}
+
+}  // namespace WexoPlatform
