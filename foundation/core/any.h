@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "foundation/core/time.h"
+#include "foundation/strings/wexo_string.h"
 #include "platform/export.h"
 #include "platform/win/guid.h"
 
@@ -91,6 +92,29 @@ struct AnyTraits<Time> {
     static bool Equal(Time a, Time b) { return a.Ticks() == b.Ticks(); }
     static bool Less(Time a, Time b) {
         return static_cast<std::uint64_t>(a.Ticks()) < static_cast<std::uint64_t>(b.Ticks());
+    }
+};
+
+namespace details {
+// Text order of the wide string: characters compared up to the shorter length as UTF-16 would
+// order them, then the shorter text first.
+WEXO_EXPORT bool WideTextLess(const wchar_t* a, std::int32_t aLength, const wchar_t* b,
+                              std::int32_t bLength) noexcept;
+}  // namespace details
+
+// Equal: same length and characters (embedded NULs included).
+template <>
+struct AnyTraits<WexoPlatform::WexoStringT<wchar_t>> {
+    using String = WexoPlatform::WexoStringT<wchar_t>;
+    static constexpr bool kHasEqual = true;
+    static constexpr bool kHasLess = true;
+    static bool Equal(const String& a, const String& b) {
+        const std::int32_t n = a.GetLength();
+        return n == b.GetLength() &&
+               std::memcmp(a.GetString(), b.GetString(), sizeof(wchar_t) * n) == 0;
+    }
+    static bool Less(const String& a, const String& b) {
+        return details::WideTextLess(a.GetString(), a.GetLength(), b.GetString(), b.GetLength());
     }
 };
 

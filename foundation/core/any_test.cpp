@@ -101,6 +101,10 @@ struct Row;
         static constexpr bool kEqual = EQUAL, kLess = LESS, kEnum = ENUM, kInPlace = IN_PLACE; \
     };
 
+using String = WexoPlatform::WexoStringT<wchar_t>;
+WEXO_ROW(String, String(L"ab"), String(L"abc"), true, true, false, true)
+WEXO_ROW(std::vector<String>, (std::vector<String>{L"b"}), (std::vector<String>{L"b", L""}), true,
+         true, false, false)
 WEXO_ROW(bool, false, true, true, true, false, true)
 WEXO_ROW(int, -5, 3, true, true, false, true)
 WEXO_ROW(long, -(1L << 40), 1L << 40, true, true, false, true)
@@ -210,6 +214,52 @@ TEST(AnyTest, WrongTypeLeavesTheValueUnchanged) {
     EXPECT_EQ(value.Get<int>(), 42);
     value.Get<int>() = 43;
     EXPECT_EQ(value.TryGet<int>(0), 43);
+}
+
+TEST(AnyTest, StringsOrderAsUtf16AndCompareWholeLength) {
+    auto less = [](const String& a, const String& b) {
+        return Any(a).GetHolder()->IsLess(*Any(b).GetHolder());
+    };
+    struct Case {
+        String low, high;
+    };
+    const Case cases[] = {
+        {L"ab", L"abc"},
+        {L"abc", L"abd"},
+        {L"", L"a"},
+        {L"a", L"b"},
+        {String(L"a\0a", 3), String(L"a\0b", 3)},  // past an embedded NUL
+        {L"\U00010000", L"\uE000"},                // surrogates order below U+E000
+        {L"\uD7FF", L"\U0010FFFF"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(less(c.low, c.high)) << c.high.GetLength();
+        EXPECT_FALSE(less(c.high, c.low)) << c.high.GetLength();
+    }
+    EXPECT_FALSE(Any(String(L"a\0a", 3)) == Any(String(L"a\0b", 3)));
+    EXPECT_TRUE(Any(String(L"abc")) == Any(String(L"abc")));
+}
+
+TEST(AnyTest, StringValuesShareBlocksAndMoveOutEmpty) {
+    String first(L"first");
+    String second(L"second");
+    Any value(first);
+    EXPECT_TRUE(value.IsHeldInPlace());
+    EXPECT_EQ(value.Get<String>().GetString(), first.GetString());
+
+    const auto* holder = value.GetHolder();
+    value = second;
+    EXPECT_EQ(value.GetHolder(), holder);
+    EXPECT_EQ(value.Get<String>().GetString(), second.GetString());
+
+    Any moved(std::move(value));
+    ASSERT_TRUE(value.IsTypeCompatible<String>());
+    EXPECT_TRUE(value.Get<String>().IsEmpty());
+    EXPECT_EQ(moved.Get<String>().GetString(), second.GetString());
+
+    moved = 2.5;
+    EXPECT_TRUE(moved.IsTypeCompatible<double>());
+    EXPECT_EQ(second.GetLength(), 6);
 }
 
 TEST(AnyTest, DoubleFollowsIeee) {

@@ -5,8 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
+#include "foundation/strings/wexo_string.h"
 #include "platform/export.h"
 
 namespace WexoUtils {
@@ -31,3 +33,11 @@ struct WideStringHash {
 };
 
 }  // namespace WexoUtils
+
+template <>
+struct std::hash<WexoPlatform::WexoStringT<wchar_t>> {
+    std::size_t operator()(const WexoPlatform::WexoStringT<wchar_t>& text) const noexcept {
+        return static_cast<std::size_t>(WexoUtils::HashWideString(
+            text.GetString(), static_cast<std::size_t>(text.GetLength())));
+    }
+};

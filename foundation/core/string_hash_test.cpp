@@ -48,6 +48,13 @@ TEST(StringHashTest, LongKeysAreSampled) {
 }
 
 TEST(StringHashTest, ServesAsContainerHash) {
+    using String = WexoPlatform::WexoStringT<wchar_t>;
+    EXPECT_EQ(std::hash<String>()(String(L"abc")), 0x45035b7b55395846ull);
+    // An embedded NUL does not end the key.
+    EXPECT_NE(std::hash<String>()(String(L"a\0b", 3)), std::hash<String>()(String(L"a")));
+    std::unordered_set<String> strings{String(L"x")};
+    EXPECT_TRUE(strings.count(String(L"x")));
+
     std::unordered_set<std::wstring, WexoUtils::WideStringHash> keys{L"one", L"two"};
     EXPECT_TRUE(keys.count(L"two"));
     EXPECT_FALSE(keys.count(L"three"));
