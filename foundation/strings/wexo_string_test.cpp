@@ -742,3 +742,22 @@ TEST(WexoStringMembers, ConcatenationOverloadsResolve) {
     EXPECT_EQ(Text(v + L'c'), L"vc");
     EXPECT_EQ(Text(L"p" + s + L"q" + s), L"psqs");
 }
+
+// A header that claims the largest length, over a block that holds only the header: every
+// operation below must stop before it computes a length past 2^31 - 1 or touches characters.
+TEST(WexoStringDeathTest, LengthOverflowEndsTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto huge = [] {
+        void* block = std::malloc(sizeof(WexoTest::StringDataHeader) + sizeof(wchar_t));
+        auto* header = new (block)
+            WexoTest::StringDataHeader{{1}, INT32_MAX, INT32_MAX, &Other()};
+        return WexoTest::StringTestAccess::Adopt<wchar_t>(header);
+    };
+    const char* message = "exceeds 2\\^31 - 1";
+    EXPECT_DEATH(huge().AppendChar(L'x'), message);
+    EXPECT_DEATH(huge().Append(L"x", 1), message);
+    EXPECT_DEATH(huge().Insert(0, L"x"), message);
+    const wchar_t one = L'y';
+    EXPECT_DEATH(WexoStringViewT<wchar_t>(&one, INT32_MAX) + WexoStringViewT<wchar_t>(&one, 1),
+                 message);
+}
