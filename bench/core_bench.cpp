@@ -44,10 +44,22 @@ void BM_Any_Guid(benchmark::State& s) {
 void BM_StdAny_Guid(benchmark::State& s) {
     CopyAndAssign<std::any>(s, [](int i) { return std::any(SampleGuid(i)); });
 }
+void BM_Any_String(benchmark::State& s) {
+    CopyAndAssign<WexoUtils::Any>(s, [](int i) {
+        return WexoUtils::Any(WexoPlatform::WexoStringT<wchar_t>(std::to_wstring(i).c_str()));
+    });
+}
+void BM_StdAny_String(benchmark::State& s) {
+    CopyAndAssign<std::any>(s, [](int i) {
+        return std::any(WexoPlatform::WexoStringT<wchar_t>(std::to_wstring(i).c_str()));
+    });
+}
 BENCHMARK(BM_Any_Double)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StdAny_Double)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Any_Guid)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StdAny_Guid)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Any_String)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StdAny_String)->Unit(benchmark::kMillisecond);
 
 // 100k keys shaped like file paths that share long prefixes.
 const std::vector<std::wstring>& PathKeys() {
@@ -81,6 +93,16 @@ void HashKeys(benchmark::State& state) {
     state.counters["longest_bucket"] = static_cast<double>(longest);
     state.counters["mean_bucket"] = static_cast<double>(set.size()) / static_cast<double>(occupied);
 }
+
+void BM_Hash_WexoString(benchmark::State& state) {
+    std::vector<WexoPlatform::WexoStringT<wchar_t>> keys;
+    for (const auto& key : PathKeys()) keys.emplace_back(key.c_str());
+    std::hash<WexoPlatform::WexoStringT<wchar_t>> hash;
+    for (auto _ : state)
+        for (const auto& key : keys) benchmark::DoNotOptimize(hash(key));
+    state.SetItemsProcessed(state.iterations() * keys.size());
+}
+BENCHMARK(BM_Hash_WexoString);
 
 struct SampledHash {
     std::size_t operator()(const std::wstring& s) const noexcept {
