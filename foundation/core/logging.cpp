@@ -1,0 +1,344 @@
+#include "foundation/core/logging.h"
+
+#include <fcntl.h>
+#include <link.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <mutex>
+
+#include "foundation/core/time.h"
+#include "platform/win/debug_output.h"
+#include "platform/win/last_error.h"
+
+namespace WexoUtils {
+
+namespace {
+
+struct Settings {
+    std::atomic<uint32_t> destinations{LOG_TO_FILE};
+    std::atomic<LogSeverity> minLevel{LOG_INFO};
+    std::atomic<LogMessageHandler> handler{nullptr};
+    std::atomic<const char*> prefix{nullptr};
+    std::atomic<bool> showProcessId{false};
+    std::atomic<bool> showThreadId{false};
+    std::atomic<bool> showTickCount{false};
+    std::atomic<bool> initialised{false};
+    std::mutex assertMutex;
+    std::deque<LogAssertHandler> assertHandlers;
+};
+
+Settings& GetSettings() {
+    static Settings settings;
+    return settings;
+}
+
+struct LogFile {
+    std::mutex mutex;
+    bool pathKnown = false;
+    std::string path;
+    int fd = -1;
+};
+
+LogFile& GetLogFile() {
+    static LogFile file;
+    return file;
+}
+
+// Creates the folder and its missing parents, private to the user.
+bool MakeFolders(const std::string& folder) {
+    for (size_t at = 1; at <= folder.size(); ++at) {
+        if (at != folder.size() && folder[at] != '/') continue;
+        const std::string part = folder.substr(0, at);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    struct stat info {};
+    return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string ExecutableName() {
+    char buffer[4096];
+    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    std::string path =
+        n > 0 ? std::string(buffer, size_t(n)) : std::string(program_invocation_name);
+    const size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The temporary folder is shared between users: only a folder we own, that no one else may
+// enter, will do.
+std::string PrivateTempFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string folder = tmp && tmp[0] == '/' ? tmp : "/tmp";
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    folder += "/wexo-" + std::to_string(getuid());
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    struct stat info {};
+    if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
+        (info.st_mode & 077) != 0)
+        return {};
+    return folder;
+}
+
+std::string DefaultLogFilePath() {
+    std::string folder;
+    const char* state = std::getenv("XDG_STATE_HOME");
+    const char* home = std::getenv("HOME");
+    if (state && state[0] == '/')
+        folder = state;
+    else if (home && home[0] == '/')
+        folder = std::string(home) + "/.local/state";
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (folder.empty() || !MakeFolders(folder)) folder = PrivateTempFolder();
+    if (folder.empty()) return {};
+    return folder + "/" + ExecutableName() + ".log";
+}
+
+void WriteToLogFile(const LogLine& line) {
+    LogFile& file = GetLogFile();
+    std::lock_guard lock(file.mutex);
+    if (file.fd < 0) {
+        if (!file.pathKnown) {
+            file.path = DefaultLogFilePath();
+            file.pathKnown = true;
+        }
+        if (file.path.empty()) return;
+        file.fd =
+            open(file.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (file.fd < 0) return;
+    }
+    const char* data = line.data();
+    size_t left = line.size();
+    while (left > 0) {
+        const ssize_t n = write(file.fd, data, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        data += n;
+        left -= size_t(n);
+    }
+}
+
+void WriteTwoDigits(std::ostream& out, unsigned value) {
+    out << char('0' + value / 10 % 10) << char('0' + value % 10);
+}
+
+uint32_t TickCount() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return uint32_t(uint64_t(now.tv_sec) * 1000 + uint64_t(now.tv_nsec) / 1'000'000);
+}
+
+}  // namespace
+
+uint32_t GetLogDestinations() { return GetSettings().destinations.load(std::memory_order_relaxed); }
+void SetLogDestinations(uint32_t destinations) {
+    GetSettings().destinations.store(destinations, std::memory_order_relaxed);
+}
+LogSeverity GetMinLogLevel() { return GetSettings().minLevel.load(std::memory_order_relaxed); }
+void SetMinLogLevel(LogSeverity level) {
+    GetSettings().minLevel.store(level, std::memory_order_relaxed);
+}
+LogMessageHandler GetLogMessageHandler() {
+    return GetSettings().handler.load(std::memory_order_acquire);
+}
+void SetLogMessageHandler(LogMessageHandler handler) {
+    GetSettings().handler.store(handler, std::memory_order_release);
+}
+void SetLogPrefix(const char* prefix) {
+    GetSettings().prefix.store(prefix, std::memory_order_release);
+}
+
+void SetLogItems(bool processId, bool threadId, bool tickCount) {
+    Settings& s = GetSettings();
+    s.showProcessId.store(processId, std::memory_order_relaxed);
+    s.showThreadId.store(threadId, std::memory_order_relaxed);
+    s.showTickCount.store(tickCount, std::memory_order_relaxed);
+}
+
+void PushLogAssertHandler(const LogAssertHandler& handler) {
+    Settings& s = GetSettings();
+    std::lock_guard lock(s.assertMutex);
+    s.assertHandlers.push_back(handler);
+}
+
+void PopLogAssertHandler() {
+    Settings& s = GetSettings();
+    std::lock_guard lock(s.assertMutex);
+    if (!s.assertHandlers.empty()) s.assertHandlers.pop_back();
+}
+
+bool GetLogSettingsInitialised() {
+    return GetSettings().initialised.load(std::memory_order_acquire);
+}
+void SetLogSettingsInitialised(bool initialised) {
+    GetSettings().initialised.store(initialised, std::memory_order_release);
+}
+
+std::string GetLogFilePath() {
+    LogFile& file = GetLogFile();
+    std::lock_guard lock(file.mutex);
+    if (!file.pathKnown) {
+        file.path = DefaultLogFilePath();
+        file.pathKnown = true;
+    }
+    return file.path;
+}
+
+void SetLogFilePath(const std::string& path) {
+    LogFile& file = GetLogFile();
+    std::lock_guard lock(file.mutex);
+    if (file.fd >= 0) close(file.fd);
+    file.fd = -1;
+    file.pathKnown = !path.empty();
+    file.path = path;
+}
+
+std::string LogSeverityName(LogSeverity severity) {
+    switch (severity) {
+        case LOG_INFO:
+            return "INFO";
+        case LOG_WARNING:
+            return "WARNING";
+        case LOG_ERROR:
+            return "ERROR";
+        case LOG_FATAL:
+            return "FATAL";
+        default:
+            break;
+    }
+    if (severity < 0) return "VERBOSE" + std::to_string(-int64_t(severity));
+    return "UNKNOWN";
+}
+
+bool IsUnitTestMode() {
+    static const bool unitTest = [] {
+        bool found = false;
+        dl_iterate_phdr(
+            [](dl_phdr_info* info, size_t, void* data) {
+                const char* name = info->dlpi_name ? info->dlpi_name : "";
+                const char* slash = std::strrchr(name, '/');
+                if (std::strcmp(slash ? slash + 1 : name, "UnitTestMarker.dll") != 0) return 0;
+                *static_cast<bool*>(data) = true;
+                return 1;
+            },
+            &found);
+        return found;
+    }();
+    return unitTest;
+}
+
+bool ShouldLog(LogSeverity severity) {
+    const Settings& s = GetSettings();
+    return severity >= s.minLevel.load(std::memory_order_relaxed) &&
+           (s.destinations.load(std::memory_order_relaxed) != 0 ||
+            s.handler.load(std::memory_order_acquire) != nullptr);
+}
+
+void WriteUtf8(std::ostream& stream, const wchar_t* text, int length) {
+    if (!text) return;
+    size_t count = length < 0 ? std::char_traits<wchar_t>::length(text) : size_t(length);
+    if (count == 0) return;
+    std::string bytes;
+    bytes.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t c = uint32_t(text[i]);
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+        if (c < 0x80) {
+            bytes += char(c);
+        } else if (c < 0x800) {
+            bytes += char(0xC0 | (c >> 6));
+            bytes += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            bytes += char(0xE0 | (c >> 12));
+            bytes += char(0x80 | ((c >> 6) & 0x3F));
+            bytes += char(0x80 | (c & 0x3F));
+        } else {
+            bytes += char(0xF0 | (c >> 18));
+            bytes += char(0x80 | ((c >> 12) & 0x3F));
+            bytes += char(0x80 | ((c >> 6) & 0x3F));
+            bytes += char(0x80 | (c & 0x3F));
+        }
+    }
+    stream.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+LogMessage::LogMessage(const char* file, int line, LogSeverity severity, const char* context)
+    : severity_(severity),
+      context_(context ? context : ""),
+      file_(file ? file : ""),
+      line_(line),
+      savedLastError_(GetLastError()),
+      savedErrno_(errno) {
+    const Settings& s = GetSettings();
+    stream_ << '[';
+    if (const char* prefix = s.prefix.load(std::memory_order_acquire)) stream_ << prefix << ':';
+    if (s.showProcessId.load(std::memory_order_relaxed)) stream_ << int32_t(getpid()) << ':';
+    if (s.showThreadId.load(std::memory_order_relaxed)) stream_ << uint32_t(gettid()) << ':';
+    const SYSTEMTIME now = GetWallClock().Now().ToSystemTime(TimeZone::Local);
+    WriteTwoDigits(stream_, now.wMonth);
+    WriteTwoDigits(stream_, now.wDay);
+    stream_ << '/';
+    WriteTwoDigits(stream_, now.wHour);
+    WriteTwoDigits(stream_, now.wMinute);
+    WriteTwoDigits(stream_, now.wSecond);
+    stream_ << '.' << char('0' + now.wMilliseconds / 100 % 10);
+    WriteTwoDigits(stream_, now.wMilliseconds % 100);
+    stream_ << ':';
+    if (s.showTickCount.load(std::memory_order_relaxed)) stream_ << TickCount() << ':';
+    stream_ << LogSeverityName(severity_) << ':';
+    const char* name = file_;
+    for (const char* p = file_; *p; ++p)
+        if (*p == '/' || *p == '\\') name = p + 1;
+    stream_ << name << '(' << line_ << ")] - (" << context_ << "): ";
+    messageStart_ = int32_t(stream_.tellp());
+}
+
+LogMessage::~LogMessage() {
+    LogLine line = stream_.str();
+    line += "\r\n";
+    const Settings& s = GetSettings();
+    if (onlyToStderr_) {
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fflush(stderr);
+        SetLastError(savedLastError_);
+        errno = savedErrno_;
+        return;
+    }
+    bool consumed = false;
+    if (LogMessageHandler handler = s.handler.load(std::memory_order_acquire))
+        consumed = handler(severity_, file_, line_, size_t(messageStart_), line);
+    if (!consumed) {
+        const uint32_t destinations = s.destinations.load(std::memory_order_relaxed);
+        if (destinations & LOG_TO_DEBUGGER) OutputDebugStringA(line.c_str());
+        if ((destinations & LOG_TO_STDERR) || alsoToStderr_) {
+            std::fwrite(line.data(), 1, line.size(), stderr);
+            std::fflush(stderr);
+        }
+        if (destinations & LOG_TO_FILE) WriteToLogFile(line);
+        if (severity_ == LOG_FATAL) {
+            LogAssertHandler newest;
+            {
+                Settings& settings = GetSettings();
+                std::lock_guard lock(settings.assertMutex);
+                if (!settings.assertHandlers.empty()) newest = settings.assertHandlers.back();
+            }
+            if (newest.object || newest.function) {
+                LogLine message = line.substr(size_t(messageStart_));
+                while (!message.empty() && (message.back() == '\r' || message.back() == '\n'))
+                    message.pop_back();
+                if (newest.function) newest.function(newest.object, file_, line_, &message);
+            }
+        }
+    }
+    SetLastError(savedLastError_);
+    errno = savedErrno_;
+}
+
+}  // namespace WexoUtils
