@@ -1,0 +1,641 @@
+#include "foundation/memory/buffer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "foundation/memory/memory_manager.h"
+
+namespace WexoUtils::Memory {
+
+namespace {
+
+uint64_t HeapLimit() { return MemManager::GetInstance()->GetHeapLimit(); }
+
+}  // namespace
+
+// ---- accessors ----
+
+Buffer::DataAccessor::DataAccessor(MemBlock* block, Buffer* owner, uint8_t* base,
+                                   uint64_t blockSize, uint64_t offset, uint64_t length,
+                                   bool readOnly)
+    : base_(base),
+      blockSize_(blockSize),
+      offset_(offset),
+      length_(length),
+      block_(block),
+      owner_(owner),
+      readOnly_(readOnly) {
+    Attach();
+}
+
+Buffer::DataAccessor::DataAccessor(const DataAccessor& other)
+    : base_(other.base_),
+      blockSize_(other.blockSize_),
+      offset_(other.offset_),
+      length_(other.length_),
+      block_(other.block_),
+      owner_(other.owner_),
+      readOnly_(other.readOnly_) {
+    Attach();
+}
+
+Buffer::DataAccessor& Buffer::DataAccessor::operator=(const DataAccessor& other) {
+    if (this == &other) return *this;
+    Detach();
+    base_ = other.base_;
+    blockSize_ = other.blockSize_;
+    offset_ = other.offset_;
+    length_ = other.length_;
+    block_ = other.block_;
+    owner_ = other.owner_;
+    readOnly_ = other.readOnly_;
+    Attach();
+    return *this;
+}
+
+Buffer::DataAccessor::~DataAccessor() { Detach(); }
+
+void Buffer::DataAccessor::Attach() {
+    if (block_) block_->AddAccessor(this, owner_);
+}
+
+void Buffer::DataAccessor::Detach() {
+    if (block_) block_->RemoveAccessor(this);
+    block_ = nullptr;
+}
+
+void Buffer::DataAccessor::Repoint(MemBlock* block, uint8_t* base, uint64_t blockSize) {
+    block_ = block;
+    if (!block || !base) {
+        block_ = block;
+        base_ = nullptr;
+        blockSize_ = offset_ = length_ = 0;
+        return;
+    }
+    base_ = base;
+    blockSize_ = blockSize;
+    if (offset_ > blockSize) {
+        offset_ = blockSize;
+        length_ = 0;
+    } else {
+        length_ = std::min(length_, blockSize - offset_);
+    }
+}
+
+// ---- buffer ----
+
+Buffer::Buffer() {
+    MemManager::GetInstance();
+    impl_ = new Buffer_Impl_Simple();
+    if (BufferImplInterface* shaped = impl_->Reshape(this, 0, false)) impl_ = shaped;
+}
+
+Buffer::Buffer(const Buffer& other) : impl_(other.impl_) { impl_->AddRef(); }
+
+Buffer& Buffer::operator=(const Buffer& other) {
+    other.impl_->AddRef();
+    impl_->Release();
+    impl_ = other.impl_;
+    return *this;
+}
+
+Buffer::~Buffer() { impl_->Release(); }
+
+uint64_t Buffer::Size() const { return impl_->Size(); }
+uint64_t Buffer::Capacity() const { return impl_->Capacity(); }
+bool Buffer::IsEmpty() const { return impl_->IsEmpty(); }
+
+bool Buffer::Reshape(uint64_t size, bool compact) {
+    BufferImplInterface* shaped = impl_->Reshape(this, size, compact);
+    if (!shaped) return false;
+    impl_ = shaped;
+    return true;
+}
+
+bool Buffer::MakeUnique() { return Reshape(Size(), false); }
+
+bool Buffer::Read(void* destination, uint64_t length, uint64_t* read, uint64_t position) const {
+    if (read) *read = 0;
+    if (length == 0) return true;
+    if (!destination) return false;
+    auto* owner = const_cast<Buffer*>(this);
+    auto* target = static_cast<uint8_t*>(destination);
+    uint64_t done = 0;
+    while (done < length && position <= UINT64_MAX - done) {
+        ReadDataAccessor window =
+            impl_->GetReadAccessor(owner, position + done, length - done, false);
+        if (window.IsEmpty()) break;
+        const uint64_t n = std::min(window.Length(), length - done);
+        std::memcpy(target + done, window.Data(), n);
+        done += n;
+    }
+    if (read) {
+        *read = done;
+        return true;
+    }
+    return done == length;
+}
+
+bool Buffer::Write(const void* source, uint64_t length, uint64_t* written, uint64_t position,
+                   bool grow) {
+    if (written) *written = 0;
+    if (length == 0) return true;
+    if (!source || position > UINT64_MAX - length) return false;
+    const uint64_t oldSize = Size();
+    const uint64_t newSize = grow ? std::max(oldSize, position + length) : oldSize;
+    const uint64_t available = position < newSize ? std::min(length, newSize - position) : 0;
+    if (available < length && !written) return false;
+    if (!Reshape(newSize, false) || !impl_->Resize(this, newSize)) return false;
+    // Take every window before copying, so a copy-on-write that fails changes nothing.
+    std::vector<WriteDataAccessor> windows;
+    uint64_t covered = 0;
+    while (covered < available) {
+        WriteDataAccessor window =
+            impl_->GetWriteAccessor(this, position + covered, available - covered, false);
+        if (window.IsEmpty()) break;
+        covered += std::min(window.Length(), available - covered);
+        windows.push_back(window);
+    }
+    if (covered < available && !written) {
+        windows.clear();
+        if (newSize != oldSize) impl_->Resize(this, oldSize);
+        return false;
+    }
+    const auto* bytes = static_cast<const uint8_t*>(source);
+    uint64_t done = 0;
+    for (const WriteDataAccessor& window : windows) {
+        const uint64_t n = std::min(window.Length(), covered - done);
+        std::memcpy(window.Data(), bytes + done, n);
+        done += n;
+    }
+    if (written) *written = done;
+    return done == length || written;
+}
+
+bool Buffer::Resize(uint64_t size) { return Reshape(size, false) && impl_->Resize(this, size); }
+
+bool Buffer::Reserve(uint64_t capacity) {
+    return Reshape(std::max(Size(), capacity), false) && impl_->Reserve(this, capacity);
+}
+
+bool Buffer::Clear() {
+    auto* fresh = new Buffer_Impl_Simple();
+    impl_->Release();
+    impl_ = fresh;
+    return true;
+}
+
+void Buffer::Compact() {
+    if (Reshape(Size(), true)) impl_->Compact(this);
+}
+
+bool Buffer::Insert(uint64_t position, uint64_t count) {
+    const uint64_t oldSize = Size();
+    if (position > oldSize) return false;
+    if (count == 0) return true;
+    if (oldSize > UINT64_MAX - count || !Resize(oldSize + count)) return false;
+    if (!Move(position, oldSize - position, position + count)) {
+        Resize(oldSize);
+        return false;
+    }
+    return true;
+}
+
+bool Buffer::Move(uint64_t from, uint64_t length, uint64_t to) {
+    const uint64_t size = Size();
+    if (from > size || length > size - from || to > size || length > size - to) return false;
+    if (from == to || length == 0) return true;
+    if (!MakeUnique()) return false;
+    // Make every target block private first, so the copy below cannot fail half-way.
+    for (uint64_t done = 0; done < length;) {
+        WriteDataAccessor window = impl_->GetWriteAccessor(this, to + done, length - done, false);
+        if (window.IsEmpty()) return false;
+        done += std::min(window.Length(), length - done);
+    }
+    if (from >= to) {
+        for (uint64_t done = 0; done < length;) {
+            WriteDataAccessor target =
+                impl_->GetWriteAccessor(this, to + done, length - done, false);
+            ReadDataAccessor source =
+                impl_->GetReadAccessor(this, from + done, length - done, false);
+            if (target.IsEmpty() || source.IsEmpty()) return false;
+            const uint64_t n = std::min({target.Length(), source.Length(), length - done});
+            std::memmove(target.Data(), source.Data(), n);
+            done += n;
+        }
+    } else {
+        // Back to front: each window ends at the last byte still to move.
+        for (uint64_t left = length; left > 0;) {
+            WriteDataAccessor target = impl_->GetWriteAccessor(this, to, left, true);
+            ReadDataAccessor source = impl_->GetReadAccessor(this, from, left, true);
+            if (target.IsEmpty() || source.IsEmpty()) return false;
+            const uint64_t n = std::min(target.Length(), source.Length());
+            std::memmove(target.Data() + target.Length() - n, source.Data() + source.Length() - n,
+                         n);
+            left -= n;
+        }
+    }
+    return true;
+}
+
+std::vector<Buffer::ReadDataAccessor> Buffer::GetReadAccessors() {
+    return impl_->GetReadAccessors(this);
+}
+
+Buffer::ReadDataAccessor Buffer::GetReadAccessor(uint64_t position, uint64_t length,
+                                                 bool backward) {
+    return impl_->GetReadAccessor(this, position, length, backward);
+}
+
+std::vector<Buffer::WriteDataAccessor> Buffer::GetWriteAccessors() {
+    if (!MakeUnique()) return {};
+    return impl_->GetWriteAccessors(this);
+}
+
+Buffer::WriteDataAccessor Buffer::GetWriteAccessor(uint64_t position, uint64_t length,
+                                                   bool backward) {
+    if (!MakeUnique()) return {};
+    return impl_->GetWriteAccessor(this, position, length, backward);
+}
+
+// ---- shared implementation parts ----
+
+ULONG Buffer_Impl_Base::AddRef() { return ++refs_; }
+
+ULONG Buffer_Impl_Base::Release() {
+    ULONG left = --refs_;
+    if (left == 0) delete this;
+    return left;
+}
+
+bool Buffer_Impl_Base::CopyRange(Buffer* owner, uint64_t sourcePosition, uint64_t length,
+                                 BufferImplInterface* destination, uint64_t destinationPosition) {
+    const uint64_t sourceSize = Size();
+    const uint64_t destinationSize = destination->Size();
+    if (sourcePosition > sourceSize || length > sourceSize - sourcePosition) return false;
+    if (destinationPosition > destinationSize || length > destinationSize - destinationPosition)
+        return false;
+    for (uint64_t done = 0; done < length;) {
+        Buffer::WriteDataAccessor target =
+            destination->GetWriteAccessor(owner, destinationPosition + done, length - done, false);
+        Buffer::ReadDataAccessor source =
+            GetReadAccessor(owner, sourcePosition + done, length - done, false);
+        if (target.IsEmpty() || source.IsEmpty()) return false;
+        const uint64_t n = std::min({target.Length(), source.Length(), length - done});
+        std::memmove(target.Data(), source.Data(), n);
+        done += n;
+    }
+    return true;
+}
+
+MemBlock* Buffer_Impl_Base::AllocateBlock(uint64_t, uint64_t total, int kind) {
+    Manager* manager = MemManager::GetInstance();
+    MemBlock* block = nullptr;
+    if (kind == 0 && total < manager->GetHeapLimit())
+        block = new HeapBlock;
+    else if (kind <= 1 && total < manager->GetVirtualLimit())
+        block = new VirtualMemBlock;
+    else
+        block = manager->AllocMapBlock();
+    if (block) block->AddRef();
+    return block;
+}
+
+// ---- simple implementation: one block ----
+
+Buffer_Impl_Simple::Buffer_Impl_Simple(MemBlock* block) : block_(block) {
+    if (block_) block_->AddRef();
+}
+
+Buffer_Impl_Simple::~Buffer_Impl_Simple() {
+    if (block_) block_->Release(nullptr);
+}
+
+uint64_t Buffer_Impl_Simple::Size() const { return block_ ? block_->Size() : 0; }
+
+uint64_t Buffer_Impl_Simple::Capacity() const { return block_ ? block_->Capacity() : 0; }
+
+bool Buffer_Impl_Simple::MakeBlockPrivate(Buffer* owner) {
+    if (!block_ || !block_->IsShared()) return true;
+    MemBlock* copy = block_->Unshare(owner, this);
+    if (!copy) return false;
+    block_ = copy;
+    return true;
+}
+
+bool Buffer_Impl_Simple::Resize(Buffer* owner, uint64_t size) {
+    if (size == Size()) return true;
+    const uint64_t capacity = Capacity();
+    if (capacity < size && !Reserve(owner, std::max(capacity + capacity / 2, size))) return false;
+    if (!block_) return size == 0;
+    // A block shared with a copy of the buffer must not change size under it.
+    return MakeBlockPrivate(owner) && block_->SetSize(owner, size);
+}
+
+bool Buffer_Impl_Simple::Reserve(Buffer* owner, uint64_t capacity) {
+    if (!block_) {
+        if (capacity == 0) return true;
+        MemBlock* block = AllocateBlock(capacity, capacity, 0);
+        if (!block) return false;
+        if (block->Allocate(capacity) < capacity) {
+            block->Release(nullptr);
+            return false;
+        }
+        block_ = block;
+        return true;
+    }
+    if (!MakeBlockPrivate(owner)) return false;
+    return block_->Capacity() >= capacity || block_->Grow(owner, capacity);
+}
+
+bool Buffer_Impl_Simple::Clear() {
+    if (block_) block_->Release(nullptr);
+    block_ = nullptr;
+    return true;
+}
+
+void Buffer_Impl_Simple::Compact(Buffer* owner) {
+    if (!block_) return;
+    if (block_->Size() == 0) {
+        block_->Release(owner);
+        block_ = nullptr;
+    } else if (!block_->IsShared()) {
+        block_->Compact(owner);
+    }
+}
+
+std::vector<Buffer::ReadDataAccessor> Buffer_Impl_Simple::GetReadAccessors(Buffer* owner) {
+    std::vector<Buffer::ReadDataAccessor> result;
+    if (block_ && block_->Size())
+        result.push_back(block_->GetReadAccessor(owner, 0, block_->Size()));
+    return result;
+}
+
+Buffer::ReadDataAccessor Buffer_Impl_Simple::GetReadAccessor(Buffer* owner, uint64_t position,
+                                                             uint64_t length, bool) {
+    if (!block_ || length == 0 || position >= block_->Size()) return {};
+    return block_->GetReadAccessor(owner, position, length);
+}
+
+std::vector<Buffer::WriteDataAccessor> Buffer_Impl_Simple::GetWriteAccessors(Buffer* owner) {
+    std::vector<Buffer::WriteDataAccessor> result;
+    if (block_ && block_->Size() && MakeBlockPrivate(owner))
+        result.push_back(block_->GetWriteAccessor(owner, 0, block_->Size()));
+    return result;
+}
+
+Buffer::WriteDataAccessor Buffer_Impl_Simple::GetWriteAccessor(Buffer* owner, uint64_t position,
+                                                               uint64_t length, bool) {
+    if (!block_ || length == 0 || position >= block_->Size() || !MakeBlockPrivate(owner)) return {};
+    return block_->GetWriteAccessor(owner, position, length);
+}
+
+std::vector<MemBlock*> Buffer_Impl_Simple::Blocks() const {
+    if (!block_) return {};
+    return {block_};
+}
+
+BufferImplInterface* Buffer_Impl_Simple::Reshape(Buffer* owner, uint64_t size, bool compact) {
+    const uint64_t limit = HeapLimit();
+    if (size <= limit) {
+        if (refs_ == 1) return this;
+        auto* replacement = new Buffer_Impl_Simple(block_);
+        Release();
+        return replacement;
+    }
+    auto* replacement = new Buffer_Impl_MultiBlock();
+    if (size <= 4 * limit) {
+        const bool leaveBehind =
+            !block_ || (block_->Size() == 0 && (block_->Capacity() == 0 || compact));
+        if (!leaveBehind) replacement->AdoptFirstBlock(block_);
+    } else if (!replacement->TakeContent(owner, this, size, compact)) {
+        replacement->Release();
+        return nullptr;
+    }
+    Release();
+    return replacement;
+}
+
+bool Buffer_Impl_Simple::TakeContent(Buffer* owner, BufferImplInterface* source, uint64_t size,
+                                     bool tight) {
+    Clear();
+    const uint64_t content = tight ? std::min(source->Size(), size) : source->Size();
+    const uint64_t room = tight ? size : std::max(size, content);
+    return Reserve(owner, room) && Resize(owner, content) &&
+           source->CopyRange(owner, 0, content, this, 0);
+}
+
+// ---- multi-block implementation ----
+
+Buffer_Impl_MultiBlock::~Buffer_Impl_MultiBlock() { Clear(); }
+
+void Buffer_Impl_MultiBlock::AdoptFirstBlock(MemBlock* block) {
+    block->AddRef();
+    blocks_.insert(blocks_.begin(), block);
+}
+
+uint64_t Buffer_Impl_MultiBlock::Size() const {
+    uint64_t size = 0;
+    for (const MemBlock* block : blocks_) size += block->Size();
+    return size;
+}
+
+uint64_t Buffer_Impl_MultiBlock::Capacity() const {
+    // Room exists only from the last block that holds bytes on.
+    size_t last = 0;
+    for (size_t i = 0; i < blocks_.size(); ++i)
+        if (blocks_[i]->Size()) last = i;
+    uint64_t capacity = 0;
+    for (size_t i = 0; i < blocks_.size(); ++i)
+        capacity += i < last ? blocks_[i]->Size() : blocks_[i]->Capacity();
+    return capacity;
+}
+
+bool Buffer_Impl_MultiBlock::Locate(uint64_t position, size_t& index, uint64_t& offset) const {
+    for (size_t i = 0; i < blocks_.size(); ++i) {
+        const uint64_t size = blocks_[i]->Size();
+        if (position < size) {
+            index = i;
+            offset = position;
+            return true;
+        }
+        position -= size;
+    }
+    return false;
+}
+
+bool Buffer_Impl_MultiBlock::MakeBlockPrivate(Buffer* owner, size_t index) {
+    MemBlock* block = blocks_[index];
+    if (!block->IsShared()) return true;
+    std::vector<MemBlock*> pieces = block->UnshareToBlocks(owner, this);
+    if (pieces.empty()) return false;
+    blocks_.erase(blocks_.begin() + static_cast<ptrdiff_t>(index));
+    blocks_.insert(blocks_.begin() + static_cast<ptrdiff_t>(index), pieces.begin(), pieces.end());
+    return true;
+}
+
+bool Buffer_Impl_MultiBlock::Resize(Buffer* owner, uint64_t size) {
+    if (size == Size()) return true;
+    const uint64_t capacity = Capacity();
+    if (capacity < size && !Reserve(owner, std::max(capacity + capacity / 2, size))) return false;
+    // Blocks before the last one holding bytes keep their content; from there on they fill up.
+    size_t last = 0;
+    for (size_t i = 0; i < blocks_.size(); ++i)
+        if (blocks_[i]->Size()) last = i;
+    std::vector<uint64_t> wanted(blocks_.size());
+    uint64_t left = size;
+    for (size_t i = 0; i < blocks_.size(); ++i) {
+        const uint64_t limit = i < last ? blocks_[i]->Size() : blocks_[i]->Capacity();
+        wanted[i] = std::min(left, limit);
+        left -= wanted[i];
+    }
+    if (left) return false;
+    // Copies keep their block's capacity, so the plan still holds once they are private. A copy
+    // spread over mapped chunks changes the layout: plan again.
+    for (size_t i = 0; i < blocks_.size(); ++i) {
+        if (wanted[i] == blocks_[i]->Size() || !blocks_[i]->IsShared()) continue;
+        if (MemBlock* copy = blocks_[i]->Unshare(owner, this)) {
+            blocks_[i] = copy;
+            continue;
+        }
+        return MakeBlockPrivate(owner, i) && Resize(owner, size);
+    }
+    for (size_t i = 0; i < blocks_.size(); ++i)
+        if (wanted[i] != blocks_[i]->Size() && !blocks_[i]->SetSize(owner, wanted[i])) return false;
+    return true;
+}
+
+bool Buffer_Impl_MultiBlock::Reserve(Buffer* owner, uint64_t capacity) {
+    const uint64_t present = Capacity();
+    if (present >= capacity) return true;
+    uint64_t missing = capacity - present;
+    if (!blocks_.empty()) {
+        MemBlock* last = blocks_.back();
+        const uint64_t grown = last->Capacity() + missing;
+        if (last->Kind() == 0 && !last->IsShared() && last->CanGrowTo(grown) &&
+            last->Grow(owner, grown))
+            return true;
+    }
+    const uint64_t total = std::max(Size(), capacity);
+    while (missing > 0) {
+        MemBlock* block = AllocateBlock(missing, total, 0);
+        uint64_t got = block ? block->Allocate(missing) : 0;
+        if (got == 0) {
+            // Out of heap and address space: fall back to a mapped chunk.
+            if (block) block->Release(nullptr);
+            block = AllocateBlock(missing, total, 2);
+            got = block ? block->Allocate(missing) : 0;
+            if (got == 0) {
+                if (block) block->Release(nullptr);
+                return false;
+            }
+        }
+        blocks_.push_back(block);
+        missing -= std::min(got, missing);
+    }
+    return true;
+}
+
+bool Buffer_Impl_MultiBlock::Clear() {
+    for (MemBlock* block : blocks_) block->Release(nullptr);
+    blocks_.clear();
+    return true;
+}
+
+void Buffer_Impl_MultiBlock::Compact(Buffer* owner) {
+    std::vector<MemBlock*> kept;
+    for (MemBlock* block : blocks_) {
+        if (block->Size() == 0) {
+            block->Release(owner);
+            continue;
+        }
+        if (!block->IsShared()) block->Compact(owner);
+        kept.push_back(block);
+    }
+    blocks_ = std::move(kept);
+}
+
+std::vector<Buffer::ReadDataAccessor> Buffer_Impl_MultiBlock::GetReadAccessors(Buffer* owner) {
+    std::vector<Buffer::ReadDataAccessor> result;
+    for (MemBlock* block : blocks_)
+        if (block->Size()) result.push_back(block->GetReadAccessor(owner, 0, block->Size()));
+    return result;
+}
+
+Buffer::ReadDataAccessor Buffer_Impl_MultiBlock::GetReadAccessor(Buffer* owner, uint64_t position,
+                                                                 uint64_t length, bool backward) {
+    if (length == 0) return {};
+    size_t index = 0;
+    uint64_t offset = 0;
+    if (!backward) {
+        if (!Locate(position, index, offset)) return {};
+        return blocks_[index]->GetReadAccessor(owner, offset, length);
+    }
+    if (position > UINT64_MAX - (length - 1) || !Locate(position + length - 1, index, offset))
+        return {};
+    const uint64_t start = offset >= length - 1 ? offset - (length - 1) : 0;
+    return blocks_[index]->GetReadAccessor(owner, start, offset - start + 1);
+}
+
+std::vector<Buffer::WriteDataAccessor> Buffer_Impl_MultiBlock::GetWriteAccessors(Buffer* owner) {
+    std::vector<Buffer::WriteDataAccessor> result;
+    for (size_t i = 0; i < blocks_.size(); ++i) {
+        if (!MakeBlockPrivate(owner, i)) return {};
+        if (blocks_[i]->Size())
+            result.push_back(blocks_[i]->GetWriteAccessor(owner, 0, blocks_[i]->Size()));
+    }
+    return result;
+}
+
+Buffer::WriteDataAccessor Buffer_Impl_MultiBlock::GetWriteAccessor(Buffer* owner, uint64_t position,
+                                                                   uint64_t length, bool backward) {
+    if (length == 0) return {};
+    const uint64_t target = backward ? position + length - 1 : position;
+    if (backward && position > UINT64_MAX - (length - 1)) return {};
+    size_t index = 0;
+    uint64_t offset = 0;
+    if (!Locate(target, index, offset)) return {};
+    if (blocks_[index]->IsShared()) {
+        if (!MakeBlockPrivate(owner, index) || !Locate(target, index, offset)) return {};
+    }
+    if (!backward) return blocks_[index]->GetWriteAccessor(owner, offset, length);
+    const uint64_t start = offset >= length - 1 ? offset - (length - 1) : 0;
+    return blocks_[index]->GetWriteAccessor(owner, start, offset - start + 1);
+}
+
+BufferImplInterface* Buffer_Impl_MultiBlock::Reshape(Buffer* owner, uint64_t size, bool compact) {
+    const bool multiSized = size > HeapLimit() || !compact;
+    if (refs_ == 1 && multiSized) return this;
+    BufferImplInterface* replacement =
+        multiSized ? static_cast<BufferImplInterface*>(new Buffer_Impl_MultiBlock())
+                   : new Buffer_Impl_Simple();
+    if (!replacement->TakeContent(owner, this, size, compact)) {
+        replacement->Release();
+        return nullptr;
+    }
+    Release();
+    return replacement;
+}
+
+bool Buffer_Impl_MultiBlock::HasBlockKind(int kind) const {
+    return std::any_of(blocks_.begin(), blocks_.end(),
+                       [kind](const MemBlock* block) { return block->Kind() == kind; });
+}
+
+bool Buffer_Impl_MultiBlock::TakeContent(Buffer* owner, BufferImplInterface* source, uint64_t size,
+                                         bool tight) {
+    Clear();
+    const uint64_t content = tight ? std::min(source->Size(), size) : source->Size();
+    const uint64_t room = tight ? size : std::max(size, content);
+    if (room <= HeapLimit() || !source->HasBlockKind(0)) {
+        for (MemBlock* block : source->Blocks()) {
+            block->AddRef();
+            blocks_.push_back(block);
+        }
+        return Size() <= content || Resize(owner, content);
+    }
+    return Reserve(owner, room) && Resize(owner, content) &&
+           source->CopyRange(owner, 0, content, this, 0);
+}
+
+}  // namespace WexoUtils::Memory

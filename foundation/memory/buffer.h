@@ -1,0 +1,235 @@
+// A growable copy-on-write byte buffer for content that may become large. Small contents live in
+// one heap block, large ones in a list of blocks from the memory manager; copies share blocks
+// until one of them writes. Bytes are reached through accessors, windows onto one block.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/export.h"
+#include "platform/win/types.h"
+
+namespace WexoUtils::Memory {
+
+class MemBlock;
+class BufferImplInterface;
+
+class WEXO_EXPORT Buffer {
+public:
+    // A window onto one block. It stays registered with its block, which re-points it when its
+    // memory moves or shrinks and empties it when the owner lets the block go.
+    class WEXO_EXPORT DataAccessor {
+    public:
+        DataAccessor() = default;
+        DataAccessor(const DataAccessor& other);
+        DataAccessor& operator=(const DataAccessor& other);
+        ~DataAccessor();
+
+        bool IsEmpty() const { return base_ == nullptr || length_ == 0; }
+        uint64_t Offset() const { return offset_; }
+        uint64_t Length() const { return length_; }
+        uint64_t BlockSize() const { return blockSize_; }
+        MemBlock* Block() const { return block_; }
+        Buffer* Owner() const { return owner_; }
+        bool IsReadOnly() const { return readOnly_; }
+
+    protected:
+        DataAccessor(MemBlock* block, Buffer* owner, uint8_t* base, uint64_t blockSize,
+                     uint64_t offset, uint64_t length, bool readOnly);
+        uint8_t* Pointer() const { return base_ ? base_ + offset_ : nullptr; }
+
+    private:
+        friend class MemBlock;
+        // Points the window at new memory of a block (null block: an empty window).
+        void Repoint(MemBlock* block, uint8_t* base, uint64_t blockSize);
+        void Attach();
+        void Detach();
+
+        uint8_t* base_ = nullptr;
+        uint64_t blockSize_ = 0;
+        uint64_t offset_ = 0;
+        uint64_t length_ = 0;
+        MemBlock* block_ = nullptr;
+        Buffer* owner_ = nullptr;
+        bool readOnly_ = true;
+    };
+
+    class WEXO_EXPORT ReadDataAccessor : public DataAccessor {
+    public:
+        ReadDataAccessor() = default;
+        const uint8_t* Data() const { return Pointer(); }
+
+    private:
+        friend class MemBlock;
+        ReadDataAccessor(MemBlock* block, Buffer* owner, uint8_t* base, uint64_t blockSize,
+                         uint64_t offset, uint64_t length)
+            : DataAccessor(block, owner, base, blockSize, offset, length, true) {}
+    };
+
+    class WEXO_EXPORT WriteDataAccessor : public DataAccessor {
+    public:
+        WriteDataAccessor() = default;
+        uint8_t* Data() const { return Pointer(); }
+
+    private:
+        friend class MemBlock;
+        WriteDataAccessor(MemBlock* block, Buffer* owner, uint8_t* base, uint64_t blockSize,
+                          uint64_t offset, uint64_t length)
+            : DataAccessor(block, owner, base, blockSize, offset, length, false) {}
+    };
+
+    Buffer();
+    Buffer(const Buffer& other);
+    Buffer& operator=(const Buffer& other);
+    ~Buffer();
+
+    uint64_t Size() const;
+    uint64_t Capacity() const;
+    bool IsEmpty() const;
+
+    // Copies up to length bytes from position; with `read` given it receives the count and the
+    // result is true, else the result is true only when every byte came.
+    bool Read(void* destination, uint64_t length, uint64_t* read, uint64_t position) const;
+    // Writes at position, growing the buffer when `grow` is set. Either every byte is written or,
+    // when `written` is not given, nothing changes and the result is false.
+    bool Write(const void* source, uint64_t length, uint64_t* written, uint64_t position,
+               bool grow);
+    bool Resize(uint64_t size);
+    bool Reserve(uint64_t capacity);
+    bool Clear();
+    void Compact();
+    // Opens count bytes at position (not cleared), moving the rest up.
+    bool Insert(uint64_t position, uint64_t count);
+    // Copies a range within the buffer; overlapping ranges move correctly.
+    bool Move(uint64_t from, uint64_t length, uint64_t to);
+    bool MakeUnique();
+    // Picks the implementation that fits size (simple below the heap limit, else multi-block).
+    bool Reshape(uint64_t size, bool compact);
+
+    std::vector<ReadDataAccessor> GetReadAccessors();
+    ReadDataAccessor GetReadAccessor(uint64_t position, uint64_t length, bool backward = false);
+    std::vector<WriteDataAccessor> GetWriteAccessors();
+    WriteDataAccessor GetWriteAccessor(uint64_t position, uint64_t length, bool backward = false);
+
+    BufferImplInterface* Impl() const { return impl_; }
+
+private:
+    BufferImplInterface* impl_;
+};
+
+// The reference-counted implementation behind a Buffer. The owner argument is the Buffer on
+// whose behalf a call is made: accessors and block releases are tracked per owner.
+class WEXO_EXPORT BufferImplInterface {
+public:
+    virtual ULONG AddRef() = 0;
+    virtual ULONG Release() = 0;
+    virtual uint64_t Size() const = 0;
+    virtual uint64_t Capacity() const = 0;
+    virtual bool IsEmpty() const = 0;
+    virtual bool Resize(Buffer* owner, uint64_t size) = 0;
+    virtual bool Reserve(Buffer* owner, uint64_t capacity) = 0;
+    virtual bool Clear() = 0;
+    virtual void Compact(Buffer* owner) = 0;
+    virtual std::vector<Buffer::ReadDataAccessor> GetReadAccessors(Buffer* owner) = 0;
+    virtual Buffer::ReadDataAccessor GetReadAccessor(Buffer* owner, uint64_t position,
+                                                     uint64_t length, bool backward) = 0;
+    virtual std::vector<Buffer::WriteDataAccessor> GetWriteAccessors(Buffer* owner) = 0;
+    virtual Buffer::WriteDataAccessor GetWriteAccessor(Buffer* owner, uint64_t position,
+                                                       uint64_t length, bool backward) = 0;
+    // The implementation to use from now on: this one, or a replacement that took over the
+    // caller's reference (this one then lost it). Null when no fitting one could be made.
+    virtual BufferImplInterface* Reshape(Buffer* owner, uint64_t size, bool compact) = 0;
+    virtual bool CopyRange(Buffer* owner, uint64_t sourcePosition, uint64_t length,
+                           BufferImplInterface* destination, uint64_t destinationPosition) = 0;
+    virtual bool HasBlockKind(int kind) const = 0;
+    virtual std::vector<MemBlock*> Blocks() const = 0;
+    virtual bool TakeContent(Buffer* owner, BufferImplInterface* source, uint64_t size,
+                             bool tight) = 0;
+    // A new block with one reference and no memory yet; the kind is chosen by `total`, the size
+    // the whole buffer is being given.
+    virtual MemBlock* AllocateBlock(uint64_t size, uint64_t total, int kind) = 0;
+    virtual ~BufferImplInterface() = default;
+};
+
+class WEXO_EXPORT Buffer_Impl_Base : public BufferImplInterface {
+public:
+    ULONG AddRef() override;
+    ULONG Release() override;
+    bool CopyRange(Buffer* owner, uint64_t sourcePosition, uint64_t length,
+                   BufferImplInterface* destination, uint64_t destinationPosition) override;
+    MemBlock* AllocateBlock(uint64_t size, uint64_t total, int kind) override;
+
+protected:
+    ULONG refs_ = 1;
+};
+
+class WEXO_EXPORT Buffer_Impl_Simple : public Buffer_Impl_Base {
+public:
+    Buffer_Impl_Simple() = default;
+    // Shares the given block (adds a reference).
+    explicit Buffer_Impl_Simple(MemBlock* block);
+    ~Buffer_Impl_Simple() override;
+
+    uint64_t Size() const override;
+    uint64_t Capacity() const override;
+    bool IsEmpty() const override { return Size() == 0; }
+    bool Resize(Buffer* owner, uint64_t size) override;
+    bool Reserve(Buffer* owner, uint64_t capacity) override;
+    bool Clear() override;
+    void Compact(Buffer* owner) override;
+    std::vector<Buffer::ReadDataAccessor> GetReadAccessors(Buffer* owner) override;
+    Buffer::ReadDataAccessor GetReadAccessor(Buffer* owner, uint64_t position, uint64_t length,
+                                             bool backward) override;
+    std::vector<Buffer::WriteDataAccessor> GetWriteAccessors(Buffer* owner) override;
+    Buffer::WriteDataAccessor GetWriteAccessor(Buffer* owner, uint64_t position, uint64_t length,
+                                               bool backward) override;
+    BufferImplInterface* Reshape(Buffer* owner, uint64_t size, bool compact) override;
+    bool HasBlockKind(int kind) const override { return kind == 0; }
+    std::vector<MemBlock*> Blocks() const override;
+    bool TakeContent(Buffer* owner, BufferImplInterface* source, uint64_t size,
+                     bool tight) override;
+
+private:
+    bool MakeBlockPrivate(Buffer* owner);
+
+    MemBlock* block_ = nullptr;
+};
+
+class WEXO_EXPORT Buffer_Impl_MultiBlock : public Buffer_Impl_Base {
+public:
+    Buffer_Impl_MultiBlock() = default;
+    ~Buffer_Impl_MultiBlock() override;
+
+    // Takes over a block as the first one (adds a reference).
+    void AdoptFirstBlock(MemBlock* block);
+
+    uint64_t Size() const override;
+    uint64_t Capacity() const override;
+    bool IsEmpty() const override { return Size() == 0; }
+    bool Resize(Buffer* owner, uint64_t size) override;
+    bool Reserve(Buffer* owner, uint64_t capacity) override;
+    bool Clear() override;
+    void Compact(Buffer* owner) override;
+    std::vector<Buffer::ReadDataAccessor> GetReadAccessors(Buffer* owner) override;
+    Buffer::ReadDataAccessor GetReadAccessor(Buffer* owner, uint64_t position, uint64_t length,
+                                             bool backward) override;
+    std::vector<Buffer::WriteDataAccessor> GetWriteAccessors(Buffer* owner) override;
+    Buffer::WriteDataAccessor GetWriteAccessor(Buffer* owner, uint64_t position, uint64_t length,
+                                               bool backward) override;
+    BufferImplInterface* Reshape(Buffer* owner, uint64_t size, bool compact) override;
+    bool HasBlockKind(int kind) const override;
+    std::vector<MemBlock*> Blocks() const override { return blocks_; }
+    bool TakeContent(Buffer* owner, BufferImplInterface* source, uint64_t size,
+                     bool tight) override;
+
+private:
+    // Index of the block holding byte `position` and the position's offset in it; false past
+    // the end.
+    bool Locate(uint64_t position, size_t& index, uint64_t& offset) const;
+    bool MakeBlockPrivate(Buffer* owner, size_t index);
+
+    std::vector<MemBlock*> blocks_;
+};
+
+}  // namespace WexoUtils::Memory
