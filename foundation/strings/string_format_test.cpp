@@ -1,0 +1,208 @@
+#include "foundation/strings/string_format.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <clocale>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace {
+
+using WexoPlatform::details::ConvertMessageFormat;
+using WexoPlatform::details::Formatter;
+using WexoPlatform::details::FormatToString;
+
+std::string N(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string out;
+    const bool ok = FormatToString(out, format, args);
+    va_end(args);
+    return ok ? out : "<rejected>";
+}
+
+std::wstring W(const wchar_t* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::wstring out;
+    const bool ok = FormatToString(out, format, args);
+    va_end(args);
+    return ok ? out : L"<rejected>";
+}
+
+TEST(FormatEngine, NumbersMatchTheCLibrary) {
+    struct Case {
+        std::string got;
+        const char* want;
+    } cases[] = {
+        {N("%d|%5d|%-5d|%05d|%+d|% d", 42, 42, 42, 42, 42, 42), "42|   42|42   |00042|+42| 42"},
+        {N("%x %X %#x %o %#o %u", 255, 255, 255, 8, 8, -1), "ff FF 0xff 10 010 4294967295"},
+        {N("%.3d|%.0d|%8.3d", 5, 0, -5), "005||    -005"},
+        {N("%hhd %hd %hu", 300, 70000, 70000), "44 4464 4464"},
+        {N("%lld %I64d %I64u %ld", LLONG_MIN, 1234567890123LL, ~0ULL, -7L),
+         "-9223372036854775808 1234567890123 18446744073709551615 -7"},
+        {N("%zu %td %jd %I32d", size_t{9}, ptrdiff_t{-9}, intmax_t{1}, 5), "9 -9 1 5"},
+        {N("%.3f|%10.2e|%g|%g|%G", 3.14159, 12345.678, 0.0001, 1e20, 1e-10),
+         "3.142|  1.23e+04|0.0001|1e+20|1E-10"},
+        {N("%.2f %.0f %.0f", 2.675, 0.5, 1.5), "2.67 0 2"},  // exact binary value, ties to even
+        {N("%f %F %Lf", INFINITY, -INFINITY, 1.5L), "inf -INF 1.500000"},
+        {N("%*d|%-*d|%.*f|%*d", 4, 7, 4, 7, 2, 1.0, -4, 7), "   7|7   |1.00|7   "},
+        {N("%.*d", -1, 7), "7"},
+        {N("%08.3f|%#08x|%05d|%05.1d|%08f|%-06d|", -3.14159, 255, -42, 42, INFINITY, 1),
+         "-003.142|0x0000ff|-0042|   42|     inf|1     |"},
+        {N("%p", reinterpret_cast<void*>(0xAB)), "00000000000000AB"},
+        {N("100%%"), "100%"},
+        {N(""), ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
+}
+
+TEST(FormatEngine, NumbersIgnoreTheProcessLocale) {
+    const char* old = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = old ? old : "C";
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no German locale here";
+    EXPECT_EQ(N("%.2f", 1.5), "1.50");
+    EXPECT_EQ(W(L"%.2f", 1.5), L"1.50");
+    std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+TEST(FormatEngine, PositionalArguments) {
+    struct Case {
+        std::string got;
+        const char* want;
+    } cases[] = {
+        {N("%2$s-%1$s", "a", "b"), "b-a"},
+        {N("%1$s%1$s%2$d", "x", 3), "xx3"},
+        {N("%2$*1$d|%3$.*1$f", 6, 42, 2.5), "    42|2.500000"},
+        {N("%1$-4s|", "ab"), "ab  |"},
+        {N("%3$c%2$c%1$c", 'a', 'b', 'c'), "cba"},
+        {N("%1$lld %2$.1f", 1LL << 40, 0.25), "1099511627776 0.2"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
+    EXPECT_EQ(W(L"%2$s-%1$s", L"a", L"b"), L"b-a");
+    EXPECT_EQ(W(L"%2$5.1f|%1$-3d|", 7, 2.25), L"  2.2|7  |");
+}
+
+TEST(FormatEngine, WideFormatTakesWideTextForSAndC) {
+    struct Case {
+        std::wstring got;
+        const wchar_t* want;
+    } cases[] = {
+        {W(L"%s|%c|%ls|%lc", L"wide", L'w', L"also", L'x'), L"wide|w|also|x"},
+        {W(L"%S|%C|%hs|%hc", "narrow", 'n', "h", 'h'), L"narrow|n|h|h"},
+        {W(L"%S", "gr\xC3\xBC\xC3\x9F"), L"gr\u00FC\u00DF"},
+        {W(L"%.2s|%5s|%-5S|%.3S", L"abc", L"ab", "ab",
+           "\xC3\xBC"
+           "abc"),
+         L"ab|   ab|ab   |\u00FCab"},
+        {W(L"%s", L"\U0001F600"), L"\U0001F600"},
+        {W(L"%s %S", static_cast<const wchar_t*>(nullptr), static_cast<const char*>(nullptr)),
+         L"(null) (null)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
+}
+
+TEST(FormatEngine, NarrowFormatTakesNarrowTextForSAndC) {
+    struct Case {
+        std::string got;
+        const char* want;
+    } cases[] = {
+        {N("%s|%c|%hs|%hc", "narrow", 'n', "h", 'h'), "narrow|n|h|h"},
+        {N("%S|%C|%ls|%lc", L"wide", L'w', L"l", L'l'), "wide|w|l|l"},
+        {N("%ls", L"gr\u00FC\u00DF"), "gr\xC3\xBC\xC3\x9F"},
+        // a precision never cuts a multi-byte character in half
+        {N("%.3ls|", L"a\u00FC\u00FC"), "a\xC3\xBC|"},
+        {N("%.3s|%05s", "abcdef", "ab"), "abc|000ab"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
+}
+
+TEST(FormatEngine, StringPrecisionDoesNotReadPastIt) {
+    const char raw[3] = {'a', 'b', 'c'};  // not terminated
+    EXPECT_EQ(N("%.3s", raw), "abc");
+    const wchar_t wraw[2] = {L'x', L'y'};
+    EXPECT_EQ(W(L"%.2s", wraw), L"xy");
+}
+
+TEST(FormatEngine, RejectsBadFormats) {
+    int target = 7;
+    const char* rejected[] = {
+        "%n",       "abc%n",  "%d%n",          "%1$n",      "%",    "abc%",
+        "%0$s",     "%101$d", "%1$s%s",        "%s%1$s",    "%2$s", "%1$d%3$d",
+        "%1$d%1$s", "%*1$d",  "%1$*d",         "%y",        "%Ld",  "%hp",
+        "%lS",      "%5",     "%99999999999d", "%1$s %0$s",
+    };
+    for (const char* format : rejected) {
+        EXPECT_EQ(N(format, &target, &target, &target), "<rejected>") << format;
+    }
+    EXPECT_EQ(target, 7);
+    EXPECT_EQ(W(L"%n", &target), L"<rejected>");
+    EXPECT_EQ(W(L"%0$s", L"x"), L"<rejected>");
+    EXPECT_EQ(target, 7);
+
+    std::string out = "kept";
+    va_list none{};
+    EXPECT_FALSE(FormatToString(out, static_cast<const char*>(nullptr), none));
+}
+
+TEST(FormatEngine, TooLongOutputIsRejected) {
+    EXPECT_EQ(N("%2147483647d%2147483647d", 1, 2), "<rejected>");
+}
+
+TEST(FormatEngine, MeasureThenPrintIntoAnExactBuffer) {
+    auto run = [](char* out, int room, const char* format, ...) {
+        va_list args;
+        va_start(args, format);
+        Formatter<char> f;
+        EXPECT_TRUE(f.Load(format, args));
+        va_end(args);
+        const int n = f.Measure();
+        return std::make_pair(n, f.Print(out, room));
+    };
+    char buf[8];
+    std::memset(buf, 'z', sizeof buf);
+    auto [n, printed] = run(buf, 4, "%s-%d", "ab", 12345);
+    EXPECT_EQ(n, 8);
+    EXPECT_EQ(printed, 3);  // cut to the room, terminated
+    EXPECT_STREQ(buf, "ab-");
+    EXPECT_EQ(buf[4], 'z');
+}
+
+TEST(MessageFormat, ConvertsTheNotation) {
+    struct Case {
+        const char* message;
+        const char* want;
+    } cases[] = {
+        {"Hello %1, you have %2!d! items%n", "Hello %1$s, you have %2$d items\n"},
+        {"%1!-5s!|", "%1$-5s|"},
+        {"100%% done", "100%% done"},
+        {"%%1", "%%1"},
+        {"%%%1", "%%%1$s"},
+        {"a%.b%!", "a.b!"},
+        {"50% off", "50 off"},
+        {"% lead", " lead"},
+        {"%t%r", "\t\r"},
+        {"%1%2", "%1$s%2$s"},
+        {"%12x", "%12$sx"},
+        {"%1!08.3f!", "%1$08.3f"},
+        {"%1!*.*I64d!", "%1$*.*I64d"},
+        {"%1!ls! %2!Lg! %3!p! %4!hhx!", "%1$ls %2$Lg %3$p %4$hhx"},
+        {"%1!d", "%1!d"},                // unclosed: passes through
+        {"%1!q!", "%1!q!"},              // not a specification
+        {"%1!------d!", "%1!------d!"},  // more than five flags
+        {"%0", "%0$s"},
+        {"%", "%"},
+        {"%%%%", "%%%%"},
+        {"%x", "%x"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ConvertMessageFormat(c.message), c.want) << c.message;
+        std::wstring wide(c.message, c.message + std::strlen(c.message));
+        std::wstring want(c.want, c.want + std::strlen(c.want));
+        EXPECT_EQ(ConvertMessageFormat(wide.c_str()), want) << c.message;
+    }
+}
+
+}  // namespace
