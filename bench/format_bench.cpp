@@ -1,0 +1,83 @@
+// Formatting cost: the string class's Format against snprintf and fmt (when installed), and
+// message-text formatting.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include "foundation/strings/wexo_string.h"
+
+#if __has_include(<fmt/format.h>)
+#define FMT_HEADER_ONLY
+#include <fmt/format.h>
+#define WEXO_HAVE_FMT 1
+#endif
+
+namespace {
+
+using WexoPlatform::WexoStringA;
+using WexoPlatform::WexoStringW;
+
+void BM_FormatNarrow(benchmark::State& state) {
+    WexoStringA s;
+    int i = 0;
+    for (auto _ : state) {
+        s.Format("%s-%d-%.3f", "name", i++, 3.14159);
+        benchmark::DoNotOptimize(s.GetString());
+    }
+}
+BENCHMARK(BM_FormatNarrow)->Iterations(1'000'000);
+
+void BM_FormatWide(benchmark::State& state) {
+    WexoStringW s;
+    int i = 0;
+    for (auto _ : state) {
+        s.Format(L"%s-%d-%.3f", L"name", i++, 3.14159);
+        benchmark::DoNotOptimize(s.GetString());
+    }
+}
+BENCHMARK(BM_FormatWide)->Iterations(1'000'000);
+
+void BM_Snprintf(benchmark::State& state) {
+    char buffer[64];
+    int i = 0;
+    for (auto _ : state) {
+        std::snprintf(buffer, sizeof buffer, "%s-%d-%.3f", "name", i++, 3.14159);
+        benchmark::DoNotOptimize(buffer);
+    }
+}
+BENCHMARK(BM_Snprintf)->Iterations(1'000'000);
+
+void BM_SnprintfToString(benchmark::State& state) {
+    int i = 0;
+    for (auto _ : state) {
+        const int n = std::snprintf(nullptr, 0, "%s-%d-%.3f", "name", i, 3.14159);
+        std::string s(static_cast<size_t>(n), '\0');
+        std::snprintf(s.data(), s.size() + 1, "%s-%d-%.3f", "name", i++, 3.14159);
+        benchmark::DoNotOptimize(s.data());
+    }
+}
+BENCHMARK(BM_SnprintfToString)->Iterations(1'000'000);
+
+#ifdef WEXO_HAVE_FMT
+void BM_Fmt(benchmark::State& state) {
+    int i = 0;
+    for (auto _ : state) {
+        std::string s = fmt::format("{}-{}-{:.3f}", "name", i++, 3.14159);
+        benchmark::DoNotOptimize(s.data());
+    }
+}
+BENCHMARK(BM_Fmt)->Iterations(1'000'000);
+#endif
+
+void BM_FormatMessage(benchmark::State& state) {
+    WexoStringW s;
+    int i = 0;
+    for (auto _ : state) {
+        s.FormatMessage(L"Hello %1, you have %2!d! items%n", L"Bob", i++);
+        benchmark::DoNotOptimize(s.GetString());
+    }
+}
+BENCHMARK(BM_FormatMessage)->Iterations(10'000);
+
+}  // namespace
