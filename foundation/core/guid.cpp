@@ -37,10 +37,11 @@ bool Guid::TryParse(const wchar_t* text) {
 }
 
 WexoPlatform::WexoStringW Guid::ToString() const {
-    uuid_t bytes = {static_cast<unsigned char>(Data1 >> 24), static_cast<unsigned char>(Data1 >> 16),
-                    static_cast<unsigned char>(Data1 >> 8),  static_cast<unsigned char>(Data1),
-                    static_cast<unsigned char>(Data2 >> 8),  static_cast<unsigned char>(Data2),
-                    static_cast<unsigned char>(Data3 >> 8),  static_cast<unsigned char>(Data3)};
+    uuid_t bytes = {
+        static_cast<unsigned char>(Data1 >> 24), static_cast<unsigned char>(Data1 >> 16),
+        static_cast<unsigned char>(Data1 >> 8),  static_cast<unsigned char>(Data1),
+        static_cast<unsigned char>(Data2 >> 8),  static_cast<unsigned char>(Data2),
+        static_cast<unsigned char>(Data3 >> 8),  static_cast<unsigned char>(Data3)};
     for (int i = 0; i < 8; ++i) bytes[8 + i] = Data4[i];
     char text[37];
     uuid_unparse_lower(bytes, text);

@@ -8,7 +8,9 @@ namespace {
 
 using WexoUtils::Guid;
 
-std::wstring S(const WexoPlatform::WexoStringW& s) { return {s.GetString(), size_t(s.GetLength())}; }
+std::wstring S(const WexoPlatform::WexoStringW& s) {
+    return {s.GetString(), size_t(s.GetLength())};
+}
 
 TEST(Guid, ParseAndFormat) {
     const std::wstring lower = L"6b29fc40-ca47-1067-b31d-00dd010662da";
@@ -22,8 +24,8 @@ TEST(Guid, ParseAndFormat) {
         {L"6b29fc40-ca47-1067-b31d-00dd010662da}", true},
         {L"{6B29fc40-ca47-1067-b31d-00dd010662DA", true},
         {L"{{6b29fc40-ca47-1067-b31d-00dd010662da}}", true},
-        {L"6b29fc40-ca47-1067-b31d-00dd010662d", false},     // 35 characters
-        {L"6b29fc40-ca47-1067-b31d-00dd010662daa", false},   // 37 characters
+        {L"6b29fc40-ca47-1067-b31d-00dd010662d", false},    // 35 characters
+        {L"6b29fc40-ca47-1067-b31d-00dd010662daa", false},  // 37 characters
         {L"6b29fc40-ca47-1067-b31d-00dd010662dg", false},
         {L"6b29fc40ca47-1067-b31d-00dd010662da-", false},
         {L"6b29fc40-ca47-1067-b31d-00dd010662\u00E4a", false},

@@ -71,8 +71,7 @@ bool MultiLanguageString::HasLangString(const std::u16string& str) const {
     return Native().HasLangString(FromManaged(str));
 }
 
-void MultiLanguageString::SetLangString(const std::u16string& language,
-                                        const std::u16string& str) {
+void MultiLanguageString::SetLangString(const std::u16string& language, const std::u16string& str) {
     Native().SetLangString(FromManaged(language), FromManaged(str));
 }
 

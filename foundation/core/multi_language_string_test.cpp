@@ -13,7 +13,9 @@ namespace {
 
 using Entries = std::vector<std::pair<std::wstring, std::wstring>>;
 
-std::wstring S(const WexoPlatform::WexoStringW& s) { return {s.GetString(), size_t(s.GetLength())}; }
+std::wstring S(const WexoPlatform::WexoStringW& s) {
+    return {s.GetString(), size_t(s.GetLength())};
+}
 
 Entries EntriesOf(const MultiLanguageString& m) {
     Entries out;

@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <functional>
+
+#include "foundation/strings/wexo_string.h"
 
 namespace WexoPlatform::details {
 namespace {
@@ -457,7 +460,8 @@ bool Formatter<T>::Load(const T* format, va_list list) {
     argCount_ = 0;
     if (!format) return false;
 
-    Kind kinds[kMaxArgs] = {};
+    Kind* kinds = reinterpret_cast<Kind*>(kinds_);
+    std::fill_n(kinds, kMaxArgs, Kind::None);
     ParseState st;
     auto record = [&](int index, Kind kind) {
         if (index < 0) return true;
@@ -506,6 +510,18 @@ bool Formatter<T>::Load(const T* format, va_list list) {
     va_end(ap);
     loaded_ = complete;
     return loaded_;
+}
+
+template <typename T>
+bool Formatter<T>::ReadsFrom(const void* begin, const void* end) const {
+    auto within = [&](const void* p) {
+        return std::less_equal<const void*>()(begin, p) && std::less<const void*>()(p, end);
+    };
+    if (within(format_)) return true;
+    for (int i = 0; i < argCount_; ++i) {
+        if (static_cast<Kind>(kinds_[i]) == Kind::Pointer && within(args_[i].p)) return true;
+    }
+    return false;
 }
 
 template <typename T>
@@ -778,3 +794,87 @@ template std::string ConvertMessageFormat(const char*);
 template std::wstring ConvertMessageFormat(const wchar_t*);
 
 }  // namespace WexoPlatform::details
+
+namespace WexoPlatform {
+
+using details::ConvertMessageFormat;
+using details::Formatter;
+using details::StringDataHeader;
+
+// The string's own block is kept alive while the text is printed when the format or an
+// argument points into it; otherwise PrepareForWrite may reuse or free it first.
+template <typename T>
+void WexoStringT<T>::FormatV(const T* format, va_list args) {
+    Formatter<T> f;
+    const int n = f.Load(format, args) ? f.Measure() : -1;
+    if (n < 1) {
+        Empty();
+        return;
+    }
+    StringDataHeader* old = Header();
+    const bool keep = f.ReadsFrom(old, m_pszData + old->capacity + 1);
+    if (keep) AddRef();
+    PrepareForWrite(n);
+    const int printed = f.Print(m_pszData, n + 1);
+    SetLength(printed < 0 ? 0 : printed);
+    if (keep) Release(old);
+}
+
+template <typename T>
+void WexoStringT<T>::AppendFormatV(const T* format, va_list args) {
+    Formatter<T> f;
+    const int n = f.Load(format, args) ? f.Measure() : -1;
+    if (n < 1) return;
+    const int32_t length = GetLength();
+    if (int64_t{length} + n > INT_MAX) return;
+    StringDataHeader* old = Header();
+    const bool keep = f.ReadsFrom(old, m_pszData + old->capacity + 1);
+    if (keep) AddRef();
+    PrepareForWrite(length + n);
+    const int printed = f.Print(m_pszData + length, n + 1);
+    SetLength(length + (printed > 0 ? printed : 0));
+    if (keep) Release(old);
+}
+
+template <typename T>
+void WexoStringT<T>::FormatMessageV(const T* format, va_list* args) {
+    const std::basic_string<T> converted = ConvertMessageFormat(format);
+    FormatV(converted.c_str(), *args);
+}
+
+template <typename T>
+void WexoStringT<T>::FormatInternal(const T* format, ...) {
+    va_list args;
+    va_start(args, format);
+    FormatV(format, args);
+    va_end(args);
+}
+
+template <typename T>
+void WexoStringT<T>::AppendFormatInternal(const T* format, ...) {
+    va_list args;
+    va_start(args, format);
+    AppendFormatV(format, args);
+    va_end(args);
+}
+
+template <typename T>
+void WexoStringT<T>::FormatMessageInternal(const T* format, ...) {
+    va_list args;
+    va_start(args, format);
+    FormatMessageV(format, &args);
+    va_end(args);
+}
+
+#define WEXO_FORMAT_MEMBERS(T)                                         \
+    template void WexoStringT<T>::FormatV(const T*, va_list);          \
+    template void WexoStringT<T>::AppendFormatV(const T*, va_list);    \
+    template void WexoStringT<T>::FormatMessageV(const T*, va_list*);  \
+    template void WexoStringT<T>::FormatInternal(const T*, ...);       \
+    template void WexoStringT<T>::AppendFormatInternal(const T*, ...); \
+    template void WexoStringT<T>::FormatMessageInternal(const T*, ...);
+WEXO_FORMAT_MEMBERS(char)
+WEXO_FORMAT_MEMBERS(wchar_t)
+#undef WEXO_FORMAT_MEMBERS
+
+}  // namespace WexoPlatform

@@ -30,6 +30,9 @@ public:
     // characters written, or -1 when rejected.
     int Print(T* out, int room) const;
 
+    // Whether the format or a text argument lies within [begin, end).
+    bool ReadsFrom(const void* begin, const void* end) const;
+
     // Only Load fills these; exposed for the implementation's helpers.
     union Arg {
         int64_t i;
@@ -45,6 +48,7 @@ private:
     const T* format_ = nullptr;
     bool loaded_ = false;
     int argCount_ = 0;
+    uint8_t kinds_[kMaxArgs];
     Arg args_[kMaxArgs];
 };
 

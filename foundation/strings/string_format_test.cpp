@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/strings/wexo_string.h"
+
 namespace {
 
 using WexoPlatform::details::ConvertMessageFormat;
@@ -202,6 +204,100 @@ TEST(MessageFormat, ConvertsTheNotation) {
         std::wstring wide(c.message, c.message + std::strlen(c.message));
         std::wstring want(c.want, c.want + std::strlen(c.want));
         EXPECT_EQ(ConvertMessageFormat(wide.c_str()), want) << c.message;
+    }
+}
+
+using WexoPlatform::WexoStringA;
+using WexoPlatform::WexoStringW;
+
+std::wstring S(const WexoStringW& s) { return {s.GetString(), size_t(s.GetLength())}; }
+std::string S(const WexoStringA& s) { return {s.GetString(), size_t(s.GetLength())}; }
+
+TEST(StringFormat, FormatAndAppendFormat) {
+    WexoStringW w;
+    w.Format(L"%2$s-%1$s", L"a", L"b");
+    EXPECT_EQ(S(w), L"b-a");
+    w.Format(L"%s=%d", WexoStringW(L"key"), 5);  // strings of the class pass as their text
+    EXPECT_EQ(S(w), L"key=5");
+    WexoStringA a("x");
+    a.AppendFormat("%d", 42);
+    EXPECT_EQ(S(a), "x42");
+    a.AppendFormat("%s|%S", "n", L"w");
+    EXPECT_EQ(S(a), "x42n|w");
+    EXPECT_EQ(a.GetAllocLength(), a.GetLength());  // one exact allocation per call
+}
+
+TEST(StringFormat, EmptyResultsKeepTheSharedBlock) {
+    const WexoStringW nil;
+    WexoStringW w(L"old");
+    w.Format(L"");
+    EXPECT_EQ(w.GetString(), nil.GetString());
+    w = L"old";
+    w.Format(L"%s", L"");
+    EXPECT_EQ(w.GetString(), nil.GetString());
+
+    const WexoStringA original("shared");
+    WexoStringA copy = original;
+    copy.AppendFormat("");
+    EXPECT_EQ(copy.GetString(), original.GetString());
+}
+
+TEST(StringFormat, RejectedFormatsLeaveFormatEmptyAndAppendUnchanged) {
+    int target = 1;
+    for (const wchar_t* format : {L"%n", L"a%n", L"%0$s", L"50%", L"%1$s%s", L"%2$d"}) {
+        WexoStringW w(L"before");
+        w.Format(format, &target, &target);
+        EXPECT_TRUE(w.IsEmpty()) << format;
+        WexoStringW shared(L"before");
+        WexoStringW copy = shared;
+        copy.AppendFormat(format, &target, &target);
+        EXPECT_EQ(S(copy), L"before") << format;
+        EXPECT_EQ(copy.GetString(), shared.GetString()) << format;
+    }
+    WexoStringW m(L"before");
+    m.FormatMessage(L"%0", L"x");
+    EXPECT_TRUE(m.IsEmpty());
+    EXPECT_EQ(target, 1);
+}
+
+TEST(StringFormat, ArgumentsMayPointIntoTheStringItself) {
+    WexoStringW w(L"name");
+    w.Format(L"%s.bak", w.GetString());
+    EXPECT_EQ(S(w), L"name.bak");
+    w.Format(L"%s%s%s%s", w.GetString(), w.GetString(), w.GetString(), w.GetString());
+    EXPECT_EQ(S(w), L"name.bakname.bakname.bakname.bak");
+    WexoStringA a("ab");
+    a.AppendFormat("%s%s", a.GetString(), a.GetString());
+    EXPECT_EQ(S(a), "ababab");
+    WexoStringA f("%d!");
+    f.Format(f.GetString(), 7);
+    EXPECT_EQ(S(f), "7!");
+}
+
+TEST(StringFormat, FormatMessage) {
+    WexoStringW w;
+    w.FormatMessage(L"Hello %1, you have %2!d! items%n", L"Bob", 3);
+    EXPECT_EQ(S(w), L"Hello Bob, you have 3 items\n");
+    w.FormatMessage(L"%1!-5s!|", L"ab");
+    EXPECT_EQ(S(w), L"ab   |");
+    w.FormatMessage(L"%%%1", L"x");
+    EXPECT_EQ(S(w), L"%x");
+    w.FormatMessage(L"%2 %1!.2f!", 1.5, L"y");
+    EXPECT_EQ(S(w), L"y 1.50");
+
+    WexoStringA a;
+    a.FormatMessage("%1 and %1", "narrow");
+    EXPECT_EQ(S(a), "narrow and narrow");
+    struct Case {
+        const char* message;
+        const char* want;
+    } cases[] = {
+        {"100%% done", "100% done"}, {"%%1", "%1"},       {"a%.b%!", "a.b!"},
+        {"50% off", "50 off"},       {"% lead", " lead"}, {"%t%r", "\t\r"},
+    };
+    for (const auto& c : cases) {
+        a.FormatMessage(c.message, "unused");
+        EXPECT_EQ(S(a), c.want) << c.message;
     }
 }
 

@@ -15,7 +15,7 @@
 namespace WexoUtils::String {
 namespace {
 
-using WexoPlatform::WexoStringViewW;
+using WexoStringViewW = WexoPlatform::WexoStringViewT<wchar_t>;
 
 bool IsSpace(uint32_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -204,7 +204,6 @@ std::regex_constants::error_type ErrorType(int code) {
         case PCRE2_ERROR_QUANTIFIER_TOO_BIG:
             return std::regex_constants::error_badbrace;
         case PCRE2_ERROR_QUANTIFIER_INVALID:
-        case PCRE2_ERROR_QUANTIFIER_DOES_NOT_FOLLOW_REPEATABLE_ITEM:
             return std::regex_constants::error_badrepeat;
         case PCRE2_ERROR_CLASS_RANGE_ORDER:
             return std::regex_constants::error_range;
@@ -237,8 +236,8 @@ struct Regex::Compiled {
     // Runs one match; false when there is none, std::regex_error past the limits.
     bool Match(const wchar_t* text, size_t length, size_t start, uint32_t options,
                MatchData& md) const {
-        const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text), length, start,
-                                   options, md.data, context);
+        const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text), length, start, options,
+                                   md.data, context);
         if (rc >= 0) return true;
         if (rc == PCRE2_ERROR_NOMATCH) return false;
         throw std::regex_error(std::regex_constants::error_complexity);

@@ -29,8 +29,8 @@ template <>
 WEXO_EXPORT std::vector<double> Split<double>(const wchar_t* text, wchar_t separator);
 
 // The text before the first separator and all after it; the whole text and "" without one.
-WEXO_EXPORT std::pair<WexoStringW, WexoStringW> SplitAtFirst(const wchar_t* text,
-                                                             wchar_t separator, bool trim);
+WEXO_EXPORT std::pair<WexoStringW, WexoStringW> SplitAtFirst(const wchar_t* text, wchar_t separator,
+                                                             bool trim);
 
 // The non-empty pieces of text between separators.
 WEXO_EXPORT std::vector<WexoStringA> SplitNarrow(const char* text, char separator);

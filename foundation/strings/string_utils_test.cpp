@@ -90,8 +90,7 @@ TEST(StringSplit, KeyValue) {
     struct Case {
         const char* text;
         std::string key, value;
-    } cases[] = {
-        {"a=b=c", "a", "b=c"}, {"=x", "", "x"}, {"abc", "abc", ""}, {nullptr, "", ""}};
+    } cases[] = {{"a=b=c", "a", "b=c"}, {"=x", "", "x"}, {"abc", "abc", ""}, {nullptr, "", ""}};
     for (const auto& c : cases) {
         auto [key, value] = SplitKeyValue(c.text);
         EXPECT_EQ(S(key), c.key);
@@ -109,8 +108,12 @@ TEST(StringNumbering, SplitTrailingNumber) {
         const wchar_t* name;
         std::wstring base, number;
     } cases[] = {
-        {L"Tray 12  ", L"Tray ", L"12  "}, {L"Tray", L"Tray", L""}, {L"123", L"", L"123"},
-        {L"v2x", L"v2x", L""},             {L"Tray  ", L"Tray", L"  "}, {L"", L"", L""},
+        {L"Tray 12  ", L"Tray ", L"12  "},
+        {L"Tray", L"Tray", L""},
+        {L"123", L"", L"123"},
+        {L"v2x", L"v2x", L""},
+        {L"Tray  ", L"Tray", L"  "},
+        {L"", L"", L""},
     };
     for (const auto& c : cases) {
         auto [base, number] = SplitTrailingNumber(c.name);
@@ -187,9 +190,8 @@ TEST(StringNumbers, DoublesReadAsTheCRuntime) {
         const wchar_t* text;
         double want;
     } cases[] = {
-        {L"1.5", 1.5},   {L"  -2.25e2x", -225}, {L"1,5", 1}, {L"abc", 0},
-        {L"", 0},        {L".5", 0.5},          {L"1e400", HUGE_VAL},
-        {L"1.5\u00A0", 1.5},
+        {L"1.5", 1.5}, {L"  -2.25e2x", -225}, {L"1,5", 1},          {L"abc", 0},
+        {L"", 0},      {L".5", 0.5},          {L"1e400", HUGE_VAL}, {L"1.5\u00A0", 1.5},
     };
     for (const auto& c : cases) EXPECT_EQ(DblFromString(c.text), c.want) << c.text;
 }

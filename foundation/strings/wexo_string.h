@@ -4,8 +4,10 @@
 #pragma once
 
 #include <atomic>
+#include <cstdarg>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 #include "foundation/strings/wexo_string_view.h"
 #include "platform/export.h"
@@ -203,7 +205,44 @@ public:
     WexoStringT& TrimLeft(T ch, CompareCase cmp = CompareCase::CaseSensitive);
     WexoStringT& Trim(T ch, CompareCase cmp = CompareCase::CaseSensitive);
 
+    // Formatting with the printf syntax and numbered arguments ('%2$s-%1$s'). In a wide format
+    // %s and %c take wide text, %S, %hs and %hc narrow; in a narrow format the reverse. Strings
+    // of the class may be passed as arguments. A rejected format ('%n' among them) leaves
+    // Format empty and AppendFormat unchanged.
+    template <typename... Args>
+    void Format(const T* format, Args&&... args) {
+        FormatInternal(format, PassFormatArg(std::forward<Args>(args))...);
+    }
+    template <typename... Args>
+    void AppendFormat(const T* format, Args&&... args) {
+        AppendFormatInternal(format, PassFormatArg(std::forward<Args>(args))...);
+    }
+    // Formats a message text ("%1", "%2!d!", "%n" for a line feed) with inserts numbered from 1.
+    template <typename... Args>
+    void FormatMessage(const T* format, Args&&... args) {
+        FormatMessageInternal(format, PassFormatArg(std::forward<Args>(args))...);
+    }
+    void FormatV(const T* format, va_list args);
+    void AppendFormatV(const T* format, va_list args);
+    void FormatMessageV(const T* format, va_list* args);
+
 private:
+    template <typename A>
+    static auto PassFormatArg(A&& arg) {
+        using D = std::remove_cv_t<std::remove_reference_t<A>>;
+        if constexpr (std::is_same_v<D, WexoStringT<char>> ||
+                      std::is_same_v<D, WexoStringT<wchar_t>>) {
+            return arg.GetString();
+        } else {
+            static_assert(std::is_trivially_copyable_v<std::decay_t<A>>,
+                          "format arguments are numbers, characters and text pointers");
+            return static_cast<std::decay_t<A>>(arg);
+        }
+    }
+    void FormatInternal(const T* format, ...);
+    void AppendFormatInternal(const T* format, ...);
+    void FormatMessageInternal(const T* format, ...);
+
     friend struct details::StringTestAccess;
     template <typename U>
     friend class WexoStringT;
