@@ -1,37 +1,31 @@
 #include "foundation/core/managed_multi_language_string.h"
 
+#include <algorithm>
 #include <stdexcept>
+
+#include "platform/win/utf16.h"
 
 namespace WexoInterop {
 namespace {
 
 using WexoPlatform::WexoStringW;
 
-// Managed text up to its first NUL, pairs of surrogates joined into one character.
+// Managed text up to its first NUL.
 WexoStringW FromManaged(const std::u16string& text) {
+    const size_t units = std::min(text.size(), text.find(u'\0'));
     WexoStringW out;
-    for (size_t i = 0; i < text.size() && text[i] != 0; ++i) {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        }
-        out.AppendChar(static_cast<wchar_t>(c));
-    }
+    if (units == 0) return out;
+    wchar_t* buffer = out.GetBuffer(static_cast<int32_t>(units));
+    out.ReleaseBufferSetLength(
+        static_cast<int32_t>(Platform::Win32::Utf16ToWide(text.data(), units, buffer)));
     return out;
 }
 
 std::u16string ToManaged(const WexoStringW& text) {
     std::u16string out;
     for (const wchar_t* p = text.GetString(); *p; ++p) {
-        const uint32_t c = static_cast<uint32_t>(*p);
-        if (c >= 0x10000 && c <= 0x10FFFF) {
-            out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-            out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(c > 0xFFFF ? 0xFFFD : c);
-        }
+        char16_t units[2];
+        out.append(units, Platform::Win32::WideToUtf16(*p, units));
     }
     return out;
 }

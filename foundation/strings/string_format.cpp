@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "foundation/strings/wexo_string.h"
+#include "platform/win/codepage.h"
 
 namespace WexoPlatform::details {
 namespace {
@@ -319,33 +320,15 @@ void BuildSpec(char* spec, const Directive& d, const char* length, char conv) {
     *s = 0;
 }
 
-// Text of the other width. Narrow text is UTF-8; a malformed sequence reads as U+FFFD.
+// Text of the other width, in the ANSI code page.
 std::wstring NarrowToWide(const char* s, size_t n) {
+    const int length = static_cast<int>(std::min<size_t>(n, INT_MAX));
     std::wstring out;
-    out.reserve(n);
-    size_t i = 0;
-    while (i < n) {
-        const unsigned char b = static_cast<unsigned char>(s[i]);
-        if (b < 0x80) {
-            out += static_cast<wchar_t>(b);
-            ++i;
-            continue;
-        }
-        int extra = b >= 0xF0 && b <= 0xF4 ? 3 : b >= 0xE0 ? 2 : b >= 0xC2 && b < 0xE0 ? 1 : -1;
-        if (b >= 0xF5) extra = -1;
-        uint32_t cp = extra == 3 ? b & 0x07 : extra == 2 ? b & 0x0F : b & 0x1F;
-        size_t k = 1;
-        for (; extra > 0 && k <= static_cast<size_t>(extra); ++k) {
-            if (i + k >= n) break;
-            const unsigned char c = static_cast<unsigned char>(s[i + k]);
-            if ((c & 0xC0) != 0x80) break;
-            cp = (cp << 6) | (c & 0x3F);
-        }
-        const bool ok = extra > 0 && k == static_cast<size_t>(extra) + 1 &&
-                        !(extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) &&
-                        !(extra == 3 && (cp < 0x10000 || cp > 0x10FFFF));
-        out += ok ? static_cast<wchar_t>(cp) : L'\uFFFD';
-        i += ok ? k : std::max<size_t>(1, k - 1);
+    if (length == 0) return out;
+    out.resize(static_cast<size_t>(MultiByteToWideChar(CP_ACP, 0, s, length, nullptr, 0)));
+    if (!out.empty()) {
+        out.resize(static_cast<size_t>(
+            MultiByteToWideChar(CP_ACP, 0, s, length, out.data(), static_cast<int>(out.size()))));
     }
     return out;
 }
@@ -354,32 +337,23 @@ std::wstring NarrowToWide(const char* s, size_t n) {
 // limit when negative); a character is never cut in half.
 std::string WideToNarrowLimited(const wchar_t* s, size_t n, int limit) {
     std::string out;
-    for (size_t i = 0; i < n; ++i) {
-        uint32_t cp = static_cast<uint32_t>(s[i]);
-        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = '?';
-        char b[4];
-        size_t k;
-        if (cp < 0x80) {
-            b[0] = static_cast<char>(cp);
-            k = 1;
-        } else if (cp < 0x800) {
-            b[0] = static_cast<char>(0xC0 | (cp >> 6));
-            b[1] = static_cast<char>(0x80 | (cp & 0x3F));
-            k = 2;
-        } else if (cp < 0x10000) {
-            b[0] = static_cast<char>(0xE0 | (cp >> 12));
-            b[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            b[2] = static_cast<char>(0x80 | (cp & 0x3F));
-            k = 3;
-        } else {
-            b[0] = static_cast<char>(0xF0 | (cp >> 18));
-            b[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            b[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            b[3] = static_cast<char>(0x80 | (cp & 0x3F));
-            k = 4;
+    if (limit < 0) {
+        const int length = static_cast<int>(std::min<size_t>(n, INT_MAX));
+        if (length == 0) return out;
+        out.resize(static_cast<size_t>(
+            WideCharToMultiByte(CP_ACP, 0, s, length, nullptr, 0, nullptr, nullptr)));
+        if (!out.empty()) {
+            out.resize(static_cast<size_t>(WideCharToMultiByte(
+                CP_ACP, 0, s, length, out.data(), static_cast<int>(out.size()), nullptr, nullptr)));
         }
-        if (limit >= 0 && out.size() + k > static_cast<size_t>(limit)) break;
-        out.append(b, k);
+        return out;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        char bytes[16];
+        const int k =
+            WideCharToMultiByte(CP_ACP, 0, s + i, 1, bytes, sizeof bytes, nullptr, nullptr);
+        if (out.size() + static_cast<size_t>(k) > static_cast<size_t>(limit)) break;
+        out.append(bytes, static_cast<size_t>(k));
     }
     return out;
 }

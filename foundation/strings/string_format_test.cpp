@@ -9,6 +9,7 @@
 #include <string>
 
 #include "foundation/strings/wexo_string.h"
+#include "platform/win/codepage.h"
 
 namespace {
 
@@ -119,6 +120,14 @@ TEST(FormatEngine, NarrowFormatTakesNarrowTextForSAndC) {
         {N("%.3s|%05s", "abcdef", "ab"), "abc|000ab"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
+}
+
+TEST(FormatEngine, TextOfTheOtherWidthFollowsTheAnsiCodePage) {
+    const UINT old = Platform::Win32::SetAnsiCodePage(1252);
+    ASSERT_NE(old, 0u);
+    EXPECT_EQ(W(L"%S|%hc", "gr\xFC\xDF", '\xE9'), L"gr\u00FC\u00DF|\u00E9");
+    EXPECT_EQ(N("%ls|%.2ls", L"\u00FC\u20AC", L"abc"), "\xFC\x80|ab");
+    Platform::Win32::SetAnsiCodePage(old);
 }
 
 TEST(FormatEngine, StringPrecisionDoesNotReadPastIt) {
