@@ -429,6 +429,10 @@ TEST(WexoStringMembers, DeleteAndInsert) {
         EXPECT_EQ(Text(s), c.expected);
         EXPECT_EQ(r, c.result);
     }
+    // Text from the string itself is copied before the block moves.
+    WString self(L"abc");
+    EXPECT_EQ(self.Insert(1, self), 6);
+    EXPECT_EQ(Text(self), L"aabcbc");
 }
 
 TEST(WexoStringMembers, ReplaceText) {
@@ -749,8 +753,7 @@ TEST(WexoStringDeathTest, LengthOverflowEndsTheProcess) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto huge = [] {
         void* block = std::malloc(sizeof(WexoTest::StringDataHeader) + sizeof(wchar_t));
-        auto* header = new (block)
-            WexoTest::StringDataHeader{{1}, INT32_MAX, INT32_MAX, &Other()};
+        auto* header = new (block) WexoTest::StringDataHeader{{1}, INT32_MAX, INT32_MAX, &Other()};
         return WexoTest::StringTestAccess::Adopt<wchar_t>(header);
     };
     const char* message = "exceeds 2\\^31 - 1";

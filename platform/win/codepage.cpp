@@ -195,7 +195,23 @@ private:
 
 enum class Outcome { Done, Invalid, Unsupported };
 
-Outcome DecodeIconv(const char* name, const char* s, size_t n, bool strict, Sink<wchar_t>& out) {
+// The Windows 125x pages leave a few bytes of 0x80..0x9F undefined and map them to the C1
+// controls of the same value, so such bytes survive a round trip; iconv refuses them.
+bool HasC1Gaps(UINT codePage) { return codePage >= 1250 && codePage <= 1258; }
+
+bool IsUndefinedByte(const char* name, unsigned char byte) {
+    Iconv cd("WCHAR_T", name);
+    if (!cd.ok()) return false;
+    char in[1] = {static_cast<char>(byte)};
+    wchar_t out[2];
+    char* i = in;
+    char* o = reinterpret_cast<char*>(out);
+    size_t inLeft = 1, outLeft = sizeof out;
+    return iconv(cd.get(), &i, &inLeft, &o, &outLeft) == static_cast<size_t>(-1);
+}
+
+Outcome DecodeIconv(const char* name, bool c1Gaps, const char* s, size_t n, bool strict,
+                    Sink<wchar_t>& out) {
     Iconv cd("WCHAR_T", name);
     if (!cd.ok()) return Outcome::Unsupported;
     char* in = const_cast<char*>(s);
@@ -214,6 +230,13 @@ Outcome DecodeIconv(const char* name, const char* s, size_t n, bool strict, Sink
             continue;
         }
         if (err == E2BIG) continue;
+        auto byte = static_cast<unsigned char>(*in);
+        if (c1Gaps && err == EILSEQ && byte >= 0x80 && byte <= 0x9F) {
+            out.Put(static_cast<wchar_t>(byte));
+            ++in;
+            --inLeft;
+            continue;
+        }
         if (strict) return Outcome::Invalid;
         // EILSEQ or a sequence cut short at the end: one replacement per undecodable byte.
         out.Put(kReplacement);
@@ -223,8 +246,8 @@ Outcome DecodeIconv(const char* name, const char* s, size_t n, bool strict, Sink
     return Outcome::Done;
 }
 
-Outcome EncodeIconv(const char* name, const wchar_t* s, size_t n, const char* defaultChar,
-                    BOOL* usedDefault, Sink<char>& out) {
+Outcome EncodeIconv(const char* name, bool c1Gaps, const wchar_t* s, size_t n,
+                    const char* defaultChar, BOOL* usedDefault, Sink<char>& out) {
     Iconv cd(name, "WCHAR_T");
     if (!cd.ok()) return Outcome::Unsupported;
     char* in = reinterpret_cast<char*>(const_cast<wchar_t*>(s));
@@ -243,9 +266,16 @@ Outcome EncodeIconv(const char* name, const wchar_t* s, size_t n, const char* de
             continue;
         }
         if (err == E2BIG) continue;
-        if (usedDefault) *usedDefault = TRUE;
-        for (const char* d = defaultChar ? defaultChar : "?"; *d; ++d) out.Put(*d);
         size_t skip = inLeft < sizeof(wchar_t) ? inLeft : sizeof(wchar_t);
+        wchar_t c = 0;
+        if (skip == sizeof(wchar_t)) std::memcpy(&c, in, sizeof c);
+        if (c1Gaps && c >= 0x80 && c <= 0x9F &&
+            IsUndefinedByte(name, static_cast<unsigned char>(c))) {
+            out.Put(static_cast<char>(c));
+        } else {
+            if (usedDefault) *usedDefault = TRUE;
+            for (const char* d = defaultChar ? defaultChar : "?"; *d; ++d) out.Put(*d);
+        }
         in += skip;
         inLeft -= skip;
     }
@@ -287,7 +317,8 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, const char* src, int srcLen,
         return Finish(out);
     }
     const char* name = Platform::Win32::CodePageName(cp);
-    Outcome outcome = name ? DecodeIconv(name, src, n, strict, out) : Outcome::Unsupported;
+    Outcome outcome =
+        name ? DecodeIconv(name, HasC1Gaps(cp), src, n, strict, out) : Outcome::Unsupported;
     if (outcome == Outcome::Unsupported) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
@@ -325,7 +356,8 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, const wchar_t* src, int srcL
         return Finish(out);
     }
     const char* name = Platform::Win32::CodePageName(cp);
-    if (!name || EncodeIconv(name, src, n, defaultChar, usedDefaultChar, out) != Outcome::Done) {
+    if (!name || EncodeIconv(name, HasC1Gaps(cp), src, n, defaultChar, usedDefaultChar, out) !=
+                     Outcome::Done) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }

@@ -107,6 +107,11 @@ TEST(CodePage, NamedCodePages) {
     EXPECT_EQ(ToWide(CP_UTF7, "Hi+AOk-"), L"Hi\u00e9");
     EXPECT_EQ(ToNarrow(CP_UTF7, L"Hi\u00e9"), "Hi+AOk-");
     EXPECT_EQ(ToWide(932, "\x82\xA0"), L"\u3042");
+    // The bytes 1252 leaves undefined are C1 controls both ways, strict or not; a C1 control
+    // whose byte the page uses for something else is not representable.
+    EXPECT_EQ(ToWide(1252, "\x81\x8D\x8F\x90\x9D"), L"\u0081\u008d\u008f\u0090\u009d");
+    EXPECT_EQ(ToWide(1252, "\x81", MB_ERR_INVALID_CHARS), L"\u0081");
+    EXPECT_EQ(ToNarrow(1252, L"\u0081\u009d\u0080"), "\x81\x9D?");
     // Characters a code page lacks become the default character.
     BOOL used = FALSE;
     char out[8];
