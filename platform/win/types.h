@@ -72,3 +72,6 @@ constexpr HRESULT STG_E_UNIMPLEMENTEDFUNCTION = static_cast<HRESULT>(0x800300FE)
 constexpr HRESULT STG_E_INVALIDFLAG = static_cast<HRESULT>(0x800300FF);
 constexpr HRESULT STG_E_INUSE = static_cast<HRESULT>(0x80030100);
 constexpr HRESULT STG_E_REVERTED = static_cast<HRESULT>(0x80030102);
+
+// A module is named by an address inside it (dladdr answers which shared object holds it).
+using HMODULE = void*;

@@ -1,0 +1,155 @@
+#include "foundation/io/directory.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "foundation/io/file_find.h"
+#include "foundation/io/file_find_access.h"
+#include "foundation/io/native_path.h"
+#include "foundation/io/path.h"
+#include "foundation/io/path_text.h"
+#include "platform/win/file_share.h"
+#include "platform/win/last_error.h"
+
+namespace SystemIO::Directory {
+
+using namespace SystemIO::Text;
+
+namespace {
+
+bool IsFolder(const std::string& path) {
+    struct stat st;
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool Report(bool ok) {
+    if (!ok) Platform::Win32::SetLastErrorFromErrno();
+    return ok;
+}
+
+// Entries below a folder by their own kind (lstat): a link is never entered.
+bool DeleteTree(const std::string& folder, bool force) {
+    std::vector<std::wstring> names;
+    if (!Native::ListFolder(folder, names)) return false;
+    for (const auto& name : names) {
+        if (name == L"." || name == L"..") continue;
+        const std::string full = folder + (folder.back() == '/' ? "" : "/") + Native::ToUtf8(name);
+        struct stat st;
+        if (lstat(full.c_str(), &st) != 0) return false;
+        if (S_ISDIR(st.st_mode)) {
+            if (!DeleteTree(full, force) || rmdir(full.c_str()) != 0) return false;
+            continue;
+        }
+        if (!S_ISLNK(st.st_mode) && (st.st_mode & S_IWUSR) == 0) {
+            if (!force) {
+                errno = EACCES;
+                return false;
+            }
+            chmod(full.c_str(), st.st_mode | S_IWUSR);
+        }
+        if (unlink(full.c_str()) != 0) return false;
+    }
+    return true;
+}
+
+// Copies a folder tree for a move across file systems; links are copied as links.
+bool CopyTree(const std::string& from, const std::string& to) {
+    struct stat st;
+    if (lstat(from.c_str(), &st) != 0) return false;
+    if (S_ISLNK(st.st_mode)) {
+        std::string target(st.st_size + 1, '\0');
+        const ssize_t n = readlink(from.c_str(), target.data(), target.size());
+        if (n < 0) return false;
+        target.resize(static_cast<size_t>(n));
+        return symlink(target.c_str(), to.c_str()) == 0;
+    }
+    if (!S_ISDIR(st.st_mode)) return Native::CopyFileBytes(from, to, false);
+    if (mkdir(to.c_str(), (st.st_mode & 07777) | S_IRWXU) != 0) return false;
+    std::vector<std::wstring> names;
+    if (!Native::ListFolder(from, names)) return false;
+    for (const auto& name : names) {
+        if (name == L"." || name == L"..") continue;
+        const std::string part = "/" + Native::ToUtf8(name);
+        if (!CopyTree(from + part, to + part)) return false;
+    }
+    chmod(to.c_str(), st.st_mode & 07777);
+    return true;
+}
+
+}  // namespace
+
+bool Exists(const wchar_t* path) { return IsFolder(NativePath(V(path))); }
+
+bool Create(const wchar_t* path, bool* created) {
+    *created = false;
+    std::wstring p = WithoutTrailing(V(path));
+    if (p.empty()) return false;
+    if (IsFolder(NativePath(p))) return true;
+    const String name = Path::GetFileName(p.c_str());
+    if (V(name) == L"." || V(name) == L"..") p = std::wstring(V(Path::GetParentFolder(p.c_str())));
+    const String parent = Path::GetParentFolder(p.c_str());
+    if (RootOf(p) == WView(p) || parent.IsEmpty()) return false;
+    bool parent_created = false;
+    if (!Create(parent.GetString(), &parent_created)) return false;
+    const std::string native = NativePath(p);
+    if (mkdir(native.c_str(), 0777) == 0) {
+        *created = true;
+        return true;
+    }
+    // Made by someone else in between: it exists, which is what the caller asked for.
+    if (errno == EEXIST && IsFolder(native)) return true;
+    return Report(false);
+}
+
+bool Remove(const wchar_t* path) { return Report(rmdir(NativePath(V(path)).c_str()) == 0); }
+
+bool DeleteContents(const wchar_t* path, bool force) {
+    const std::string folder = NativePath(V(path));
+    if (!IsFolder(folder)) return false;
+    return Report(DeleteTree(folder, force));
+}
+
+bool Delete(const wchar_t* path, bool force) { return DeleteContents(path, force) && Remove(path); }
+
+bool Move(const wchar_t* from, const wchar_t* to) {
+    const std::string source = NativePath(V(from)), target = NativePath(V(to));
+    if (!IsFolder(source) || target.empty() || IsFolder(target)) return false;
+    if (rename(source.c_str(), target.c_str()) == 0) return true;
+    if (errno != EXDEV) return Report(false);
+    struct stat st;
+    if (lstat(target.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return Report(false);
+    }
+    if (!CopyTree(source, target)) {
+        const int err = errno;
+        if (lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && DeleteTree(target, true))
+            rmdir(target.c_str());
+        errno = err;
+        return Report(false);
+    }
+    return Report(DeleteTree(source, true) && rmdir(source.c_str()) == 0);
+}
+
+std::vector<String> GetEntries(const wchar_t* folder, bool folders) {
+    std::vector<String> entries;
+    String spec(folder ? folder : L"");
+    Path::AppendComponent(spec, L"*.*");
+    WexoUtils::FileFind find(true);
+    bool more = find.Find(spec.GetString());
+    const String base = find.GetFolder();
+    while (more) {
+        more = find.FindNext();
+        const bool is_folder =
+            (WexoUtils::FileFindAccess::Attributes(find) & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (is_folder != folders) continue;
+        String full(base);
+        Path::AppendComponent(full, find.GetName().GetString());
+        entries.push_back(full);
+    }
+    return entries;
+}
+
+}  // namespace SystemIO::Directory

@@ -1,0 +1,28 @@
+// File operations: whether a file is held open, shortcut files, and replacing a file by a new
+// one with backup copies. None of them throws for a file-system failure.
+#pragma once
+
+#include <functional>
+
+#include "foundation/strings/wexo_string.h"
+#include "platform/export.h"
+
+namespace SystemIO::File {
+
+using String = WexoPlatform::WexoStringT<wchar_t>;
+using BackupName = std::function<String(int)>;
+
+// True when another open of this library holds the file's share lock (platform/win/file_share.h);
+// false for a missing file or a folder.
+WEXO_EXPORT bool IsLocked(const wchar_t* path);
+// The target path recorded in a shortcut file; empty when it cannot be read.
+WEXO_EXPORT String ResolveShortcut(const wchar_t* link_path);
+// Writes "<folder>/<target name>.lnk" pointing at an existing file or folder.
+WEXO_EXPORT bool CreateShortcut(const wchar_t* target, const wchar_t* folder);
+// Puts the new file in the target's place. With a backup count, first copies the target to the
+// first usable name(index) for index 0 .. count - 1 (false when none works). The target is
+// replaced by rename, so it is never missing: when the replacement fails it is still there.
+WEXO_EXPORT bool ReplaceWithBackup(const wchar_t* new_file, const wchar_t* target, int backup_count,
+                                   BackupName name);
+
+}  // namespace SystemIO::File

@@ -1,0 +1,393 @@
+#include "foundation/io/file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "foundation/io/directory.h"
+#include "foundation/io/file_find.h"
+#include "foundation/io/path.h"
+#include "foundation/io/shortcut.h"
+#include "foundation/io/wildcard.h"
+#include "platform/win/file_share.h"
+#include "platform/win/last_error.h"
+#include "tests/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using String = WexoPlatform::WexoStringT<wchar_t>;
+namespace Directory = SystemIO::Directory;
+namespace File = SystemIO::File;
+
+std::wstring W(const String& s) { return std::wstring(s.GetString(), s.GetLength()); }
+
+std::vector<std::wstring> Ws(const std::vector<String>& v) {
+    std::vector<std::wstring> out;
+    for (const auto& s : v) out.push_back(W(s));
+    return out;
+}
+
+std::string Read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void MakeReadOnly(const fs::path& p) { chmod(p.c_str(), 0444); }
+
+class Folders : public ::testing::Test {
+protected:
+    WexoTest::TempDir dir;
+    std::wstring Root() const { return dir.path().wstring(); }
+    std::wstring At(const std::wstring& relative) const { return Root() + L"/" + relative; }
+};
+
+TEST(Wildcard, Matches) {
+    const struct {
+        const wchar_t* name;
+        const wchar_t* pattern;
+        bool match;
+    } cases[] = {
+        {L"a.txt", L"*.*", true},
+        {L"README", L"*.*", true},
+        {L"README", L"*", true},
+        {L"a.TXT", L"*.txt", true},
+        {L"a.txt", L"*.TXT", true},
+        {L"a.txtx", L"*.txt", false},
+        {L"ab", L"a?", true},
+        {L"a", L"a?", false},
+        {L"abc", L"a*c", true},
+        {L"abcbc", L"a*bc", true},
+        {L"abcb", L"a*bc", false},
+        {L"x.tar.gz", L"*.gz", true},
+        {L"abc", L"a*.*", true},
+        {L"file", L"FILE", true},
+        {L"", L"*", true},
+        {L"", L"?", false},
+        {L"aaaaaaaaaaaaaaaaaaaaaaaab", L"*a*a*a*a*a*a*c", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SystemIO::Wildcard::Matches(c.name, c.pattern), c.match)
+            << c.name << L" ~ " << c.pattern;
+}
+
+TEST_F(Folders, GetEntriesIsSortedWithoutDots) {
+    dir.Write("b.txt", "b");
+    dir.Write("a.txt", "a");
+    dir.Write("C.txt", "c");
+    fs::create_directory(dir.path() / "s");
+    EXPECT_EQ(Ws(Directory::GetEntries(Root().c_str(), false)),
+              (std::vector<std::wstring>{At(L"C.txt"), At(L"a.txt"), At(L"b.txt")}));
+    EXPECT_EQ(Ws(Directory::GetEntries((Root() + L"/").c_str(), true)),
+              (std::vector<std::wstring>{At(L"s")}));
+    EXPECT_TRUE(Directory::GetEntries(At(L"missing").c_str(), false).empty());
+}
+
+TEST_F(Folders, FileFindLoopReportsTheLastEntry) {
+    dir.Write("one.txt", "1");
+    dir.Write("two.txt", "2");
+    dir.Write("skip.dat", "3");
+    WexoUtils::FileFind find(true);
+    std::vector<std::wstring> names, titles;
+    bool more = find.Find((Root() + L"\\*.TXT").c_str());
+    EXPECT_TRUE(more);
+    while (more) {
+        more = find.FindNext();
+        names.push_back(W(find.GetName()));
+        titles.push_back(W(find.GetTitle()));
+        EXPECT_EQ(W(find.GetPath()), At(W(find.GetName())));
+        EXPECT_EQ(W(find.GetFolder()), Root() + L"/");
+    }
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"one.txt", L"two.txt"}));
+    EXPECT_EQ(titles, (std::vector<std::wstring>{L"one", L"two"}));
+    EXPECT_FALSE(find.FindNext());
+    EXPECT_EQ(W(find.GetName()), L"two.txt");  // the last entry stays current
+
+    EXPECT_FALSE(find.Find(L""));
+    EXPECT_FALSE(find.Find((Root() + L"/*.none").c_str()));
+
+    WexoUtils::FileFind with_dots(false);
+    more = with_dots.Find((Root() + L"/*").c_str());
+    std::vector<std::wstring> all;
+    while (more) {
+        more = with_dots.FindNext();
+        if (with_dots.IsDots()) all.push_back(W(with_dots.GetName()));
+    }
+    EXPECT_EQ(all, (std::vector<std::wstring>{L".", L".."}));
+}
+
+TEST_F(Folders, CreateMakesMissingParents) {
+    bool created = true;
+    EXPECT_TRUE(Directory::Create(At(L"x/y/z/").c_str(), &created));
+    EXPECT_TRUE(created);
+    EXPECT_TRUE(fs::is_directory(dir.path() / "x" / "y" / "z"));
+    EXPECT_TRUE(Directory::Create(At(L"x\\y").c_str(), &created));
+    EXPECT_FALSE(created);
+
+    dir.Write("file", "f");
+    EXPECT_FALSE(Directory::Create(At(L"file/sub").c_str(), &created));
+    EXPECT_FALSE(created);
+    EXPECT_FALSE(Directory::Create(L"relative", &created));
+    EXPECT_TRUE(Directory::Exists(At(L"x/y/z/").c_str()));
+    EXPECT_FALSE(Directory::Exists(At(L"file").c_str()));
+}
+
+TEST_F(Folders, DeleteHonoursReadOnlyAndForce) {
+    dir.Write("t/a.txt", "a");
+    dir.Write("t/sub/ro.txt", "r");
+    dir.Write("t/z.txt", "z");
+    MakeReadOnly(dir.path() / "t" / "sub" / "ro.txt");
+    EXPECT_FALSE(Directory::Delete(At(L"t").c_str(), false));
+    EXPECT_TRUE(fs::exists(dir.path() / "t" / "sub" / "ro.txt"));
+    EXPECT_FALSE(fs::exists(dir.path() / "t" / "a.txt"));  // deleted before the failure
+    EXPECT_TRUE(fs::exists(dir.path() / "t" / "z.txt"));   // the walk stopped there
+
+    EXPECT_TRUE(Directory::Delete(At(L"t/").c_str(), true));
+    EXPECT_FALSE(fs::exists(dir.path() / "t"));
+    EXPECT_FALSE(Directory::Delete(At(L"t").c_str(), true));
+
+    fs::create_directory(dir.path() / "empty");
+    EXPECT_TRUE(Directory::DeleteContents(At(L"empty").c_str(), false));
+    EXPECT_TRUE(Directory::Remove(At(L"empty").c_str()));
+}
+
+TEST_F(Folders, DeleteRemovesLinksWithoutFollowingThem) {
+    dir.Write("sibling/keep.txt", "keep");
+    dir.Write("tree/own.txt", "own");
+    fs::create_directory_symlink(dir.path() / "sibling", dir.path() / "tree" / "link");
+    fs::create_symlink(dir.path() / "sibling" / "keep.txt", dir.path() / "tree" / "file-link");
+    EXPECT_EQ(Ws(Directory::GetEntries(At(L"tree").c_str(), true)),
+              (std::vector<std::wstring>{At(L"tree/link")}));  // a link to a folder lists as one
+    EXPECT_TRUE(Directory::Delete(At(L"tree").c_str(), false));
+    EXPECT_FALSE(fs::exists(dir.path() / "tree"));
+    EXPECT_EQ(Read(dir.path() / "sibling" / "keep.txt"), "keep");
+}
+
+TEST_F(Folders, Move) {
+    dir.Write("from/a.txt", "a");
+    fs::create_directory(dir.path() / "existing");
+    dir.Write("file", "f");
+    EXPECT_FALSE(Directory::Move(At(L"from").c_str(), At(L"existing").c_str()));
+    EXPECT_FALSE(Directory::Move(At(L"from").c_str(), At(L"file").c_str()));
+    EXPECT_FALSE(Directory::Move(At(L"missing").c_str(), At(L"to").c_str()));
+    EXPECT_TRUE(Directory::Move(At(L"from/").c_str(), At(L"to/").c_str()));
+    EXPECT_EQ(Read(dir.path() / "to" / "a.txt"), "a");
+    EXPECT_FALSE(fs::exists(dir.path() / "from"));
+}
+
+TEST_F(Folders, MoveAcrossFileSystems) {
+    struct stat a, b;
+    if (stat("/dev/shm", &a) != 0 || stat(dir.path().c_str(), &b) != 0 || a.st_dev == b.st_dev)
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    WexoTest::TempDir other;  // under $TMPDIR; the source goes to /dev/shm
+    std::string pattern = "/dev/shm/wexo-move-XXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern.data()));
+    const fs::path source = fs::path(pattern) / "tree";
+    fs::create_directories(source / "sub");
+    std::ofstream(source / "sub" / "f.txt") << "data";
+    fs::create_symlink("sub/f.txt", source / "link");
+    const std::wstring target = At(L"moved");
+    EXPECT_TRUE(Directory::Move(source.wstring().c_str(), target.c_str()));
+    EXPECT_EQ(Read(dir.path() / "moved" / "sub" / "f.txt"), "data");
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "moved" / "link"));
+    EXPECT_FALSE(fs::exists(source));
+    fs::remove_all(pattern);
+}
+
+TEST_F(Folders, IsLockedSeesOpensOfThisLibrary) {
+    const fs::path file = dir.Write("held.bin", "x");
+    EXPECT_FALSE(File::IsLocked(file.wstring().c_str()));
+    EXPECT_FALSE(File::IsLocked(Root().c_str()));
+    EXPECT_FALSE(File::IsLocked(At(L"missing").c_str()));
+
+    const int writer = open(file.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_TRUE(Platform::Win32::AcquireShareLock(writer, GENERIC_WRITE, FILE_SHARE_READ));
+    EXPECT_TRUE(File::IsLocked(file.wstring().c_str()));
+    close(writer);
+    EXPECT_FALSE(File::IsLocked(file.wstring().c_str()));
+
+    // Readers that share reading coexist; a writer that shares nothing keeps them out.
+    const int r1 = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    const int r2 = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_TRUE(Platform::Win32::AcquireShareLock(r1, GENERIC_READ, FILE_SHARE_READ));
+    EXPECT_TRUE(Platform::Win32::AcquireShareLock(r2, GENERIC_READ, FILE_SHARE_READ));
+    const int w = open(file.c_str(), O_RDWR | O_CLOEXEC);
+    EXPECT_FALSE(Platform::Win32::AcquireShareLock(w, GENERIC_WRITE, 0));
+    EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+    EXPECT_TRUE(File::IsLocked(file.wstring().c_str()));
+    close(r1);
+    close(r2);
+    close(w);
+}
+
+TEST_F(Folders, ReplaceWithBackup) {
+    const fs::path target = dir.Write("doc.txt", "old");
+    const auto names = [this](int i) {
+        return String(At(L"doc.bak" + std::to_wstring(i)).c_str());
+    };
+
+    // No backups: the new file takes the target's place.
+    dir.Write("new1", "one");
+    EXPECT_TRUE(File::ReplaceWithBackup(At(L"new1").c_str(), target.wstring().c_str(), 0, {}));
+    EXPECT_EQ(Read(target), "one");
+    EXPECT_FALSE(fs::exists(dir.path() / "new1"));
+
+    // Two backup names: the first is read-only and left alone, the second gets the copy.
+    dir.Write("doc.bak0", "locked backup");
+    MakeReadOnly(dir.path() / "doc.bak0");
+    dir.Write("doc.bak1", "older backup");
+    const fs::path fresh = dir.Write("new2", "two");
+    MakeReadOnly(fresh);  // a read-only new file is made writable in its new place
+    EXPECT_TRUE(
+        File::ReplaceWithBackup(fresh.wstring().c_str(), target.wstring().c_str(), 2, names));
+    EXPECT_EQ(Read(target), "two");
+    EXPECT_EQ(Read(dir.path() / "doc.bak0"), "locked backup");
+    EXPECT_EQ(Read(dir.path() / "doc.bak1"), "one");
+    EXPECT_FALSE(File::IsLocked(target.wstring().c_str()));
+
+    // No usable backup name: nothing changes.
+    MakeReadOnly(dir.path() / "doc.bak1");
+    dir.Write("new3", "three");
+    EXPECT_FALSE(File::ReplaceWithBackup(At(L"new3").c_str(), target.wstring().c_str(), 2, names));
+    EXPECT_EQ(Read(target), "two");
+    EXPECT_TRUE(fs::exists(dir.path() / "new3"));
+
+    // A read-only target, a missing new file or a folder: refused, nothing changes.
+    MakeReadOnly(target);
+    EXPECT_FALSE(File::ReplaceWithBackup(At(L"new3").c_str(), target.wstring().c_str(), 0, {}));
+    EXPECT_EQ(Read(target), "two");
+    chmod(target.c_str(), 0644);
+    EXPECT_FALSE(File::ReplaceWithBackup(At(L"none").c_str(), target.wstring().c_str(), 0, {}));
+    EXPECT_FALSE(File::ReplaceWithBackup(Root().c_str(), target.wstring().c_str(), 0, {}));
+    EXPECT_EQ(Read(target), "two");
+
+    EXPECT_THROW(File::ReplaceWithBackup(At(L"new3").c_str(), target.wstring().c_str(), 1, {}),
+                 std::bad_function_call);
+}
+
+TEST_F(Folders, ReplaceWithBackupKeepsTheTargetWhenTheMoveFails) {
+    const fs::path target = dir.Write("doc.txt", "old");
+    fs::create_directory(dir.path() / "held");
+    const fs::path fresh = dir.Write("held/new", "new");
+    // The new file cannot leave its folder: the rename fails after the backup was made.
+    chmod((dir.path() / "held").c_str(), 0555);
+    if (access((dir.path() / "held").c_str(), W_OK) == 0) {
+        chmod((dir.path() / "held").c_str(), 0755);
+        GTEST_SKIP() << "permissions are not enforced for this user";
+    }
+    const auto names = [this](int) { return String(At(L"doc.bak").c_str()); };
+    EXPECT_FALSE(
+        File::ReplaceWithBackup(fresh.wstring().c_str(), target.wstring().c_str(), 1, names));
+    chmod((dir.path() / "held").c_str(), 0755);
+    EXPECT_EQ(Read(target), "old");
+    EXPECT_EQ(Read(fresh), "new");
+    EXPECT_FALSE(fs::exists(dir.path() / "doc.bak"));  // the new backup is taken back
+}
+
+// A link as a Windows system writes it: an item id list (skipped here), and a LinkInfo block
+// with the short header (ANSI paths only) for a target on drive C.
+std::vector<uint8_t> WindowsLink() {
+    std::vector<uint8_t> b;
+    auto u16 = [&](uint32_t v) { b.push_back(v & 0xFF), b.push_back((v >> 8) & 0xFF); };
+    auto u32 = [&](uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
+    u32(0x4C);
+    const uint8_t clsid[16] = {0x01, 0x14, 0x02, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46};
+    b.insert(b.end(), clsid, clsid + 16);
+    u32(0x01 | 0x02 | 0x80);  // id list, link info, unicode
+    u32(0x20);                // archive
+    for (int i = 0; i < 6; ++i) u32(0x01D2A1B3);
+    u32(1234);
+    u32(0);
+    u32(1);
+    u16(0), u16(0), u32(0), u32(0);
+    u16(6);  // id list of one empty item and the terminator
+    u16(4), u16(0), u16(0);
+    const std::string path = "C:\\Users\\Public\\report.txt";
+    const size_t info = b.size();
+    u32(0);     // size, patched below
+    u32(0x1C);  // header without UTF-16 offsets
+    u32(1);
+    u32(0x1C);                           // volume id
+    u32(0x1C + 0x11);                    // local base path
+    u32(0);                              // no network link
+    u32(0x1C + 0x11 + path.size() + 1);  // suffix
+    u32(0x11), u32(3), u32(0x5A5A), u32(0x10), b.push_back(0);
+    b.insert(b.end(), path.begin(), path.end());
+    b.push_back(0);
+    b.push_back(0);
+    const uint32_t size = static_cast<uint32_t>(b.size() - info);
+    for (int i = 0; i < 4; ++i) b[info + i] = static_cast<uint8_t>(size >> (8 * i));
+    u32(0);
+    return b;
+}
+
+TEST_F(Folders, ShortcutRoundTrip) {
+    dir.Write(
+        "data/\xC3\xBC"
+        "n\xC3\xAF c\xC3\xB6"
+        "d\xC3\xA9.txt",
+        "payload");
+    const std::wstring target = At(L"data/\u00FCn\u00EF c\u00F6d\u00E9.txt");
+    fs::create_directory(dir.path() / "links");
+    EXPECT_TRUE(File::CreateShortcut(target.c_str(), At(L"links").c_str()));
+    const std::wstring link = At(L"links/\u00FCn\u00EF c\u00F6d\u00E9.txt.lnk");
+    EXPECT_EQ(W(File::ResolveShortcut(link.c_str())), target);
+
+    EXPECT_TRUE(File::CreateShortcut((Root() + L"/data/").c_str(), At(L"links").c_str()));
+    EXPECT_EQ(W(File::ResolveShortcut(At(L"links/data.lnk").c_str())), At(L"data"));
+
+    EXPECT_FALSE(File::CreateShortcut(At(L"missing").c_str(), At(L"links").c_str()));
+    EXPECT_FALSE(File::CreateShortcut(target.c_str(), At(L"no-folder").c_str()));
+    EXPECT_FALSE(File::CreateShortcut(L"", At(L"links").c_str()));
+    EXPECT_EQ(Directory::GetEntries(At(L"links").c_str(), false).size(), 2u);  // no leftovers
+}
+
+TEST_F(Folders, ShortcutMadeOnWindowsAndBadInput) {
+    const std::vector<uint8_t> bytes = WindowsLink();
+    EXPECT_EQ(SystemIO::ShellLink::ReadTarget(bytes.data(), bytes.size()),
+              L"C:\\Users\\Public\\report.txt");
+    {
+        std::ofstream(dir.path() / "win.lnk", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+    EXPECT_EQ(W(File::ResolveShortcut(At(L"win.lnk").c_str())), L"C:\\Users\\Public\\report.txt");
+
+    for (size_t cut = 0; cut < bytes.size() - 4; ++cut)  // every truncation before the path's end
+        EXPECT_EQ(SystemIO::ShellLink::ReadTarget(bytes.data(), cut), L"") << cut;
+    std::vector<uint8_t> wrong_size = bytes;
+    wrong_size[76 + 8] = 0xFF;  // LinkInfo size beyond the file
+    EXPECT_EQ(SystemIO::ShellLink::ReadTarget(wrong_size.data(), wrong_size.size()), L"");
+    std::vector<uint8_t> no_nul = bytes;
+    no_nul.resize(no_nul.size() - 6);  // path text runs to the end of the block
+    EXPECT_EQ(SystemIO::ShellLink::ReadTarget(no_nul.data(), no_nul.size()), L"");
+
+    dir.Write("garbage.lnk", "this is not a shortcut at all, just some text to read");
+    EXPECT_EQ(W(File::ResolveShortcut(At(L"garbage.lnk").c_str())), L"");
+    EXPECT_EQ(W(File::ResolveShortcut(At(L"missing.lnk").c_str())), L"");
+    EXPECT_EQ(W(File::ResolveShortcut(nullptr)), L"");
+}
+
+TEST_F(Folders, LnkinfoAcceptsOurShortcuts) {
+    if (system("command -v lnkinfo >/dev/null 2>&1") != 0) GTEST_SKIP() << "lnkinfo not installed";
+    const fs::path target = dir.Write("target file.txt", "x");
+    ASSERT_TRUE(File::CreateShortcut(target.wstring().c_str(), Root().c_str()));
+    const std::string command = "lnkinfo '" + (dir.path() / "target file.txt.lnk").string() +
+                                "' > '" + (dir.path() / "out").string() + "' 2>&1";
+    EXPECT_EQ(system(command.c_str()), 0) << Read(dir.path() / "out");
+    const std::string report = Read(dir.path() / "out");
+    EXPECT_NE(report.find("Local path\t\t\t: " + target.string()), std::string::npos) << report;
+}
+
+}  // namespace

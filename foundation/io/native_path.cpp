@@ -1,0 +1,195 @@
+#include "foundation/io/native_path.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+#include "platform/win/file_share.h"
+
+namespace SystemIO::Native {
+
+namespace {
+
+void PutUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+}  // namespace
+
+std::string ToUtf8(std::wstring_view text, bool keep_raw) {
+    std::string out;
+    out.reserve(text.size());
+    for (wchar_t wc : text) {
+        const auto c = static_cast<char32_t>(wc);
+        if (c >= 0xDC80 && c <= 0xDCFF && keep_raw)
+            out += static_cast<char>(c - 0xDC00);
+        else if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
+            PutUtf8(out, 0xFFFD);
+        else
+            PutUtf8(out, c);
+    }
+    return out;
+}
+
+std::wstring FromUtf8(std::string_view bytes, bool keep_raw) {
+    std::wstring out;
+    out.reserve(bytes.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t n = bytes.size();
+    size_t i = 0;
+    while (i < n) {
+        const unsigned char b = p[i];
+        size_t len = 0;
+        char32_t c = 0, min = 0;
+        if (b < 0x80) {
+            out += static_cast<wchar_t>(b);
+            ++i;
+            continue;
+        } else if ((b & 0xE0) == 0xC0) {
+            len = 2, c = b & 0x1F, min = 0x80;
+        } else if ((b & 0xF0) == 0xE0) {
+            len = 3, c = b & 0x0F, min = 0x800;
+        } else if ((b & 0xF8) == 0xF0) {
+            len = 4, c = b & 0x07, min = 0x10000;
+        }
+        bool ok = len != 0 && i + len <= n;
+        for (size_t k = 1; ok && k < len; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80)
+                ok = false;
+            else
+                c = (c << 6) | (p[i + k] & 0x3F);
+        }
+        if (ok && (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) ok = false;
+        if (ok) {
+            out += static_cast<wchar_t>(c);
+            i += len;
+        } else {
+            out += keep_raw ? static_cast<wchar_t>(0xDC00 + b) : static_cast<wchar_t>(0xFFFD);
+            ++i;
+        }
+    }
+    return out;
+}
+
+}  // namespace SystemIO::Native
+
+namespace SystemIO::Native {
+
+unsigned AttributesOf(const std::string& path) {
+    struct stat st;
+    if (path.empty() || lstat(path.c_str(), &st) != 0) return INVALID_FILE_ATTRIBUTES;
+    DWORD attributes = 0;
+    if (S_ISLNK(st.st_mode)) {
+        attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+        struct stat target;
+        if (stat(path.c_str(), &target) == 0) st = target;
+    }
+    if (S_ISDIR(st.st_mode)) attributes |= FILE_ATTRIBUTE_DIRECTORY;
+    if (!S_ISLNK(st.st_mode) && (st.st_mode & S_IWUSR) == 0) attributes |= FILE_ATTRIBUTE_READONLY;
+    return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+}
+
+bool ListFolder(const std::string& folder, std::vector<std::wstring>& names) {
+    names.clear();
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.empty() ? "." : folder.c_str()),
+                                            closedir);
+    if (!dir) return false;
+    while (const dirent* entry = readdir(dir.get())) names.push_back(FromUtf8(entry->d_name));
+    std::sort(names.begin(), names.end());
+    return true;
+}
+
+namespace {
+
+bool WriteAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool CopyData(int in, int out) {
+    bool fallback = false;
+    for (;;) {
+        if (!fallback) {
+            const ssize_t n = copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+            if (n > 0) continue;
+            if (n == 0) return true;
+            if (errno == EINTR) continue;
+            // Not offered for this pair of file systems: plain reads and writes instead.
+            if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
+                return false;
+            fallback = true;
+        }
+        char buffer[65536];
+        const ssize_t n = read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        if (!WriteAll(out, buffer, static_cast<size_t>(n))) return false;
+    }
+}
+
+}  // namespace
+
+bool CopyFileBytes(const std::string& from, const std::string& to, bool overwrite) {
+    const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    struct stat st;
+    if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        close(in);
+        errno = err;
+        return false;
+    }
+    struct stat existing;
+    if (stat(to.c_str(), &existing) == 0 && existing.st_dev == st.st_dev &&
+        existing.st_ino == st.st_ino) {  // copying onto itself would truncate the source
+        close(in);
+        errno = EINVAL;
+        return false;
+    }
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (overwrite ? O_TRUNC : O_EXCL);
+    const int out = open(to.c_str(), flags, st.st_mode & 07777);
+    if (out < 0) {
+        const int err = errno;
+        close(in);
+        errno = err;
+        return false;
+    }
+    bool ok = CopyData(in, out);
+    int err = errno;
+    if (ok && fchmod(out, st.st_mode & 07777) != 0) ok = false, err = errno;
+    if (close(out) != 0 && ok) ok = false, err = errno;
+    close(in);
+    if (!ok) {
+        unlink(to.c_str());
+        errno = err;
+    }
+    return ok;
+}
+
+}  // namespace SystemIO::Native

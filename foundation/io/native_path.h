@@ -1,0 +1,33 @@
+// File names between wide text and the bytes the kernel takes. Names are UTF-8; a byte that is
+// not part of valid UTF-8 reads as U+DC80 + byte and is written back as that byte, so every
+// existing name survives a round trip through wide text.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace SystemIO::Native {
+
+// Wide text to UTF-8. With keep_raw, U+DC80..U+DCFF become the raw bytes they stand for;
+// without it (and for other code points that UTF-8 cannot carry) U+FFFD is written.
+std::string ToUtf8(std::wstring_view text, bool keep_raw = true);
+// UTF-8 to wide text. With keep_raw, invalid bytes become U+DC80 + byte; without it, U+FFFD.
+std::wstring FromUtf8(std::string_view bytes, bool keep_raw = true);
+
+}  // namespace SystemIO::Native
+
+namespace SystemIO::Native {
+
+// Windows-style attributes of an entry: a symbolic link reports its target's kind (a link to a
+// folder is a folder) plus FILE_ATTRIBUTE_REPARSE_POINT; read-only is the owner's write bit
+// clear. INVALID_FILE_ATTRIBUTES when nothing of that name exists.
+unsigned AttributesOf(const std::string& path);
+// The names in a folder ("." and ".." included), sorted ordinally as wide text. False when the
+// folder cannot be read.
+bool ListFolder(const std::string& folder, std::vector<std::wstring>& names);
+// Copies a regular file's bytes and permission bits; a failed copy removes what it wrote.
+// Without overwrite an existing destination is refused (errno EEXIST).
+bool CopyFileBytes(const std::string& from, const std::string& to, bool overwrite);
+
+}  // namespace SystemIO::Native
