@@ -226,7 +226,8 @@ class Sink {
 public:
     Sink(T* out, int64_t room) : out_(out), room_(room) {}
 
-    bool Writing() const { return out_ != nullptr; }
+    // Whether text written now is still kept.
+    bool Writing() const { return out_ && count_ < room_; }
     int64_t Count() const { return count_; }
 
     void Put(const T* s, size_t n) {
@@ -432,6 +433,7 @@ bool Formatter<T>::Load(const T* format, va_list list) {
     format_ = format;
     loaded_ = false;
     argCount_ = 0;
+    cached_ = -1;
     if (!format) return false;
 
     Kind* kinds = reinterpret_cast<Kind*>(kinds_);
@@ -625,15 +627,23 @@ bool Formatter<T>::Emit(S& sink) const {
 
 template <typename T>
 int Formatter<T>::Measure() const {
+    cached_ = -1;
     if (!loaded_) return -1;
-    Sink<T> sink(nullptr, 0);
+    Sink<T> sink(cache_, kCacheSize);
     if (!Emit(sink) || sink.Count() > INT_MAX) return -1;
+    if (sink.Count() <= kCacheSize) cached_ = static_cast<int>(sink.Count());
     return static_cast<int>(sink.Count());
 }
 
 template <typename T>
 int Formatter<T>::Print(T* out, int room) const {
     if (!loaded_ || !out || room < 1) return -1;
+    if (cached_ >= 0) {
+        const int written = std::min(cached_, room - 1);
+        std::copy_n(cache_, written, out);
+        out[written] = T(0);
+        return written;
+    }
     Sink<T> sink(out, room - 1);
     if (!Emit(sink) || sink.Count() > INT_MAX) {
         out[0] = T(0);

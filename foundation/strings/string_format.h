@@ -50,6 +50,10 @@ private:
     int argCount_ = 0;
     uint8_t kinds_[kMaxArgs];
     Arg args_[kMaxArgs];
+    // Measure keeps a short text here so that Print only copies it.
+    static constexpr int kCacheSize = 256;
+    mutable int cached_ = -1;
+    mutable T cache_[kCacheSize];
 };
 
 extern template class Formatter<char>;

@@ -234,6 +234,9 @@ private:
                       std::is_same_v<D, WexoStringT<wchar_t>>) {
             return arg.GetString();
         } else {
+            static_assert(!std::is_same_v<D, WexoStringViewT<char>> &&
+                              !std::is_same_v<D, WexoStringViewT<wchar_t>>,
+                          "a view is not NUL-terminated: pass ToString() of it");
             static_assert(std::is_trivially_copyable_v<std::decay_t<A>>,
                           "format arguments are numbers, characters and text pointers");
             return static_cast<std::decay_t<A>>(arg);
