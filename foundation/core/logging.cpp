@@ -114,8 +114,8 @@ void WriteToLogFile(const LogLine& line) {
             open(file.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (file.fd < 0) return;
     }
-    const char* data = line.data();
-    size_t left = line.size();
+    const char* data = line.GetString();
+    size_t left = size_t(line.GetLength());
     while (left > 0) {
         const ssize_t n = write(file.fd, data, left);
         if (n < 0 && errno == EINTR) continue;
@@ -301,11 +301,12 @@ LogMessage::LogMessage(const char* file, int line, LogSeverity severity, const c
 }
 
 LogMessage::~LogMessage() {
-    LogLine line = stream_.str();
-    line += "\r\n";
+    const std::string text = stream_.str();
+    LogLine line(text.data(), int32_t(text.size()));
+    line.Append("\r\n", 2);
     const Settings& s = GetSettings();
     if (onlyToStderr_) {
-        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fwrite(line.GetString(), 1, size_t(line.GetLength()), stderr);
         std::fflush(stderr);
         SetLastError(savedLastError_);
         errno = savedErrno_;
@@ -316,9 +317,9 @@ LogMessage::~LogMessage() {
         consumed = handler(severity_, file_, line_, size_t(messageStart_), line);
     if (!consumed) {
         const uint32_t destinations = s.destinations.load(std::memory_order_relaxed);
-        if (destinations & LOG_TO_DEBUGGER) OutputDebugStringA(line.c_str());
+        if (destinations & LOG_TO_DEBUGGER) OutputDebugStringA(line.GetString());
         if ((destinations & LOG_TO_STDERR) || alsoToStderr_) {
-            std::fwrite(line.data(), 1, line.size(), stderr);
+            std::fwrite(line.GetString(), 1, size_t(line.GetLength()), stderr);
             std::fflush(stderr);
         }
         if (destinations & LOG_TO_FILE) WriteToLogFile(line);
@@ -330,9 +331,11 @@ LogMessage::~LogMessage() {
                 if (!settings.assertHandlers.empty()) newest = settings.assertHandlers.back();
             }
             if (newest.object || newest.function) {
-                LogLine message = line.substr(size_t(messageStart_));
-                while (!message.empty() && (message.back() == '\r' || message.back() == '\n'))
-                    message.pop_back();
+                size_t end = text.size();
+                while (end > size_t(messageStart_) &&
+                       (text[end - 1] == '\r' || text[end - 1] == '\n'))
+                    --end;
+                LogLine message(text.data() + messageStart_, int32_t(end - size_t(messageStart_)));
                 if (newest.function) newest.function(newest.object, file_, line_, &message);
             }
         }

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "foundation/strings/wexo_string.h"
 #include "platform/export.h"
 #include "platform/win/types.h"
 
@@ -27,7 +28,7 @@ enum LogDestination : uint32_t {
     LOG_TO_STDERR = 4,
 };
 
-using LogLine = std::string;
+using LogLine = WexoPlatform::WexoStringT<char>;
 
 // Answers true when it has consumed the line; then no destination sees it. messageStart is the
 // length of the header; line is the whole line, CR LF included.

@@ -41,7 +41,8 @@ std::vector<Seen> g_seen;
 bool g_consume = true;
 
 bool Record(int severity, const char* file, int line, size_t messageStart, const LogLine& text) {
-    g_seen.push_back({severity, file, line, messageStart, text});
+    g_seen.push_back({severity, file, line, messageStart,
+                      std::string(text.GetString(), size_t(text.GetLength()))});
     return g_consume;
 }
 
@@ -157,7 +158,7 @@ int g_assertCalls[2];
 std::string g_assertMessage;
 void OnAssert(void* object, const char*, int, LogLine* message) {
     ++g_assertCalls[*static_cast<int*>(object)];
-    g_assertMessage = *message;
+    g_assertMessage.assign(message->GetString(), size_t(message->GetLength()));
 }
 
 TEST_F(LogTest, FatalGoesToTheNewestAssertionHandlerOnly) {

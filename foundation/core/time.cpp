@@ -272,6 +272,29 @@ std::wstring Printf(const wchar_t* format, int a, int b, int c = 0) {
     return n < 0 ? std::wstring() : std::wstring(buffer, size_t(n));
 }
 
+WexoPlatform::WexoStringT<wchar_t> ToText(const std::wstring& text) {
+    return WexoPlatform::WexoStringT<wchar_t>(text.data(), int32_t(text.size()));
+}
+
+std::wstring TimeText(int hour, int minute, int second, int millisecond) {
+    std::wstring text = Printf(L"%02d:%02d:%02d", hour, minute, second);
+    if (millisecond != 0) {
+        std::wstring fraction = Printf(L"%lc%03d", L',', millisecond);
+        while (!fraction.empty() && fraction.back() == L'0') fraction.pop_back();
+        text += fraction;
+    }
+    return text;
+}
+
+std::wstring TimeWithZoneText(int hour, int minute, int second, int millisecond,
+                              int offsetMinutes) {
+    std::wstring text = TimeText(hour, minute, second, millisecond);
+    if (offsetMinutes == 0) return text + L"Z";
+    const int magnitude = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
+    text += offsetMinutes < 0 ? L'-' : L'+';
+    return text + Printf(L"%02d:%02d", magnitude / 60, magnitude % 60);
+}
+
 }  // namespace
 
 Time::Time(uint64_t ticks, TimeZone zone) : ticks_(int64_t(ticks)) {
@@ -401,33 +424,25 @@ bool WeekDateToDate(int year, int week, int weekday, uint32_t& outYear, uint32_t
     return true;
 }
 
-std::wstring FormatIso8601Date(int year, int month, int day) {
-    return Printf(L"%04d-%02d-%02d", year, month, day);
+WexoPlatform::WexoStringT<wchar_t> FormatIso8601Date(int year, int month, int day) {
+    return ToText(Printf(L"%04d-%02d-%02d", year, month, day));
 }
 
-std::wstring FormatIso8601Time(int hour, int minute, int second, int millisecond) {
-    std::wstring text = Printf(L"%02d:%02d:%02d", hour, minute, second);
-    if (millisecond != 0) {
-        std::wstring fraction = Printf(L"%lc%03d", L',', millisecond);
-        while (!fraction.empty() && fraction.back() == L'0') fraction.pop_back();
-        text += fraction;
-    }
-    return text;
+WexoPlatform::WexoStringT<wchar_t> FormatIso8601Time(int hour, int minute, int second,
+                                                     int millisecond) {
+    return ToText(TimeText(hour, minute, second, millisecond));
 }
 
-std::wstring FormatIso8601TimeWithZone(int hour, int minute, int second, int millisecond,
-                                       int offsetMinutes) {
-    std::wstring text = FormatIso8601Time(hour, minute, second, millisecond);
-    if (offsetMinutes == 0) return text + L"Z";
-    const int magnitude = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
-    text += offsetMinutes < 0 ? L'-' : L'+';
-    return text + Printf(L"%02d:%02d", magnitude / 60, magnitude % 60);
+WexoPlatform::WexoStringT<wchar_t> FormatIso8601TimeWithZone(int hour, int minute, int second,
+                                                             int millisecond, int offsetMinutes) {
+    return ToText(TimeWithZoneText(hour, minute, second, millisecond, offsetMinutes));
 }
 
-std::wstring FormatIso8601DateTime(int year, int month, int day, int hour, int minute, int second,
-                                   int millisecond, int offsetMinutes) {
-    return FormatIso8601Date(year, month, day) + L"T" +
-           FormatIso8601TimeWithZone(hour, minute, second, millisecond, offsetMinutes);
+WexoPlatform::WexoStringT<wchar_t> FormatIso8601DateTime(int year, int month, int day, int hour,
+                                                         int minute, int second, int millisecond,
+                                                         int offsetMinutes) {
+    return ToText(Printf(L"%04d-%02d-%02d", year, month, day) + L"T" +
+                  TimeWithZoneText(hour, minute, second, millisecond, offsetMinutes));
 }
 
 bool ParseIso8601Date(const wchar_t* text, int& year, int& month, int& day) {

@@ -4,8 +4,8 @@
 
 #include <compare>
 #include <cstdint>
-#include <string>
 
+#include "foundation/strings/wexo_string.h"
 #include "platform/export.h"
 #include "platform/win/systime.h"
 
@@ -91,12 +91,17 @@ WEXO_EXPORT bool WeekDateToDate(int year, int week, int weekday, uint32_t& outYe
                                 uint32_t& day);
 
 // ISO 8601 extended forms: 2022-02-24, 09:05:07,25, 09:05:07Z, 2022-02-24T09:05:07,25-01:30.
-WEXO_EXPORT std::wstring FormatIso8601Date(int year, int month, int day);
-WEXO_EXPORT std::wstring FormatIso8601Time(int hour, int minute, int second, int millisecond);
-WEXO_EXPORT std::wstring FormatIso8601TimeWithZone(int hour, int minute, int second,
-                                                   int millisecond, int offsetMinutes);
-WEXO_EXPORT std::wstring FormatIso8601DateTime(int year, int month, int day, int hour, int minute,
-                                               int second, int millisecond, int offsetMinutes);
+WEXO_EXPORT WexoPlatform::WexoStringT<wchar_t> FormatIso8601Date(int year, int month, int day);
+WEXO_EXPORT WexoPlatform::WexoStringT<wchar_t> FormatIso8601Time(int hour, int minute, int second,
+                                                                 int millisecond);
+WEXO_EXPORT WexoPlatform::WexoStringT<wchar_t> FormatIso8601TimeWithZone(int hour, int minute,
+                                                                         int second,
+                                                                         int millisecond,
+                                                                         int offsetMinutes);
+WEXO_EXPORT WexoPlatform::WexoStringT<wchar_t> FormatIso8601DateTime(int year, int month, int day,
+                                                                     int hour, int minute,
+                                                                     int second, int millisecond,
+                                                                     int offsetMinutes);
 
 // Basic and extended calendar, ordinal and week dates; month and day are 0 where the form lacks
 // them and are not range-checked.

@@ -171,8 +171,8 @@ TEST(Calendar, WeeksAndOrdinals) {
 
 TEST(Iso8601, Formatting) {
     struct Case {
-        std::wstring text;
-        std::wstring expected;
+        WexoPlatform::WexoStringT<wchar_t> text;
+        const wchar_t* expected;
     } cases[] = {
         {FormatIso8601DateTime(2022, 2, 24, 9, 5, 7, 0, 0), L"2022-02-24T09:05:07Z"},
         {FormatIso8601DateTime(2022, 2, 24, 9, 5, 7, 250, -90), L"2022-02-24T09:05:07,25-01:30"},
@@ -182,7 +182,7 @@ TEST(Iso8601, Formatting) {
         {FormatIso8601TimeWithZone(23, 59, 59, 999, 60), L"23:59:59,999+01:00"},
         {FormatIso8601Date(987, 3, 4), L"0987-03-04"},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.text, c.expected);
+    for (const Case& c : cases) EXPECT_STREQ(c.text.GetString(), c.expected);
 }
 
 TEST(Iso8601, DateForms) {

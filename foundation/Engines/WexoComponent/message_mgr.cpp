@@ -10,15 +10,15 @@ namespace {
 
 // There is no window system: the box becomes a WARNING line in the log and on standard error,
 // answered as if its OK button had been pressed.
-int FallbackMessageBox(const wchar_t* text, const std::wstring& title) {
+int FallbackMessageBox(const wchar_t* text, const WexoPlatform::WexoStringT<wchar_t>& title) {
     WexoUtils::LogMessage message(__FILE__, __LINE__, WexoUtils::LOG_WARNING,
                                   "\"LOG-\" \"WARNING\"");
     if (WexoUtils::ShouldLog(WexoUtils::LOG_WARNING))
         message.AlsoToStandardError();
     else
         message.OnlyToStandardError();  // a box is shown whatever the log settings
-    if (!title.empty()) {
-        WexoUtils::WriteUtf8(message.stream(), title.c_str(), int(title.size()));
+    if (title.GetLength() > 0) {
+        WexoUtils::WriteUtf8(message.stream(), title.GetString(), title.GetLength());
         message.stream() << ": ";
     }
     WexoUtils::WriteUtf8(message.stream(), text);
@@ -34,7 +34,7 @@ void MessageMgr::ShowWarning(const wchar_t* text, const wchar_t* caption, const 
 
 int MessageMgr::ShowMessageBox(const wchar_t* text, const wchar_t* caption, UINT style,
                                const wchar_t* detail, const wchar_t* key) {
-    std::wstring title;
+    WexoPlatform::WexoStringT<wchar_t> title;
     bool quiet = false;
     if (IHostConfiguration* host = g_pHostConfiguration.load(std::memory_order_acquire)) {
         void* service = nullptr;

@@ -3,8 +3,8 @@
 #pragma once
 
 #include <atomic>
-#include <string>
 
+#include "foundation/strings/wexo_string.h"
 #include "platform/export.h"
 #include "platform/win/guid.h"
 #include "platform/win/types.h"
@@ -44,7 +44,7 @@ public:
     virtual void QueryService(const GUID& iid, void** out) = 0;
     // Null when the host keeps no such state.
     virtual IHostUiState* GetUiState() = 0;
-    virtual std::wstring GetApplicationTitle() = 0;
+    virtual WexoPlatform::WexoStringT<wchar_t> GetApplicationTitle() = 0;
 
 protected:
     ~IHostConfiguration() = default;

@@ -48,7 +48,7 @@ public:
                    : nullptr;
     }
     IHostUiState* GetUiState() override { return state; }
-    std::wstring GetApplicationTitle() override {
+    WexoPlatform::WexoStringT<wchar_t> GetApplicationTitle() override {
         ++titleAsked;
         return L"Host App";
     }
