@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/core/guid.h"
+#include "foundation/core/multi_language_string.h"
 #include "foundation/core/time.h"
 #include "foundation/strings/wexo_string.h"
 #include "platform/export.h"
@@ -83,6 +85,9 @@ template <>
 struct AnyTraits<double> : AnyOwnComparison<double> {};
 template <>
 struct AnyTraits<GUID> : AnyByteComparison<GUID> {};
+template <>
+struct AnyTraits<Guid> : AnyByteComparison<Guid> {};
+// MultiLanguageString has no trait: two of them never compare equal in an Any.
 
 // Tick counts compared as unsigned numbers, so times before 1601 order after all others.
 template <>

@@ -88,6 +88,12 @@ WexoCloud::IAuthHandler g_handlers[2];
 
 GUID MakeGuid(std::uint32_t d1) { return GUID{d1, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}}; }
 
+MultiLanguageString MakeMls(const wchar_t* language, const wchar_t* text) {
+    MultiLanguageString value;
+    value.SetLangString(language, text);
+    return value;
+}
+
 // Per held type: two distinct values (low orders before high when the type is ordered) and
 // what Any should do with them.
 template <class T>
@@ -105,6 +111,12 @@ using String = WexoPlatform::WexoStringT<wchar_t>;
 WEXO_ROW(String, String(L"ab"), String(L"abc"), true, true, false, true)
 WEXO_ROW(std::vector<String>, (std::vector<String>{L"b"}), (std::vector<String>{L"b", L""}), true,
          true, false, false)
+WEXO_ROW(WexoUtils::Guid, WexoUtils::Guid(MakeGuid(1)), WexoUtils::Guid(MakeGuid(2)), true, true,
+         false, false)
+WEXO_ROW(std::vector<WexoUtils::Guid>, (std::vector<WexoUtils::Guid>{MakeGuid(3)}),
+         (std::vector<WexoUtils::Guid>{MakeGuid(4)}), true, true, false, false)
+WEXO_ROW(MultiLanguageString, MakeMls(L"en", L"Hello"), MakeMls(L"de", L"Hallo"), false, false,
+         false, false)
 WEXO_ROW(bool, false, true, true, true, false, true)
 WEXO_ROW(int, -5, 3, true, true, false, true)
 WEXO_ROW(long, -(1L << 40), 1L << 40, true, true, false, true)
@@ -273,9 +285,24 @@ TEST(AnyTest, DoubleFollowsIeee) {
 
 TEST(AnyTest, GuidsOrderByTheirBytesInMemory) {
     // Data1 is little-endian in memory: 00000100 starts with byte 00, 00000001 with byte 01.
-    Any a(MakeGuid(0x00000100)), b(MakeGuid(0x00000001));
+    using WexoUtils::Guid;
+    Any a(Guid::Parse(L"00000100-0000-0000-0000-000000000000"));
+    Any b(Guid::Parse(L"00000001-0000-0000-0000-000000000000"));
     EXPECT_TRUE(a.GetHolder()->IsLess(*b.GetHolder()));
     EXPECT_FALSE(b.GetHolder()->IsLess(*a.GetHolder()));
+    Any platformA(MakeGuid(0x00000100)), platformB(MakeGuid(0x00000001));
+    EXPECT_TRUE(platformA.GetHolder()->IsLess(*platformB.GetHolder()));
+    // The platform GUID and the library's Guid are different held types.
+    EXPECT_FALSE(a == platformA);
+}
+
+TEST(AnyTest, EqualMultiLanguageStringsCompareUnequal) {
+    const MultiLanguageString text = MakeMls(L"en", L"Hello");
+    ASSERT_TRUE(text == MakeMls(L"en", L"Hello"));
+    Any a(text), b(text);
+    EXPECT_FALSE(a == b);
+    EXPECT_FALSE(a == a);
+    EXPECT_EQ(a.Get<MultiLanguageString>().GetLangString(L"en"), L"Hello");
 }
 
 TEST(AnyTest, SwapExchangesInPlaceAndHeapValues) {
