@@ -1,0 +1,221 @@
+#include "foundation/io/url.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundation/io/mime_type.h"
+
+namespace {
+
+namespace Url = WexoUtils::Url;
+namespace Mime = WexoUtils::Mime;
+using String = WexoPlatform::WexoStringT<wchar_t>;
+
+std::wstring W(const String& s) { return std::wstring(s.GetString(), s.GetLength()); }
+std::string N(const WexoPlatform::WexoStringT<char>& s) {
+    return std::string(s.GetString(), s.GetLength());
+}
+
+std::wstring Pairs(const std::vector<std::pair<String, String>>& parameters) {
+    std::wstring out;
+    for (const auto& [n, v] : parameters) out += L"(" + W(n) + L"|" + W(v) + L")";
+    return out;
+}
+
+TEST(UrlQuery, EncodeAndDecode) {
+    EXPECT_EQ(N(Url::Encode(L"a~b c", true)), "a~b+c");
+    EXPECT_EQ(N(Url::Encode(L"a~b c", false)), "a~b%20c");
+    EXPECT_EQ(N(Url::Encode(L"\u00E9/+&=", true)), "%C3%A9%2F%2B%26%3D");
+    EXPECT_EQ(N(Url::Encode(L"\U0001F600", false)), "%F0%9F%98%80");
+    EXPECT_EQ(N(Url::Encode(nullptr, false)), "");
+
+    const struct {
+        const char* text;
+        const wchar_t* decoded;
+    } cases[] = {
+        {"%41%zz+%4", L"A%zz %4"},       {"%c3%A9", L"\u00E9"}, {"100%", L"100%"},
+        {"%F0%9F%98%80", L"\U0001F600"}, {"%FF", L"\uFFFD"},  // not UTF-8
+    };
+    for (const auto& c : cases) EXPECT_EQ(W(Url::Decode(c.text)), c.decoded) << c.text;
+    EXPECT_EQ(W(Url::Decode(nullptr)), L"");
+}
+
+TEST(UrlQuery, BuildParseAndAppend) {
+    const Url::Parameters parameters = {{String(L"a b"), String(L"x&y")},
+                                        {String(L"k"), String(L"\u00E9")},
+                                        {String(L"k"), String(L"")}};
+    EXPECT_EQ(N(Url::BuildQuery(parameters)), "a+b=x%26y&k=%C3%A9&k=");
+    EXPECT_EQ(N(Url::BuildQuery({})), "");
+    EXPECT_EQ(Pairs(Url::ParseQuery("a+b=x%26y&k=%C3%A9&k=")), L"(a b|x&y)(k|\u00E9)(k|)");
+    EXPECT_EQ(Pairs(Url::ParseQuery("a=1&&b&=2")), L"(a|1)(b|)(|2)");
+    EXPECT_EQ(Pairs(Url::ParseQuery("x=a=b")), L"(x|a=b)");
+    EXPECT_EQ(Pairs(Url::ParseQuery(L"w=%C3%A9")), L"(w|\u00E9)");
+
+    const struct {
+        const wchar_t* url;
+        Url::Parameters parameters;
+        const wchar_t* result;
+    } cases[] = {
+        {L"/p#f", {{String(L"a"), String(L"1")}}, L"/p?a=1#f"},
+        {L"/p?x=2", {{String(L"a"), String(L"1")}}, L"/p?x=2&a=1"},
+        {L"/p?x=2#f?g", {{String(L"a"), String(L"1")}}, L"/p?x=2&a=1#f?g"},
+        {L"/p", {}, L"/p?"},
+        {L"/p?x", {}, L"/p?x&"},
+    };
+    for (const auto& c : cases) {
+        String url(c.url);
+        EXPECT_TRUE(Url::AppendQuery(url, c.parameters));
+        EXPECT_EQ(W(url), c.result) << c.url;
+    }
+
+    EXPECT_EQ(W(Url::GetQuery(L"/p#f?x")), L"#f?x");
+    EXPECT_EQ(W(Url::GetQuery(L"/p?a=1")), L"?a=1");
+    EXPECT_EQ(W(Url::GetQuery(L"/p")), L"");
+    EXPECT_EQ(Pairs(Url::GetQueryParameters(L"/p#f?x")), L"");
+    EXPECT_EQ(Pairs(Url::GetQueryParameters(L"/p??a=1#b=2")), L"(a|1)");
+}
+
+TEST(UrlParts, CombineFollowsRfc3986) {
+    // Section 5.4 of RFC 3986: normal and abnormal examples against one base.
+    const wchar_t* base = L"http://a/b/c/d;p?q";
+    const struct {
+        const wchar_t* relative;
+        const wchar_t* result;
+    } cases[] = {
+        {L"g:h", L"g:h"},
+        {L"g", L"http://a/b/c/g"},
+        {L"./g", L"http://a/b/c/g"},
+        {L"g/", L"http://a/b/c/g/"},
+        {L"/g", L"http://a/g"},
+        {L"//g", L"http://g"},
+        {L"?y", L"http://a/b/c/d;p?y"},
+        {L"g?y", L"http://a/b/c/g?y"},
+        {L"#s", L"http://a/b/c/d;p?q#s"},
+        {L"g#s", L"http://a/b/c/g#s"},
+        {L";x", L"http://a/b/c/;x"},
+        {L"", L"http://a/b/c/d;p?q"},
+        {L".", L"http://a/b/c/"},
+        {L"..", L"http://a/b/"},
+        {L"../g", L"http://a/b/g"},
+        {L"../..", L"http://a/"},
+        {L"../../g", L"http://a/g"},
+        {L"../../../g", L"http://a/g"},
+        {L"/./g", L"http://a/g"},
+        {L"g.", L"http://a/b/c/g."},
+        {L"..g", L"http://a/b/c/..g"},
+        {L"./../g", L"http://a/b/g"},
+        {L"g/./h", L"http://a/b/c/g/h"},
+        {L"g/../h", L"http://a/b/c/h"},
+        {L"g;x=1/../y", L"http://a/b/c/y"},
+        {L"g?y/./x", L"http://a/b/c/g?y/./x"},
+        {L"g#s/../x", L"http://a/b/c/g#s/../x"},
+        {L"http:g", L"http:g"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(W(Url::Combine(base, c.relative)), c.result) << c.relative;
+    EXPECT_EQ(W(Url::Combine(L"not a url", L"g")), L"");
+}
+
+TEST(UrlParts, PartsOfAUrl) {
+    const wchar_t* url = L"https://user:pw@example.com:8080/a%20b/c?q=1#frag";
+    EXPECT_EQ(W(Url::GetScheme(url)), L"https");
+    EXPECT_EQ(W(Url::GetHostName(url)), L"example.com");
+    EXPECT_EQ(W(Url::GetUserName(url)), L"user");
+    EXPECT_EQ(W(Url::GetPassword(url)), L"pw");
+    EXPECT_EQ(W(Url::GetPath(url)), L"/a b/c");
+    EXPECT_EQ(W(Url::GetPath(L"http://h")), L"");
+    EXPECT_EQ(W(Url::GetPath(L"http://h/")), L"/");
+    EXPECT_EQ(W(Url::GetPassword(L"http://h/")), L"");
+    EXPECT_EQ(W(Url::GetScheme(L"::bad")), L"");
+    EXPECT_EQ(W(Url::GetPath(L"relative/path")), L"");
+
+    EXPECT_EQ(W(Url::Escape(L"http://h/a b/100%/\u00E9?q=x y#f")),
+              L"http://h/a%20b/100%25/%C3%A9?q=x%20y#f");
+}
+
+TEST(UrlParts, FilePathsRoundTrip) {
+    const struct {
+        const wchar_t* path;
+        const wchar_t* url;
+        const wchar_t* back;
+    } cases[] = {
+        {L"/tmp/a b/\u00E9t\u00E9.txt", L"file:///tmp/a%20b/%C3%A9t%C3%A9.txt", nullptr},
+        {L"/x/100%#1?.txt", L"file:///x/100%25%231%3F.txt", nullptr},
+        {L"\\\\srv\\share\\f", L"file://srv/share/f", L"//srv/share/f"},
+        {L"C:\\dir\\f.txt", L"file:///C:/dir/f.txt", L"C:/dir/f.txt"},
+        {L"/raw/\xDCFF", L"file:///raw/%FF", nullptr},  // a name that is not UTF-8
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(W(Url::FromPath(c.path)), c.url) << c.path;
+        EXPECT_EQ(W(Url::ToPath(c.url)), c.back ? c.back : c.path) << c.url;
+    }
+    EXPECT_EQ(W(Url::FromPath(L"relative/f")), L"relative/f");
+    EXPECT_EQ(W(Url::ToPath(L"file://localhost/etc/x")), L"/etc/x");
+    EXPECT_EQ(W(Url::ToPath(L"FILE:/etc/x")), L"/etc/x");
+    EXPECT_EQ(W(Url::ToPath(L"http://h/etc/x")), L"");
+    EXPECT_EQ(W(Url::ToPath(L"file://")), L"");
+}
+
+TEST(MimeTypes, ContentTypeParameters) {
+    EXPECT_EQ(W(Mime::GetMediaType(L" text/html ; charset=\"utf-8\"")), L"text/html");
+    EXPECT_EQ(W(Mime::GetCharset(L"text/html; charset=\"utf-8\"")), L"utf-8");
+    EXPECT_EQ(W(Mime::GetCharset(L"text/plain; Charset=ISO-8859-1")), L"ISO-8859-1");
+    EXPECT_EQ(W(Mime::GetCharset(L"text/plain")), L"");
+    EXPECT_EQ(W(Mime::GetMediaType(L"Text/HTML")), L"Text/HTML");
+
+    const struct {
+        const wchar_t* text;
+        bool ok;
+        const wchar_t* type;
+        const wchar_t* subtype;
+        const wchar_t* parameters;
+    } cases[] = {
+        {L"multipart/form-data; boundary=xyz; charset=utf-8", true, L"multipart", L"form-data",
+         L"(boundary|xyz)(charset|utf-8)"},
+        {L"multipart/mixed; boundary=\"a;b\"; x", true, L"multipart", L"mixed",
+         L"(boundary|a;b)(x|)"},
+        {L"a/b;;c = d", true, L"a", L"b", L"(|)(c|d)"},
+        {L"text; charset=utf-8", false, L"text", L"", L"(charset|utf-8)"},
+        {L"", false, L"", L"", L""},
+    };
+    for (const auto& c : cases) {
+        String type, subtype;
+        Mime::Parameters parameters;
+        EXPECT_EQ(Mime::ParseContentType(c.text, &type, &subtype, &parameters), c.ok) << c.text;
+        EXPECT_EQ(W(type), c.type) << c.text;
+        EXPECT_EQ(W(subtype), c.subtype) << c.text;
+        EXPECT_EQ(Pairs(parameters), c.parameters) << c.text;
+    }
+    EXPECT_TRUE(Mime::GetParameters(L"text; charset=utf-8").empty());
+}
+
+TEST(MimeTypes, Quoting) {
+    const struct {
+        const wchar_t* value;
+        const wchar_t* quoted;
+    } cases[] = {
+        {L"a b", L"a b"},
+        {L"", L""},
+        {L"a/b", L"\"a/b\""},
+        {L"say \"hi\"", L"\"say \\\"hi\\\"\""},
+        {L"c:\\dir", L"\"c:\\\\dir\""},
+    };
+    for (const auto& c : cases) {
+        bool ok = false;
+        const String quoted = Mime::QuoteParameterValue(String(c.value), &ok);
+        EXPECT_TRUE(ok) << c.value;
+        EXPECT_EQ(W(quoted), c.quoted) << c.value;
+        EXPECT_EQ(W(Mime::UnquoteParameterValue(quoted)), c.value) << c.value;
+    }
+    for (const wchar_t* bad : {L"a\r\nSet-Cookie: x", L"a\nb", L"tab\there", L"nul\x7F"}) {
+        bool ok = true;
+        EXPECT_EQ(W(Mime::QuoteParameterValue(String(bad), &ok)), L"");
+        EXPECT_FALSE(ok);
+    }
+    EXPECT_EQ(W(Mime::UnquoteParameterValue(String(L"\""))), L"\"");
+    EXPECT_EQ(W(Mime::UnquoteParameterValue(String(L"\"\""))), L"");
+    EXPECT_EQ(W(Mime::UnquoteParameterValue(String(L"plain"))), L"plain");
+}
+
+}  // namespace
