@@ -107,17 +107,16 @@ public:
         return client.GetInstance();
     }
 
-    // The instance kept by this template's own data, deleted at exit.
+    // The instance kept by this template's own data. Its deletion at exit is registered once
+    // the instance is built, so singletons that its constructor uses outlive it.
     static T* GetLocalInstance() {
         SingletonData& data = GetSingletonData();
-        CreateSingletonData(data);
+        CreateSingletonData(data, &DeleteInstance);
         return data.instance.load(std::memory_order_acquire);
     }
 
     static SingletonData& GetSingletonData() {
         static SingletonData data;
-        static const bool atExit = (std::atexit(&DeleteInstance), true);
-        (void)atExit;
         return data;
     }
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <barrier>
+#include <cstdlib>
 #include <set>
 #include <thread>
 #include <vector>
@@ -50,6 +51,23 @@ TEST(SingletonTest, ManyThreadsGetOneInstance) {
     for (auto* p : AskOnManyThreads<Local>(&Singleton<Local>::GetLocalInstance))
         EXPECT_EQ(p, Singleton<Local>::GetLocalInstance());
     EXPECT_EQ(Local::created, 1);
+}
+
+// A singleton whose constructor uses another one is destroyed before it at exit.
+struct Inner {
+    ~Inner() { alive = false; }
+    static inline bool alive = true;
+};
+struct Outer {
+    Outer() { Singleton<Inner>::GetLocalInstance(); }
+    ~Outer() {
+        if (!Inner::alive) std::abort();
+    }
+};
+
+TEST(SingletonTest, DependenciesOutliveTheirUsers) {
+    EXPECT_NE(Singleton<Outer>::GetLocalInstance(), nullptr);
+    EXPECT_TRUE(Inner::alive);
 }
 
 TEST(SingletonTest, IndexSelectsDistinctSingletons) {
