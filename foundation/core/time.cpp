@@ -266,33 +266,32 @@ bool ParseTime(std::wstring_view text, int& hour, int& minute, int& second, int&
     return true;
 }
 
-std::wstring Printf(const wchar_t* format, int a, int b, int c = 0) {
-    wchar_t buffer[64];
-    const int n = std::swprintf(buffer, 64, format, a, b, c);
-    return n < 0 ? std::wstring() : std::wstring(buffer, size_t(n));
-}
+using Text = WexoPlatform::WexoStringT<wchar_t>;
 
-WexoPlatform::WexoStringT<wchar_t> ToText(const std::wstring& text) {
-    return WexoPlatform::WexoStringT<wchar_t>(text.data(), int32_t(text.size()));
-}
-
-std::wstring TimeText(int hour, int minute, int second, int millisecond) {
-    std::wstring text = Printf(L"%02d:%02d:%02d", hour, minute, second);
+Text TimeText(int hour, int minute, int second, int millisecond) {
+    Text text;
+    text.Format(L"%02d:%02d:%02d", hour, minute, second);
     if (millisecond != 0) {
-        std::wstring fraction = Printf(L"%lc%03d", L',', millisecond);
-        while (!fraction.empty() && fraction.back() == L'0') fraction.pop_back();
+        Text fraction;
+        fraction.Format(L"%c%03d", L',', millisecond);
+        int32_t length = fraction.GetLength();
+        while (length > 0 && fraction[length - 1] == L'0') --length;
+        fraction.Truncate(length);
         text += fraction;
     }
     return text;
 }
 
-std::wstring TimeWithZoneText(int hour, int minute, int second, int millisecond,
-                              int offsetMinutes) {
-    std::wstring text = TimeText(hour, minute, second, millisecond);
-    if (offsetMinutes == 0) return text + L"Z";
+Text TimeWithZoneText(int hour, int minute, int second, int millisecond, int offsetMinutes) {
+    Text text = TimeText(hour, minute, second, millisecond);
+    if (offsetMinutes == 0) {
+        text += L'Z';
+        return text;
+    }
     const int magnitude = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
     text += offsetMinutes < 0 ? L'-' : L'+';
-    return text + Printf(L"%02d:%02d", magnitude / 60, magnitude % 60);
+    text.AppendFormat(L"%02d:%02d", magnitude / 60, magnitude % 60);
+    return text;
 }
 
 }  // namespace
@@ -425,24 +424,28 @@ bool WeekDateToDate(int year, int week, int weekday, uint32_t& outYear, uint32_t
 }
 
 WexoPlatform::WexoStringT<wchar_t> FormatIso8601Date(int year, int month, int day) {
-    return ToText(Printf(L"%04d-%02d-%02d", year, month, day));
+    Text text;
+    text.Format(L"%04d-%02d-%02d", year, month, day);
+    return text;
 }
 
 WexoPlatform::WexoStringT<wchar_t> FormatIso8601Time(int hour, int minute, int second,
                                                      int millisecond) {
-    return ToText(TimeText(hour, minute, second, millisecond));
+    return TimeText(hour, minute, second, millisecond);
 }
 
 WexoPlatform::WexoStringT<wchar_t> FormatIso8601TimeWithZone(int hour, int minute, int second,
                                                              int millisecond, int offsetMinutes) {
-    return ToText(TimeWithZoneText(hour, minute, second, millisecond, offsetMinutes));
+    return TimeWithZoneText(hour, minute, second, millisecond, offsetMinutes);
 }
 
 WexoPlatform::WexoStringT<wchar_t> FormatIso8601DateTime(int year, int month, int day, int hour,
                                                          int minute, int second, int millisecond,
                                                          int offsetMinutes) {
-    return ToText(Printf(L"%04d-%02d-%02d", year, month, day) + L"T" +
-                  TimeWithZoneText(hour, minute, second, millisecond, offsetMinutes));
+    Text text = FormatIso8601Date(year, month, day);
+    text += L'T';
+    text += TimeWithZoneText(hour, minute, second, millisecond, offsetMinutes);
+    return text;
 }
 
 bool ParseIso8601Date(const wchar_t* text, int& year, int& month, int& day) {

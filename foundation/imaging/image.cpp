@@ -1,5 +1,6 @@
 #include "foundation/imaging/image.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <new>
@@ -143,6 +144,21 @@ Status Image::Save(std::vector<BYTE>& out, const CLSID* encoder,
     return Ok;
 }
 
+Status Image::Save(IStream* stream, const CLSID* encoder, const EncoderParameters* params) const {
+    if (!stream) return SetStatus(InvalidParameter);
+    std::vector<BYTE> bytes;
+    if (Status status = Save(bytes, encoder, params); status != Ok) return status;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ULONG chunk = ULONG(std::min<size_t>(bytes.size() - done, 1u << 30));
+        ULONG written = 0;
+        if (FAILED(stream->Write(bytes.data() + done, chunk, &written)) || written == 0)
+            return SetStatus(Win32Error);
+        done += written;
+    }
+    return Ok;
+}
+
 Bitmap::Bitmap(INT width, INT height, PixelFormat format) { Allocate(width, height, format); }
 
 Bitmap::Bitmap(INT width, INT height, INT stride, PixelFormat format, const BYTE* scan0) {
@@ -184,6 +200,37 @@ Bitmap::Bitmap(const BYTE* data, size_t size) {
     format_ = raster.format;
     stride_ = raster.stride;
     pixels_ = std::move(raster.pixels);
+}
+
+Bitmap::Bitmap(IStream* stream) {
+    // Bounded like the decoders: a stream longer than any image we would decode is refused.
+    constexpr size_t kMaxBytes = size_t(Codecs::kMaxPixels) * 4 + (1u << 20);
+    std::vector<BYTE> bytes;
+    Status status = stream ? Ok : InvalidParameter;
+    while (status == Ok) {
+        const size_t at = bytes.size();
+        if (at >= kMaxBytes) {
+            status = OutOfMemory;
+            break;
+        }
+        bytes.resize(at + 65536);
+        ULONG read = 0;
+        const HRESULT hr = stream->Read(bytes.data() + at, 65536, &read);
+        bytes.resize(at + (FAILED(hr) ? 0 : read));
+        if (FAILED(hr)) status = Win32Error;
+        if (FAILED(hr) || read == 0) break;
+    }
+    if (status != Ok) {
+        SetStatus(status);
+        return;
+    }
+    Bitmap decoded(bytes.data(), bytes.size());
+    width_ = decoded.width_;
+    height_ = decoded.height_;
+    format_ = decoded.format_;
+    stride_ = decoded.stride_;
+    pixels_ = std::move(decoded.pixels_);
+    SetStatus(decoded.lastStatus_);
 }
 
 Bitmap* Bitmap::Clone(const Rect& rect, PixelFormat format) const {

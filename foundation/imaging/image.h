@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/export.h"
+#include "platform/win/com.h"
 #include "platform/win/guid.h"
 #include "platform/win/types.h"
 
@@ -100,6 +101,8 @@ public:
     // Encodes with the encoder of the class id; the bytes are appended to out only on success.
     Status Save(std::vector<BYTE>& out, const CLSID* encoder,
                 const EncoderParameters* params) const;
+    // Encodes first and then writes the whole file, so a failed encoding writes nothing.
+    Status Save(IStream* stream, const CLSID* encoder, const EncoderParameters* params) const;
 
 protected:
     Image() = default;
@@ -124,6 +127,8 @@ public:
     // Decodes PNG, JPEG, BMP, TIFF or GIF bytes; undecodable bytes leave an empty image whose last
     // status is not Ok.
     Bitmap(const BYTE* data, size_t size);
+    // Decodes what the stream holds from its current position to its end.
+    explicit Bitmap(IStream* stream);
 
     // A copy of an area converted to the format; null (and the status kept) on failure.
     Bitmap* Clone(const Rect& rect, PixelFormat format) const;

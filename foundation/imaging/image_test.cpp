@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -167,6 +168,61 @@ TEST(ImageEncoders, ListsTheMimeTypesAndRefusesAnUnknownClass) {
     const CLSID unknown = {1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
     EXPECT_EQ(bitmap.Save(out, &unknown, nullptr), FileNotFound);
     EXPECT_TRUE(out.empty());
+}
+
+// A byte stream over a vector; Read and Write are all the image code uses.
+class VectorStream final : public IStream {
+public:
+    std::vector<BYTE> bytes;
+    size_t position = 0;
+    bool failWrites = false;
+
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT Read(void* pv, ULONG cb, ULONG* pcbRead) override {
+        const size_t n = std::min<size_t>(cb, bytes.size() - position);
+        std::copy_n(bytes.data() + position, n, static_cast<BYTE*>(pv));
+        position += n;
+        *pcbRead = ULONG(n);
+        return S_OK;
+    }
+    HRESULT Write(const void* pv, ULONG cb, ULONG* pcbWritten) override {
+        if (failWrites) return E_FAIL;
+        const BYTE* p = static_cast<const BYTE*>(pv);
+        bytes.insert(bytes.end(), p, p + cb);
+        *pcbWritten = cb;
+        return S_OK;
+    }
+    HRESULT Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) override { return E_NOTIMPL; }
+    HRESULT SetSize(ULARGE_INTEGER) override { return E_NOTIMPL; }
+    HRESULT CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT Commit(DWORD) override { return S_OK; }
+    HRESULT Revert() override { return E_NOTIMPL; }
+    HRESULT LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+    HRESULT UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+    HRESULT Stat(STATSTG*, DWORD) override { return E_NOTIMPL; }
+    HRESULT Clone(IStream**) override { return E_NOTIMPL; }
+};
+
+TEST(ImageStreams, SaveToAndDecodeFromAStream) {
+    auto original = Pattern(300, 200, PixelFormat32bppARGB);  // more than one 64 KiB read
+    VectorStream stream;
+    ASSERT_EQ(original->Save(&stream, &BmpEncoderClsid, nullptr), Ok);
+    Bitmap decoded(&stream);
+    ASSERT_EQ(decoded.GetLastStatus(), Ok);
+    EXPECT_EQ(decoded.GetWidth(), 300u);
+
+    VectorStream refusing;
+    refusing.failWrites = true;
+    EXPECT_EQ(original->Save(&refusing, &PngEncoderClsid, nullptr), Win32Error);
+    VectorStream untouched;
+    EXPECT_EQ(original->Save(&untouched, &JpegEncoderClsid, nullptr), InvalidParameter);  // 32-bit
+    EXPECT_TRUE(untouched.bytes.empty());
+    Bitmap empty(&untouched);
+    EXPECT_EQ(empty.GetLastStatus(), UnknownImageFormat);
 }
 
 }  // namespace
