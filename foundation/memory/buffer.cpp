@@ -1,5 +1,7 @@
 #include "foundation/memory/buffer.h"
 
+#include <sys/sysinfo.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -10,6 +12,14 @@ namespace WexoUtils::Memory {
 namespace {
 
 uint64_t HeapLimit() { return MemManager::GetInstance()->GetHeapLimit(); }
+
+// Mapped chunks live in memory and swap; more than both hold can never be had, and asking
+// chunk by chunk would take practically forever.
+uint64_t MappedMemoryLimit() {
+    struct sysinfo info;
+    if (sysinfo(&info) != 0) return UINT64_MAX;
+    return (static_cast<uint64_t>(info.totalram) + info.totalswap) * info.mem_unit;
+}
 
 }  // namespace
 
@@ -523,7 +533,7 @@ bool Buffer_Impl_MultiBlock::Reserve(Buffer* owner, uint64_t capacity) {
         if (got == 0) {
             // Out of heap and address space: fall back to a mapped chunk.
             if (block) block->Release(nullptr);
-            block = AllocateBlock(missing, total, 2);
+            block = missing <= MappedMemoryLimit() ? AllocateBlock(missing, total, 2) : nullptr;
             got = block ? block->Allocate(missing) : 0;
             if (got == 0) {
                 if (block) block->Release(nullptr);
