@@ -71,7 +71,9 @@ bool CopyTree(const std::string& from, const std::string& to) {
     if (!Native::ListFolder(from, names)) return false;
     for (const auto& name : names) {
         if (name == L"." || name == L"..") continue;
-        const std::string part = "/" + Native::ToUtf8(name);
+        // Appending rather than "/" + text: GCC 12 reports a false -Wrestrict on the latter.
+        std::string part(1, '/');
+        part += Native::ToUtf8(name);
         if (!CopyTree(from + part, to + part)) return false;
     }
     chmod(to.c_str(), st.st_mode & 07777);
