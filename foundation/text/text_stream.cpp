@@ -1,0 +1,316 @@
+#include "foundation/text/text_stream.h"
+
+#include <climits>
+#include <cwchar>
+#include <utility>
+
+#include "foundation/text/conversions.h"
+#include "platform/win/codepage.h"
+#include "platform/win/utf16.h"
+
+namespace WexoUtils {
+
+namespace {
+
+constexpr uint64_t kFillSize = 4096;
+
+struct KindRow {
+    const wchar_t* name;
+    uint32_t kind;
+};
+
+struct CodePageRow {
+    const wchar_t* name;
+    uint32_t codePage;
+};
+
+// Looked up in this order; the first match wins.
+constexpr KindRow kKindTable[] = {
+    {L"UTF-8", kTextKindUtf8},       {L"UTF-7", kTextKindUtf7},     {L"UTF-16LE", kTextKindUtf16LE},
+    {L"UTF-16BE", kTextKindUtf16BE}, {L"UTF-16", kTextKindUtf16LE}, {L"UTF8", kTextKindUtf8},
+    {L"UTF7", kTextKindUtf7},        {L"UTF16", kTextKindUtf16LE},
+};
+
+constexpr CodePageRow kCodePageTable[] = {
+    {L"UTF-8", 65001},       {L"UTF-7", 65000},       {L"Windows-1250", 1250},
+    {L"Windows-1251", 1251}, {L"Windows-1252", 1252}, {L"Windows-1253", 1253},
+    {L"Windows-1254", 1254}, {L"Windows-1255", 1255}, {L"Windows-1256", 1256},
+    {L"Windows-1257", 1257}, {L"Windows-1258", 1258}, {L"ISO-8859-1", 28591},
+    {L"ISO-8859-2", 28592},  {L"ISO-8859-3", 28593},  {L"ISO-8859-4", 28594},
+    {L"ISO-8859-5", 28595},  {L"ISO-8859-6", 28596},  {L"ISO-8859-8", 28598},
+    {L"ISO-8859-9", 28599},  {L"ISO-8859-15", 28605}, {L"latin1", 28591},
+};
+
+wchar_t FoldAscii(wchar_t c) { return c >= L'a' && c <= L'z' ? c - (L'a' - L'A') : c; }
+
+bool SameName(const wchar_t* a, const wchar_t* b) {
+    for (; *a != L'\0' && *b != L'\0'; ++a, ++b)
+        if (FoldAscii(*a) != FoldAscii(*b)) return false;
+    return *a == *b;
+}
+
+// UTF-16 units to one code point per character.
+WexoPlatform::WexoStringT<wchar_t> WideFromUtf16(const char16_t* units, size_t count) {
+    WexoPlatform::WexoStringT<wchar_t> out;
+    if (count == 0) return out;
+    if (count > static_cast<size_t>(INT_MAX)) count = INT_MAX;
+    wchar_t* buffer = out.GetBuffer(static_cast<int>(count));
+    out.ReleaseBufferSetLength(
+        static_cast<int>(Platform::Win32::Utf16ToWide(units, count, buffer)));
+    return out;
+}
+
+void AppendUnit(std::vector<uint8_t>& out, uint32_t unit, bool bigEndian) {
+    const auto low = static_cast<uint8_t>(unit & 0xFF);
+    const auto high = static_cast<uint8_t>(unit >> 8);
+    out.push_back(bigEndian ? high : low);
+    out.push_back(bigEndian ? low : high);
+}
+
+}  // namespace
+
+void LookupTextEncoding(const wchar_t* name, uint32_t& kind, uint32_t& codePage) {
+    kind = 0;
+    codePage = 0;
+    if (name == nullptr) return;
+    for (const auto& row : kKindTable)
+        if (SameName(name, row.name)) {
+            kind = row.kind;
+            break;
+        }
+    for (const auto& row : kCodePageTable)
+        if (SameName(name, row.name)) {
+            codePage = row.codePage;
+            break;
+        }
+}
+
+// --- TextStreamReader
+
+TextStreamReader::TextStreamReader(Stream stream, const wchar_t* encoding)
+    : stream_(std::move(stream)) {
+    startPosition_ = stream_.GetPosition();
+    good_ = static_cast<bool>(stream_);
+    LookupTextEncoding(encoding, kind_, codePage_);
+    Fill(kFillSize);
+}
+
+TextStreamReader::~TextStreamReader() = default;
+
+bool TextStreamReader::Fill(uint64_t minimum) {
+    if (good_) {
+        if (consumed_ >= bytes_.size())
+            bytes_.clear();
+        else if (consumed_ > 0)
+            bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<ptrdiff_t>(consumed_));
+        if (!endOfStream_) {
+            good_ = stream_.ReadAppend(bytes_, minimum);
+            if (bytes_.size() < minimum) endOfStream_ = true;
+        }
+    } else {
+        bytes_.clear();
+    }
+    consumed_ = 0;
+    return !bytes_.empty();
+}
+
+WexoPlatform::WexoStringT<wchar_t> TextStreamReader::DecodeBytes(const uint8_t* data,
+                                                                 size_t size) const {
+    if (size > static_cast<size_t>(INT_MAX)) size = INT_MAX;
+    const char* text = reinterpret_cast<const char*>(data);
+    const int length = static_cast<int>(size);
+    switch (kind_) {
+        case kTextKindUtf8:
+            return String::MultiByteToWide(text, length, CP_UTF8);
+        case kTextKindUtf7:
+            return String::MultiByteToWide(text, length, CP_UTF7);
+        case kTextKindCodePage:
+            return String::MultiByteToWide(text, length, codePage_);
+        default:
+            return {};
+    }
+}
+
+bool TextStreamReader::DecodeByteLine(WexoPlatform::WexoStringT<wchar_t>& line) {
+    lineBytes_.clear();
+    bool found = false;
+    for (;;) {
+        if (consumed_ >= bytes_.size() && !Fill(kFillSize)) break;
+        found = true;
+        const uint8_t* begin = bytes_.data() + consumed_;
+        const uint8_t* end = bytes_.data() + bytes_.size();
+        const uint8_t* p = begin;
+        while (p != end && *p != '\n' && *p != '\r') ++p;
+        lineBytes_.insert(lineBytes_.end(), begin, p);
+        consumed_ = static_cast<uint64_t>(p - bytes_.data());
+        if (p == end) continue;
+        const bool cr = *p == '\r';
+        ++consumed_;
+        if (cr) {
+            // The LF of a CR LF pair may be the first byte of the next fill.
+            if (consumed_ >= bytes_.size()) Fill(kFillSize);
+            if (consumed_ < bytes_.size() && bytes_[consumed_] == '\n') ++consumed_;
+        }
+        break;
+    }
+    line = DecodeBytes(lineBytes_.data(), lineBytes_.size());
+    return found;
+}
+
+bool TextStreamReader::DecodeUtf16Line(WexoPlatform::WexoStringT<wchar_t>& line) {
+    const bool bigEndian = kind_ == kTextKindUtf16BE;
+    std::u16string units;
+    bool found = false;
+    // Answers whether a whole unit is buffered, refilling when fewer than two bytes are left; a
+    // single byte at the very end ends the input and marks the reader failed.
+    auto haveUnit = [&] {
+        if (bytes_.size() - consumed_ < 2) Fill(kFillSize);
+        const uint64_t left = bytes_.size() - consumed_;
+        if (left == 1 && endOfStream_) {
+            consumed_ = bytes_.size();
+            good_ = false;
+        }
+        return left >= 2;
+    };
+    auto unitAt = [&](uint64_t i) -> char16_t {
+        const uint8_t a = bytes_[i], b = bytes_[i + 1];
+        return static_cast<char16_t>(bigEndian ? (a << 8) | b : (b << 8) | a);
+    };
+    while (haveUnit()) {
+        found = true;
+        const char16_t unit = unitAt(consumed_);
+        consumed_ += 2;
+        if (unit == u'\n') break;
+        if (unit == u'\r') {
+            if (haveUnit() && unitAt(consumed_) == u'\n') consumed_ += 2;
+            break;
+        }
+        units.push_back(unit);
+    }
+    line = WideFromUtf16(units.data(), units.size());
+    return found;
+}
+
+bool TextStreamReader::DecodeLine(WexoPlatform::WexoStringT<wchar_t>& line) {
+    if (kind_ == kTextKindUtf16LE || kind_ == kTextKindUtf16BE) return DecodeUtf16Line(line);
+    return DecodeByteLine(line);
+}
+
+bool TextStreamReader::ReadLine(WexoPlatform::WexoStringT<wchar_t>& line) {
+    bool found = true;
+    if (pendingPosition_ >= pending_.GetLength()) {
+        pendingPosition_ = 0;
+        found = DecodeLine(pending_);
+    }
+    line = pending_.Mid(pendingPosition_);
+    pending_.Empty();
+    pendingPosition_ = 0;
+    return found;
+}
+
+WexoPlatform::WexoStringT<wchar_t> TextStreamReader::ReadLine() {
+    WexoPlatform::WexoStringT<wchar_t> line;
+    ReadLine(line);
+    return line;
+}
+
+WexoPlatform::WexoStringT<wchar_t> TextStreamReader::ReadToEnd() {
+    WexoPlatform::WexoStringT<wchar_t> result = pending_.Mid(pendingPosition_);
+    pending_.Empty();
+    pendingPosition_ = 0;
+    if (good_) Fill(UINT64_MAX);
+    uint64_t available = bytes_.size() - consumed_;
+    if (available == 0) return result;
+    const uint8_t* data = bytes_.data() + consumed_;
+    WexoPlatform::WexoStringT<wchar_t> decoded;
+    if (kind_ == kTextKindUtf16LE || kind_ == kTextKindUtf16BE) {
+        if (available % 2 != 0) {
+            good_ = false;
+            --available;
+        }
+        std::u16string units(available / 2, u'\0');
+        const bool bigEndian = kind_ == kTextKindUtf16BE;
+        for (size_t i = 0; i < units.size(); ++i) {
+            const uint8_t a = data[2 * i], b = data[2 * i + 1];
+            units[i] = static_cast<char16_t>(bigEndian ? (a << 8) | b : (b << 8) | a);
+        }
+        decoded = WideFromUtf16(units.data(), units.size());
+    } else {
+        decoded = DecodeBytes(data, available);
+    }
+    consumed_ = bytes_.size();
+    result.Append(decoded.GetString(), decoded.GetLength());
+    return result;
+}
+
+// --- TextStreamWriter
+
+TextStreamWriter::TextStreamWriter(Stream stream, const wchar_t* encoding)
+    : stream_(std::move(stream)), good_(static_cast<bool>(stream_)) {
+    LookupTextEncoding(encoding, kind_, codePage_);
+}
+
+TextStreamWriter::TextStreamWriter(Stream stream, uint32_t kind, uint32_t codePage)
+    : stream_(std::move(stream)),
+      good_(static_cast<bool>(stream_)),
+      kind_(kind),
+      codePage_(codePage) {}
+
+TextStreamWriter::~TextStreamWriter() = default;
+
+bool TextStreamWriter::Encode(const WexoPlatform::WexoStringT<wchar_t>& text,
+                              std::vector<uint8_t>& out) const {
+    const int length = text.GetLength();
+    if (length == 0) return true;
+    const wchar_t* chars = text.GetString();
+    uint32_t codePage = codePage_;
+    switch (kind_) {
+        case kTextKindUtf16LE:
+        case kTextKindUtf16BE: {
+            const bool bigEndian = kind_ == kTextKindUtf16BE;
+            out.reserve(out.size() + 2 * static_cast<size_t>(length));
+            for (int i = 0; i < length; ++i) {
+                char16_t units[2];
+                const int n = Platform::Win32::WideToUtf16(chars[i], units);
+                for (int k = 0; k < n; ++k) AppendUnit(out, units[k], bigEndian);
+            }
+            return true;
+        }
+        case kTextKindUtf8:
+            codePage = CP_UTF8;
+            break;
+        case kTextKindUtf7:
+            codePage = CP_UTF7;
+            break;
+        case kTextKindCodePage:
+            break;
+        default:
+            return false;
+    }
+    const int needed =
+        WideCharToMultiByte(codePage, 0, chars, length, nullptr, 0, nullptr, nullptr);
+    if (needed <= 0) return false;
+    const size_t old = out.size();
+    out.resize(old + static_cast<size_t>(needed));
+    const int written =
+        WideCharToMultiByte(codePage, 0, chars, length, reinterpret_cast<char*>(out.data() + old),
+                            needed, nullptr, nullptr);
+    if (written != needed) {
+        out.resize(old);
+        return false;
+    }
+    return true;
+}
+
+bool TextStreamWriter::Write(const WexoPlatform::WexoStringT<wchar_t>& text) {
+    if (!good_) return false;
+    buffer_.clear();
+    if (!stream_ || !Encode(text, buffer_)) {
+        good_ = false;
+    } else if (!buffer_.empty() && !stream_.Write(buffer_.data(), buffer_.size())) {
+        good_ = false;
+    }
+    return good_;
+}
+
+}  // namespace WexoUtils

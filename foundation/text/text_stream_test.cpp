@@ -1,0 +1,255 @@
+#include "foundation/text/text_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/streams/mem_stream.h"
+
+namespace {
+
+using WexoPlatform::WexoStringT;
+using WexoUtils::Stream;
+using WexoUtils::TextStreamReader;
+using WexoUtils::TextStreamWriter;
+
+using Bytes = std::vector<uint8_t>;
+
+std::wstring Wide(const WexoStringT<wchar_t>& s) {
+    return std::wstring(s.GetString(), static_cast<size_t>(s.GetLength()));
+}
+
+Stream BytesStream(const Bytes& bytes) {
+    return WexoUtils::MemStream::CreateFromCopy(bytes.data(), bytes.size());
+}
+
+Bytes Ascii(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+// Test-side encoder for ASCII text, independent of the writer.
+Bytes Encode(const std::string& text, uint32_t kind) {
+    Bytes out;
+    for (unsigned char c : text) {
+        if (kind == WexoUtils::kTextKindUtf16LE) {
+            out.push_back(c);
+            out.push_back(0);
+        } else if (kind == WexoUtils::kTextKindUtf16BE) {
+            out.push_back(0);
+            out.push_back(c);
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+TEST(TextEncodingTable, KindAndCodePageRows) {
+    struct Case {
+        const wchar_t* name;
+        uint32_t kind;
+        uint32_t codePage;
+    } cases[] = {
+        {L"UTF-8", 3, 65001},
+        {L"utf-8", 3, 65001},
+        {L"UTF-7", 4, 65000},
+        {L"UTF-16LE", 1, 0},
+        {L"utf-16be", 2, 0},
+        {L"UTF-16", 1, 0},
+        {L"UTF8", 3, 0},
+        {L"utf7", 4, 0},
+        {L"UTF16", 1, 0},
+        {L"Windows-1250", 0, 1250},
+        {L"windows-1251", 0, 1251},
+        {L"WINDOWS-1252", 0, 1252},
+        {L"Windows-1253", 0, 1253},
+        {L"Windows-1254", 0, 1254},
+        {L"Windows-1255", 0, 1255},
+        {L"Windows-1256", 0, 1256},
+        {L"Windows-1257", 0, 1257},
+        {L"Windows-1258", 0, 1258},
+        {L"ISO-8859-1", 0, 28591},
+        {L"iso-8859-2", 0, 28592},
+        {L"ISO-8859-3", 0, 28593},
+        {L"ISO-8859-4", 0, 28594},
+        {L"ISO-8859-5", 0, 28595},
+        {L"ISO-8859-6", 0, 28596},
+        {L"ISO-8859-8", 0, 28598},
+        {L"ISO-8859-9", 0, 28599},
+        {L"ISO-8859-15", 0, 28605},
+        {L"latin1", 0, 28591},
+        {L"LATIN1", 0, 28591},
+        // Names outside the tables, and near misses: the lengths must match exactly.
+        {L"ISO-8859-7", 0, 0},
+        {L"UTF-8 ", 0, 0},
+        {L"UTF-", 0, 0},
+        {L"shift_jis", 0, 0},
+        {L"", 0, 0},
+        {nullptr, 0, 0},
+    };
+    for (const auto& c : cases) {
+        uint32_t kind = 99, codePage = 99;
+        WexoUtils::LookupTextEncoding(c.name, kind, codePage);
+        EXPECT_EQ(kind, c.kind) << (c.name ? c.name : L"(null)");
+        EXPECT_EQ(codePage, c.codePage) << (c.name ? c.name : L"(null)");
+    }
+}
+
+// The same lines in every layout: a CR as the last byte of the first 4,096-byte fill with its LF
+// at the start of the next, mixed line ends, a blank line, and a last line without an end.
+class ReadLineAcrossFills : public testing::TestWithParam<const wchar_t*> {};
+
+TEST_P(ReadLineAcrossFills, SameLinesInEveryEncoding) {
+    TextStreamReader probe(Stream(), GetParam());
+    const uint32_t kind = probe.GetKind();
+    const size_t unit =
+        kind == WexoUtils::kTextKindUtf16LE || kind == WexoUtils::kTextKindUtf16BE ? 2 : 1;
+    const std::string first(4096 / unit - 1, 'x');
+    const std::string text = first + "\r\n" + "a\r\nb\rc\n\nlast";
+    TextStreamReader reader(BytesStream(Encode(text, kind)), GetParam());
+
+    const std::vector<std::wstring> expected = {
+        std::wstring(first.begin(), first.end()), L"a", L"b", L"c", L"", L"last"};
+    for (const auto& line : expected) {
+        WexoStringT<wchar_t> got;
+        ASSERT_TRUE(reader.ReadLine(got));
+        EXPECT_EQ(Wide(got), line);
+    }
+    WexoStringT<wchar_t> got = L"stale";
+    EXPECT_FALSE(reader.ReadLine(got));
+    EXPECT_TRUE(got.IsEmpty());
+    EXPECT_TRUE(reader.ReadLine().IsEmpty());
+    EXPECT_TRUE(reader.IsGood());
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, ReadLineAcrossFills,
+                         testing::Values(L"UTF-8", L"latin1", L"Windows-1252", L"UTF-7",
+                                         L"UTF-16LE", L"UTF-16BE"));
+
+TEST(TextStreamReader, CrLfSplitExactlyAtTheFillBoundaryIsOneLineEnd) {
+    // CR is byte 4,096 of the input (index 4,095); no blank line may appear between the lines.
+    Bytes bytes(4095, 'y');
+    bytes.push_back('\r');
+    bytes.push_back('\n');
+    bytes.push_back('z');
+    TextStreamReader reader(BytesStream(bytes), L"UTF-8");
+    EXPECT_EQ(reader.ReadLine().GetLength(), 4095);
+    EXPECT_EQ(Wide(reader.ReadLine()), L"z");
+    WexoStringT<wchar_t> line;
+    EXPECT_FALSE(reader.ReadLine(line));
+}
+
+TEST(TextStreamReader, EmptyInputAndEmptyHandle) {
+    TextStreamReader empty(BytesStream({}), L"UTF-8");
+    WexoStringT<wchar_t> line;
+    EXPECT_FALSE(empty.ReadLine(line));
+    EXPECT_TRUE(empty.ReadToEnd().IsEmpty());
+
+    TextStreamReader none(Stream(), L"UTF-8");
+    EXPECT_FALSE(none.IsGood());
+    EXPECT_FALSE(none.ReadLine(line));
+    EXPECT_TRUE(none.ReadToEnd().IsEmpty());
+}
+
+TEST(TextStreamReader, ByteOrderMarkPassesThrough) {
+    TextStreamReader utf8(BytesStream({0xEF, 0xBB, 0xBF, 'h', 'i'}), L"UTF-8");
+    EXPECT_EQ(Wide(utf8.ReadLine()), L"\uFEFFhi");
+    TextStreamReader utf16(BytesStream({0xFF, 0xFE, 'h', 0, 'i', 0}), L"UTF-16");
+    EXPECT_EQ(Wide(utf16.ReadToEnd()), L"\uFEFFhi");
+}
+
+TEST(TextStreamReader, Utf16ToEndAndOddLength) {
+    TextStreamReader be(BytesStream({0x00, 0x41, 0x00, 0x42}), L"UTF-16BE");
+    EXPECT_EQ(Wide(be.ReadToEnd()), L"AB");
+    EXPECT_TRUE(be.IsGood());
+
+    TextStreamReader odd(BytesStream({0x41, 0x00, 0x42}), L"UTF-16LE");
+    EXPECT_EQ(Wide(odd.ReadToEnd()), L"A");
+    EXPECT_FALSE(odd.IsGood());
+
+    TextStreamReader oddLine(BytesStream({0x41, 0x00, 0x42}), L"UTF-16LE");
+    WexoStringT<wchar_t> line;
+    EXPECT_TRUE(oddLine.ReadLine(line));
+    EXPECT_EQ(Wide(line), L"A");
+    EXPECT_FALSE(oddLine.IsGood());
+    EXPECT_FALSE(oddLine.ReadLine(line));
+}
+
+TEST(TextStreamReader, Utf16SurrogatesBecomeCodePoints) {
+    // U+1F600 as a pair, then a lone high surrogate before the line end.
+    TextStreamReader reader(
+        BytesStream({0x3D, 0xD8, 0x00, 0xDE, 0x0A, 0x00, 0x3D, 0xD8, 0x41, 0x00}), L"UTF-16LE");
+    EXPECT_EQ(Wide(reader.ReadLine()), L"\U0001F600");
+    EXPECT_EQ(Wide(reader.ReadLine()), L"\uFFFDA");
+}
+
+TEST(TextStreamReader, ReadToEndAfterLinesAndInvalidUtf8) {
+    TextStreamReader reader(BytesStream(Ascii("one\r\ntwo\xFF\nthree\n")), L"utf8");
+    EXPECT_EQ(Wide(reader.ReadLine()), L"one");
+    EXPECT_EQ(Wide(reader.ReadToEnd()), L"two\uFFFD\nthree\n");
+    EXPECT_TRUE(reader.ReadToEnd().IsEmpty());
+}
+
+TEST(TextStreamReader, ReadToEndOfLongInput) {
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += "line " + std::to_string(i) + "\n";
+    TextStreamReader reader(BytesStream(Ascii(text)), L"latin1");
+    EXPECT_EQ(Wide(reader.ReadLine()), L"line 0");
+    const auto rest = reader.ReadToEnd();
+    EXPECT_EQ(static_cast<size_t>(rest.GetLength()), text.size() - 7);
+}
+
+TEST(TextStreamReader, CodePageFromTheTable) {
+    TextStreamReader reader(BytesStream({'c', 'a', 'f', 0xE9, ' ', 0x80}), L"Windows-1252");
+    EXPECT_EQ(Wide(reader.ReadLine()), L"caf\u00E9 \u20AC");
+}
+
+TEST(TextStreamWriter, EncodesEveryKind) {
+    const WexoStringT<wchar_t> text(L"A\u00E9\u20AC\U0001F600");
+    struct Case {
+        const wchar_t* encoding;
+        Bytes bytes;
+    } cases[] = {
+        {L"UTF-16LE", {0x41, 0x00, 0xE9, 0x00, 0xAC, 0x20, 0x3D, 0xD8, 0x00, 0xDE}},
+        {L"UTF-16BE", {0x00, 0x41, 0x00, 0xE9, 0x20, 0xAC, 0xD8, 0x3D, 0xDE, 0x00}},
+        {L"UTF-8", {0x41, 0xC3, 0xA9, 0xE2, 0x82, 0xAC, 0xF0, 0x9F, 0x98, 0x80}},
+    };
+    for (const auto& c : cases) {
+        std::vector<unsigned char> written;
+        TextStreamWriter writer(WexoUtils::MemStream::CreateOnVector(&written), c.encoding);
+        EXPECT_TRUE(writer.Write(text));
+        EXPECT_TRUE(writer.Write(WexoStringT<wchar_t>()));
+        EXPECT_EQ(Bytes(written.begin(), written.end()), c.bytes) << c.encoding;
+    }
+}
+
+TEST(TextStreamWriter, RoundTripsThroughTheReader) {
+    const WexoStringT<wchar_t> text(L"caf\u00E9 \u20AC line\r\nnext 1+1");
+    for (const wchar_t* encoding : {L"UTF-7", L"Windows-1252", L"ISO-8859-15", L"UTF-16BE"}) {
+        std::vector<unsigned char> written;
+        TextStreamWriter writer(WexoUtils::MemStream::CreateOnVector(&written), encoding);
+        ASSERT_TRUE(writer.Write(text));
+        TextStreamReader reader(
+            WexoUtils::MemStream::CreateFromCopy(written.data(), written.size()), encoding);
+        EXPECT_EQ(Wide(reader.ReadToEnd()), Wide(text)) << encoding;
+    }
+}
+
+TEST(TextStreamWriter, GoodFlagSticksAfterAFailure) {
+    TextStreamWriter none(Stream(), L"UTF-8");
+    EXPECT_FALSE(none.Write(L"a"));
+    EXPECT_FALSE(none.Write(L"b"));
+
+    // A read-only target refuses the first write; the writer must not try again.
+    const uint8_t bytes[4] = {};
+    TextStreamWriter readOnly(WexoUtils::MemStream::CreateOnBytes(bytes, sizeof bytes), L"UTF-8");
+    EXPECT_TRUE(readOnly.IsGood());
+    EXPECT_FALSE(readOnly.Write(L"a"));
+    EXPECT_FALSE(readOnly.IsGood());
+    EXPECT_FALSE(readOnly.Write(WexoStringT<wchar_t>()));
+
+    TextStreamWriter badKind(WexoUtils::MemStream::Create(0), 7, 0);
+    EXPECT_FALSE(badKind.Write(L"a"));
+    EXPECT_FALSE(badKind.IsGood());
+}
+
+}  // namespace
