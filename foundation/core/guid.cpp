@@ -2,12 +2,19 @@
 
 #include <uuid/uuid.h>
 
+#include "foundation/text/conversions.h"
+#include "platform/win/codepage.h"
+
 namespace WexoUtils {
 
 Guid Guid::Parse(const wchar_t* text) {
     Guid guid;
     guid.TryParse(text);
     return guid;
+}
+
+Guid Guid::ParseNarrow(const char* text) {
+    return Parse(String::MultiByteToWide(text, -1, CP_ACP).GetString());
 }
 
 bool Guid::TryParse(const wchar_t* text) {

@@ -16,6 +16,8 @@ struct WEXO_EXPORT Guid : GUID {
     // The GUID of "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx" in either case, with any outer braces;
     // the nil GUID for anything else.
     static Guid Parse(const wchar_t* text);
+    // Parse of a narrow text read in the ANSI code page.
+    static Guid ParseNarrow(const char* text);
     // As Parse; answers whether the text parsed.
     bool TryParse(const wchar_t* text);
 

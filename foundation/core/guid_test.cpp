@@ -41,6 +41,15 @@ TEST(Guid, ParseAndFormat) {
     }
 }
 
+TEST(Guid, ParseNarrow) {
+    const Guid expected = Guid::Parse(L"48921603-22c9-37a2-4cb0-fbdf0fb03e49");
+    EXPECT_FALSE(expected.IsNil());
+    EXPECT_EQ(Guid::ParseNarrow("{48921603-22C9-37A2-4CB0-FBDF0FB03E49}"), expected);
+    EXPECT_EQ(Guid::ParseNarrow("48921603-22c9-37a2-4cb0-fbdf0fb03e49"), expected);
+    EXPECT_TRUE(Guid::ParseNarrow("not a guid").IsNil());
+    EXPECT_TRUE(Guid::ParseNarrow(nullptr).IsNil());
+}
+
 TEST(Guid, FieldsFollowTheText) {
     const Guid guid = Guid::Parse(L"6b29fc40-ca47-1067-b31d-00dd010662da");
     EXPECT_EQ(guid.Data1, 0x6b29fc40u);
