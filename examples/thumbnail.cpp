@@ -5,6 +5,7 @@
 
 #include "foundation/imaging/image.h"
 #include "foundation/imaging/image_save.h"
+#include "foundation/streams/mem_stream.h"
 
 int main() {
     Gdiplus::Bitmap thumbnail(256, 256, Gdiplus::PixelFormat32bppARGB);
@@ -22,8 +23,9 @@ int main() {
         const char* file;
     } outputs[] = {{L"image/png", "thumbnail.png"}, {L"image/jpeg", "thumbnail.jpg"}};
     for (const Output& o : outputs) {
-        std::vector<BYTE> bytes;
-        if (!WexoUtils::details::SaveImageToBuffer(&thumbnail, o.mime, bytes)) {
+        std::vector<unsigned char> bytes;
+        if (!WexoUtils::SaveImageToStream(&thumbnail, o.mime,
+                                          WexoUtils::MemStream::CreateOnVector(&bytes))) {
             std::fprintf(stderr, "saving %s failed\n", o.file);
             return 1;
         }

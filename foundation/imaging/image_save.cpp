@@ -38,6 +38,13 @@ bool GetEncoderClsid(const wchar_t* mimeType, CLSID& clsid) {
     return false;
 }
 
+bool SaveImageToStream(Gdiplus::Image* image, const wchar_t* mimeType, Stream stream) {
+    if (!stream) return false;
+    std::vector<BYTE> bytes;
+    if (!details::SaveImageToBuffer(image, mimeType, bytes)) return false;
+    return stream.Write(bytes.data(), bytes.size());
+}
+
 namespace details {
 
 bool SaveImageToBuffer(Gdiplus::Image* image, const wchar_t* mimeType, std::vector<BYTE>& out) {

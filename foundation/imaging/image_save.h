@@ -5,12 +5,17 @@
 #include <vector>
 
 #include "foundation/imaging/image.h"
+#include "foundation/streams/stream.h"
 #include "platform/export.h"
 
 namespace WexoUtils {
 
 // The class id of the first encoder whose MIME type equals the text, ASCII case ignored.
 WEXO_EXPORT bool GetEncoderClsid(const wchar_t* mimeType, CLSID& clsid);
+
+// Encodes the image and writes the file into the stream; false (and nothing written) when the
+// stream is empty, no encoder has the MIME type or encoding fails.
+WEXO_EXPORT bool SaveImageToStream(Gdiplus::Image* image, const wchar_t* mimeType, Stream stream);
 
 namespace details {
 

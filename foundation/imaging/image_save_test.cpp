@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "foundation/streams/mem_stream.h"
+
 namespace WexoUtils {
 namespace {
 
@@ -134,6 +136,22 @@ TEST(SaveImage, A32BitImageTheEncoderRefusesIsSavedAsA24BitCopy) {
     EXPECT_EQ(rgb.GetLastStatus(), GenericError);
     SetEncoderHook(previous);
     EXPECT_TRUE(nothing.empty());
+}
+
+TEST(SaveImage, ToAStream) {
+    Bitmap bitmap(12, 8, PixelFormat32bppARGB);
+    bitmap.SetPixel(1, 1, 0x80FF0000);
+    std::vector<unsigned char> bytes;
+    ASSERT_TRUE(SaveImageToStream(&bitmap, L"image/png", MemStream::CreateOnVector(&bytes)));
+    Bitmap decoded(bytes.data(), bytes.size());
+    ARGB pixel = 0;
+    decoded.GetPixel(1, 1, &pixel);
+    EXPECT_EQ(pixel, 0x80FF0000u);
+
+    EXPECT_FALSE(SaveImageToStream(&bitmap, L"image/png", Stream()));
+    std::vector<unsigned char> none;
+    EXPECT_FALSE(SaveImageToStream(&bitmap, L"image/x-none", MemStream::CreateOnVector(&none)));
+    EXPECT_TRUE(none.empty());
 }
 
 }  // namespace

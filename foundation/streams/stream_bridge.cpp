@@ -1,0 +1,205 @@
+#include "foundation/streams/stream_bridge.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <exception>
+
+#include "platform/clr/exception.h"
+#include "platform/win/utf16.h"
+
+namespace WexoInterop {
+
+namespace {
+
+WexoPlatform::WexoStringT<wchar_t> ToWide(const std::u16string& text) {
+    std::vector<wchar_t> wide(text.size() + 1);
+    const size_t n = Platform::Win32::Utf16ToWide(text.data(), text.size(), wide.data());
+    return WexoPlatform::WexoStringT<wchar_t>(wide.data(), int32_t(n));
+}
+
+std::u16string ToManaged(const WexoPlatform::WexoStringT<wchar_t>& text) {
+    std::u16string out;
+    for (int32_t i = 0; i < text.GetLength(); ++i) {
+        char16_t units[2];
+        out.append(units, size_t(Platform::Win32::WideToUtf16(text[i], units)));
+    }
+    return out;
+}
+
+std::u16string FromUtf8(const char* text) {
+    std::u16string out;
+    for (const char* p = text; *p; ++p)
+        out += char16_t(static_cast<unsigned char>(*p));  // ASCII texts of the runtime
+    return out;
+}
+
+void CheckRange(const std::vector<uint8_t>& buffer, int32_t offset, int32_t count) {
+    if (offset < 0 || count < 0 || size_t(offset) + size_t(count) > buffer.size())
+        throw Platform::Clr::ArgumentException(u"Offset and count do not fit the array.");
+}
+
+}  // namespace
+
+WexoUtils::Stream ManagedStreamWrapper::Create(Platform::Clr::StreamRef stream) {
+    if (!stream) return {};
+    return WexoUtils::Stream(new ManagedStreamWrapper(std::move(stream)), false);
+}
+
+ManagedStreamWrapper::ManagedStreamWrapper(Platform::Clr::StreamRef stream)
+    : m_handle(std::move(stream)) {}
+
+ManagedStreamWrapper::~ManagedStreamWrapper() { m_handle.reset(); }
+
+void ManagedStreamWrapper::KeepMessage(const std::u16string& message) {
+    SetLastErrorMessage(ToWide(message));
+}
+
+bool ManagedStreamWrapper::CanSeek() {
+    if (!m_handle) return false;
+    try {
+        return m_handle->CanSeek();
+    } catch (const Platform::Clr::Exception& e) {
+        KeepMessage(e.Message());
+        return false;
+    }
+}
+
+HRESULT ManagedStreamWrapper::Read(void* pv, ULONG cb, ULONG* pcbRead) {
+    if (!m_handle || !pv) return E_FAIL;
+    try {
+        const int32_t count = int32_t(std::min<ULONG>(cb, INT32_MAX));
+        std::vector<uint8_t> array(static_cast<size_t>(count));
+        const int32_t got = std::clamp(m_handle->Read(array, 0, count), 0, count);
+        if (got > 0) std::memcpy(pv, array.data(), size_t(got));
+        if (pcbRead) *pcbRead = ULONG(got);
+        return S_OK;
+    } catch (const Platform::Clr::Exception& e) {
+        KeepMessage(e.Message());
+    } catch (const std::exception& e) {
+        KeepMessage(FromUtf8(e.what()));
+    }
+    return E_FAIL;
+}
+
+HRESULT ManagedStreamWrapper::Write(const void* pv, ULONG cb, ULONG* pcbWritten) {
+    if (!m_handle || !pv) return E_FAIL;
+    try {
+        const int32_t count = int32_t(std::min<ULONG>(cb, INT32_MAX));
+        const auto* bytes = static_cast<const uint8_t*>(pv);
+        const std::vector<uint8_t> array(bytes, bytes + count);
+        m_handle->Write(array, 0, count);
+        if (pcbWritten) *pcbWritten = ULONG(count);
+        return S_OK;
+    } catch (const Platform::Clr::Exception& e) {
+        KeepMessage(e.Message());
+    } catch (const std::exception& e) {
+        KeepMessage(FromUtf8(e.what()));
+    }
+    return E_FAIL;
+}
+
+HRESULT ManagedStreamWrapper::Seek(LARGE_INTEGER dlibMove, DWORD dwOrigin,
+                                   ULARGE_INTEGER* plibNewPosition) {
+    if (!m_handle) return E_FAIL;
+    try {
+        int64_t offset = dlibMove.QuadPart;
+        Platform::Clr::SeekOrigin origin = Platform::Clr::SeekOrigin::Begin;
+        if (dwOrigin == 1)
+            origin = Platform::Clr::SeekOrigin::Current;
+        else if (dwOrigin == 2)
+            origin = Platform::Clr::SeekOrigin::End;
+        else if (dwOrigin != 0)
+            offset = 0;
+        const int64_t position = m_handle->Seek(offset, origin);
+        if (plibNewPosition) plibNewPosition->QuadPart = ULONGLONG(position);
+        return S_OK;
+    } catch (const Platform::Clr::Exception& e) {
+        KeepMessage(e.Message());
+    } catch (const std::exception& e) {
+        KeepMessage(FromUtf8(e.what()));
+    }
+    return E_FAIL;
+}
+
+HRESULT ManagedStreamWrapper::Stat(STATSTG* pstatstg, DWORD grfStatFlag) {
+    if (!m_handle) return E_FAIL;
+    const HRESULT hr = StreamBase::Stat(pstatstg, grfStatFlag);
+    if (FAILED(hr)) return hr;
+    try {
+        pstatstg->type = STGTY_STREAM;
+        pstatstg->cbSize.QuadPart = ULONGLONG(m_handle->Length());
+        const bool canWrite = m_handle->CanWrite();
+        const bool canRead = m_handle->CanRead();
+        pstatstg->grfMode = STGM_SIMPLE | (canWrite && canRead ? STGM_READWRITE
+                                           : canWrite          ? STGM_WRITE
+                                                               : STGM_READ);
+        return S_OK;
+    } catch (const Platform::Clr::Exception& e) {
+        // A stream that cannot tell its length: no record rather than a wrong one.
+        KeepMessage(e.Message());
+    }
+    CoTaskMemFree(pstatstg->pwcsName);
+    pstatstg->pwcsName = nullptr;
+    return E_FAIL;
+}
+
+StreamWrapper::StreamWrapper(IStream* pStream) : m_pStream(pStream) {
+    if (m_pStream) m_pStream->AddRef();
+}
+
+StreamWrapper::~StreamWrapper() { Platform::Clr::Stream::Dispose(); }
+
+bool StreamWrapper::CanRead() { return !m_pStream || Native().CanRead(); }
+bool StreamWrapper::CanSeek() { return !m_pStream || Native().CanSeek(); }
+bool StreamWrapper::CanWrite() { return !m_pStream || Native().CanWrite(); }
+
+void StreamWrapper::Flush() {
+    if (!m_pStream) return;
+    WexoUtils::Stream stream = Native();
+    static_cast<IStream*>(stream)->Commit(STGC_DEFAULT);
+}
+
+int64_t StreamWrapper::Length() { return int64_t(Native().GetSize()); }
+int64_t StreamWrapper::Position() { return int64_t(Native().GetPosition()); }
+void StreamWrapper::SetPosition(int64_t position) { Native().Seek(position, 0); }
+
+int64_t StreamWrapper::Seek(int64_t offset, Platform::Clr::SeekOrigin origin) {
+    uint32_t nativeOrigin = 0;
+    if (origin == Platform::Clr::SeekOrigin::Current)
+        nativeOrigin = 1;
+    else if (origin == Platform::Clr::SeekOrigin::End)
+        nativeOrigin = 2;
+    return int64_t(Native().Seek(offset, nativeOrigin));
+}
+
+void StreamWrapper::SetLength(int64_t length) { Native().SetSize(uint64_t(length)); }
+
+void StreamWrapper::ThrowIo() {
+    const WexoPlatform::WexoStringT<wchar_t> text =
+        m_pStream ? Native().GetLastErrorMessage() : WexoPlatform::WexoStringT<wchar_t>();
+    throw Platform::Clr::IOException(ToManaged(text));
+}
+
+int32_t StreamWrapper::Read(std::vector<uint8_t>& buffer, int32_t offset, int32_t count) {
+    CheckRange(buffer, offset, count);
+    uint64_t read = 0;
+    if (count > 0 && !Native().Read(buffer.data() + offset, uint64_t(count), read)) ThrowIo();
+    return int32_t(read);
+}
+
+void StreamWrapper::Write(const std::vector<uint8_t>& buffer, int32_t offset, int32_t count) {
+    CheckRange(buffer, offset, count);
+    if (count > 0 && !Native().Write(buffer.data() + offset, uint64_t(count))) ThrowIo();
+}
+
+void StreamWrapper::Dispose(bool disposing) {
+    if (m_pStream) {
+        IStream* stream = m_pStream;
+        m_pStream = nullptr;
+        stream->Release();
+    }
+    Platform::Clr::Stream::Dispose(disposing);
+}
+
+}  // namespace WexoInterop
