@@ -141,9 +141,18 @@ bool TextStreamReader::DecodeByteLine(WexoPlatform::WexoStringT<wchar_t>& line) 
         const uint8_t* end = bytes_.data() + bytes_.size();
         const uint8_t* p = begin;
         while (p != end && *p != '\n' && *p != '\r') ++p;
-        lineBytes_.insert(lineBytes_.end(), begin, p);
         consumed_ = static_cast<uint64_t>(p - bytes_.data());
-        if (p == end) continue;
+        if (p == end) {
+            lineBytes_.insert(lineBytes_.end(), begin, p);
+            continue;
+        }
+        // A line that lies in one fill is decoded where it stands, before a refill moves it.
+        if (lineBytes_.empty()) {
+            line = DecodeBytes(begin, static_cast<size_t>(p - begin));
+        } else {
+            lineBytes_.insert(lineBytes_.end(), begin, p);
+            line = DecodeBytes(lineBytes_.data(), lineBytes_.size());
+        }
         const bool cr = *p == '\r';
         ++consumed_;
         if (cr) {
@@ -151,7 +160,7 @@ bool TextStreamReader::DecodeByteLine(WexoPlatform::WexoStringT<wchar_t>& line) 
             if (consumed_ >= bytes_.size()) Fill(kFillSize);
             if (consumed_ < bytes_.size() && bytes_[consumed_] == '\n') ++consumed_;
         }
-        break;
+        return true;
     }
     line = DecodeBytes(lineBytes_.data(), lineBytes_.size());
     return found;
