@@ -56,20 +56,23 @@ TEST(MemManager, SixtyFifthChunkOpensSecondMappingAndLastReleaseClosesIt) {
         EXPECT_EQ(TheManager()->GetMappingCount(), baseline + 2);
         EXPECT_EQ(first->Record()->tempFile, fileBacked);
 
-        // A returned chunk is handed out again, cleared.
+        blocks[64]->Release(nullptr);
+        blocks.pop_back();
+        EXPECT_EQ(TheManager()->GetMappingCount(), baseline + 1);
+
+        // A returned chunk is handed out again, cleared. (With the second mapping gone the
+        // first is the only one with a free chunk: the registry is ordered by address.)
         ASSERT_TRUE(blocks[3]->SetSize(nullptr, 10));
         std::memset(blocks[3]->Data(false), 0xAB, 10);
         blocks[3]->Release(nullptr);
         MemBlock* again = TheManager()->AllocMapBlock();
         again->AddRef();
+        EXPECT_EQ(static_cast<FileMapBlock*>(again)->Record(), first->Record());
         EXPECT_EQ(static_cast<FileMapBlock*>(again)->Chunk(), 3);
         ASSERT_TRUE(again->SetSize(nullptr, 10));
         EXPECT_EQ(again->Data(true)[0], 0);
         blocks[3] = again;
 
-        blocks[64]->Release(nullptr);
-        blocks.pop_back();
-        EXPECT_EQ(TheManager()->GetMappingCount(), baseline + 1);
         ReleaseAll(blocks);
         EXPECT_EQ(TheManager()->GetMappingCount(), baseline);
     }
