@@ -4,6 +4,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <type_traits>
 
 #include "foundation/strings/wexo_string.h"
 #include "platform/export.h"
@@ -49,6 +50,9 @@ public:
 private:
     int64_t ticks_ = 0;
 };
+
+static_assert(sizeof(Time) == 8 && std::is_trivially_copyable_v<Time>,
+              "Time is held by value in 8 bytes");
 
 class IWallClock {
 public:
