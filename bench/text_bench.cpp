@@ -1,7 +1,9 @@
 // Line reading, UTF-8 conversion and sequential file reading, each against the plain way a user
 // would do it without this library.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <iconv.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,10 +14,6 @@
 #include "foundation/streams/file_stream.h"
 #include "foundation/text/conversions.h"
 #include "foundation/text/text_stream.h"
-
-// After the library's headers: <fcntl.h> defines LOCK_* macros that clash with COM names.
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 

@@ -3,6 +3,10 @@
 #pragma once
 
 #include <cstddef>
+// <fcntl.h> (with _GNU_SOURCE) defines LOCK_WRITE as a macro; include it first and drop the
+// macro so the stream lock type below can be declared in any include order.
+#include <fcntl.h>
+#undef LOCK_WRITE
 
 #include "platform/export.h"
 #include "platform/win/systime.h"
