@@ -127,16 +127,16 @@ To* ConvertChars(const From* src, int32_t len) {
     return chars;
 }
 
-inline bool IsIgnoreCase(CompareCase cmp) noexcept { return cmp == CompareCase::IgnoreCase; }
+// The members that take one character read any value but IgnoreCase as case-sensitive.
+inline CompareCase CharRule(CompareCase cmp) noexcept {
+    return cmp == CompareCase::IgnoreCase ? CompareCase::IgnoreCase : CompareCase::CaseSensitive;
+}
 
 template <typename T>
 inline bool PointsInto(const T* p, const T* chars, int32_t capacity) noexcept {
     auto a = reinterpret_cast<uintptr_t>(p), lo = reinterpret_cast<uintptr_t>(chars);
     return p && a >= lo && a <= lo + static_cast<uintptr_t>(capacity) * sizeof(T);
 }
-
-template <typename T>
-constexpr T kWhitespace[] = {T(' '), T('\r'), T('\n'), T('\t')};
 
 }  // namespace
 
@@ -293,20 +293,9 @@ BSTR WexoStringT<T>::AllocSysString() const {
 template <typename T>
 BSTR WexoStringT<T>::SetSysString(BSTR* target) const {
     if (!target) return nullptr;
-    if constexpr (sizeof(T) == sizeof(wchar_t)) {
-        if (!*target)
-            *target = SysAllocStringLen(m_pszData, static_cast<UINT>(GetLength()));
-        else
-            SysReAllocStringLen(target, m_pszData, static_cast<UINT>(GetLength()));
-    } else {
-        int32_t length = GetLength();
-        int n = length > 0 ? MultiByteToWideChar(CP_ACP, 0, m_pszData, length, nullptr, 0) : 0;
-        if (!*target) {
-            *target = SysAllocStringLen(nullptr, static_cast<UINT>(n));
-        } else if (!SysReAllocStringLen(target, nullptr, static_cast<UINT>(n))) {
-            return *target;
-        }
-        if (*target && n > 0) MultiByteToWideChar(CP_ACP, 0, m_pszData, length, *target, n);
+    if (BSTR text = AllocSysString()) {
+        SysFreeString(*target);
+        *target = text;
     }
     return *target;
 }
@@ -564,9 +553,9 @@ bool WexoStringT<T>::RemoveRight(ViewT suffix, CompareCase cmp) {
 
 template <typename T>
 int32_t WexoStringT<T>::Remove(T ch, CompareCase cmp) {
-    CompareCase rule = IsIgnoreCase(cmp) ? CompareCase::IgnoreCase : CompareCase::CaseSensitive;
+    CompareCase rule = CharRule(cmp);
     int32_t length = GetLength();
-    int32_t first = ViewT(m_pszData, length).Find(ch, 0, rule);
+    int32_t first = View().Find(ch, 0, rule);
     if (first < 0) return 0;
     PrepareForWrite(length);
     int32_t out = first;
@@ -643,11 +632,10 @@ int32_t WexoStringT<T>::Replace(ViewT oldText, ViewT newText, CompareCase cmp) {
 
 template <typename T>
 int32_t WexoStringT<T>::Replace(T oldCh, T newCh, CompareCase cmp) {
-    bool fold = IsIgnoreCase(cmp);
-    if (!fold && oldCh == newCh) return 0;
-    CompareCase rule = fold ? CompareCase::IgnoreCase : CompareCase::CaseSensitive;
+    CompareCase rule = CharRule(cmp);
+    if (rule == CompareCase::CaseSensitive && oldCh == newCh) return 0;
     int32_t length = GetLength();
-    int32_t first = ViewT(m_pszData, length).Find(oldCh, 0, rule);
+    int32_t first = View().Find(oldCh, 0, rule);
     if (first < 0) return 0;
     PrepareForWrite(length);
     int32_t count = 0;
@@ -660,73 +648,7 @@ int32_t WexoStringT<T>::Replace(T oldCh, T newCh, CompareCase cmp) {
     return count;
 }
 
-// Searching and comparing.
-
-template <typename T>
-int32_t WexoStringT<T>::Find(ViewT needle, int32_t start, CompareCase cmp) const noexcept {
-    return ViewT(m_pszData, GetLength()).Find(needle, start, cmp);
-}
-template <typename T>
-int32_t WexoStringT<T>::Find(ViewT needle, CompareCase cmp) const noexcept {
-    return ViewT(m_pszData, GetLength()).Find(needle, cmp);
-}
-template <typename T>
-int32_t WexoStringT<T>::Find(T ch, int32_t start, CompareCase cmp) const noexcept {
-    return ViewT(m_pszData, GetLength()).Find(ch, start, cmp);
-}
-template <typename T>
-int32_t WexoStringT<T>::Find(T ch, CompareCase cmp) const noexcept {
-    return ViewT(m_pszData, GetLength()).Find(ch, cmp);
-}
-template <typename T>
-int32_t WexoStringT<T>::FindOneOf(ViewT set, int32_t start, CompareCase cmp) const noexcept {
-    return ViewT(m_pszData, GetLength()).FindOneOf(set, start, cmp);
-}
-template <typename T>
-int32_t WexoStringT<T>::FindOneOf(ViewT set, CompareCase cmp) const noexcept {
-    return ViewT(m_pszData, GetLength()).FindOneOf(set, cmp);
-}
-template <typename T>
-int32_t WexoStringT<T>::ReverseFind(T ch, int32_t start, CompareCase cmp) const noexcept {
-    return ViewT(m_pszData, GetLength()).ReverseFind(ch, start, cmp);
-}
-template <typename T>
-int32_t WexoStringT<T>::ReverseFind(T ch, CompareCase cmp) const noexcept {
-    return ViewT(m_pszData, GetLength()).ReverseFind(ch, cmp);
-}
-template <typename T>
-int32_t WexoStringT<T>::ReverseFindOneOf(ViewT set, int32_t start, CompareCase cmp) const noexcept {
-    return ViewT(m_pszData, GetLength()).ReverseFindOneOf(set, start, cmp);
-}
-template <typename T>
-int32_t WexoStringT<T>::ReverseFindOneOf(ViewT set, CompareCase cmp) const noexcept {
-    return ViewT(m_pszData, GetLength()).ReverseFindOneOf(set, cmp);
-}
-template <typename T>
-bool WexoStringT<T>::Contains(ViewT needle, CompareCase cmp) const noexcept {
-    return ViewT(m_pszData, GetLength()).Contains(needle, cmp);
-}
-template <typename T>
-bool WexoStringT<T>::Contains(T ch, CompareCase cmp) const noexcept {
-    return ViewT(m_pszData, GetLength()).Contains(ch, cmp);
-}
-
-template <typename T>
-int32_t WexoStringT<T>::Compare(ViewT other, CompareCase cmp) const noexcept {
-    return ViewT(m_pszData, GetLength()).Compare(other, cmp);
-}
-template <typename T>
-int32_t WexoStringT<T>::CompareNoCase(ViewT other) const noexcept {
-    return ViewT(m_pszData, GetLength()).Compare(other, CompareCase::IgnoreCase);
-}
-template <typename T>
-bool WexoStringT<T>::StartsWith(ViewT prefix, CompareCase cmp) const noexcept {
-    return ViewT(m_pszData, GetLength()).StartsWith(prefix, cmp);
-}
-template <typename T>
-bool WexoStringT<T>::EndsWith(ViewT suffix, CompareCase cmp) const noexcept {
-    return ViewT(m_pszData, GetLength()).EndsWith(suffix, cmp);
-}
+// Comparing.
 
 template <typename T>
 int32_t WexoStringT<T>::Collate(const T* other) const noexcept {
@@ -781,18 +703,18 @@ WexoStringT<T> WexoStringT<T>::Mid(int32_t start) const {
 
 template <typename T>
 WexoStringT<T> WexoStringT<T>::SpanIncluding(ViewT set, CompareCase cmp) const {
-    return WexoStringT(ViewT(m_pszData, GetLength()).SpanIncluding(set, cmp));
+    return WexoStringT(View().SpanIncluding(set, cmp));
 }
 
 template <typename T>
 WexoStringT<T> WexoStringT<T>::SpanExcluding(ViewT set, CompareCase cmp) const {
-    return WexoStringT(ViewT(m_pszData, GetLength()).SpanExcluding(set, cmp));
+    return WexoStringT(View().SpanExcluding(set, cmp));
 }
 
 template <typename T>
 WexoStringT<T> WexoStringT<T>::Tokenize(ViewT delimiters, int32_t& position,
                                         CompareCase cmp) const {
-    return WexoStringT(ViewT(m_pszData, GetLength()).Tokenize(delimiters, position, cmp));
+    return WexoStringT(View().Tokenize(delimiters, position, cmp));
 }
 
 // Case and order.
@@ -897,12 +819,12 @@ WexoStringT<T>& WexoStringT<T>::Trim(ViewT set, CompareCase cmp) {
 
 template <typename T>
 WexoStringT<T>& WexoStringT<T>::TrimRight(T ch, CompareCase cmp) {
-    return TrimRight(ViewT(&ch, 1), IsIgnoreCase(cmp) ? cmp : CompareCase::CaseSensitive);
+    return TrimRight(ViewT(&ch, 1), CharRule(cmp));
 }
 
 template <typename T>
 WexoStringT<T>& WexoStringT<T>::TrimLeft(T ch, CompareCase cmp) {
-    return TrimLeft(ViewT(&ch, 1), IsIgnoreCase(cmp) ? cmp : CompareCase::CaseSensitive);
+    return TrimLeft(ViewT(&ch, 1), CharRule(cmp));
 }
 
 template <typename T>

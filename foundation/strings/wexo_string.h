@@ -94,6 +94,7 @@ public:
     WexoStringT& operator+=(const VARIANT& value);
 
     BSTR AllocSysString() const;
+    // Replaces *target with a new BSTR of the text; *target is kept when that fails.
     BSTR SetSysString(BSTR* target) const;
 
     // Access. GetAt and operator[] answer 0 outside 0..length; SetAt ignores an index outside
@@ -144,29 +145,61 @@ public:
 
     // Searching.
     int32_t Find(ViewT needle, int32_t start,
-                 CompareCase cmp = CompareCase::CaseSensitive) const noexcept;
-    int32_t Find(ViewT needle, CompareCase cmp = CompareCase::CaseSensitive) const noexcept;
-    int32_t Find(T ch, int32_t start, CompareCase cmp = CompareCase::CaseSensitive) const noexcept;
-    int32_t Find(T ch, CompareCase cmp = CompareCase::CaseSensitive) const noexcept;
+                 CompareCase cmp = CompareCase::CaseSensitive) const noexcept {
+        return View().Find(needle, start, cmp);
+    }
+    int32_t Find(ViewT needle, CompareCase cmp = CompareCase::CaseSensitive) const noexcept {
+        return View().Find(needle, cmp);
+    }
+    int32_t Find(T ch, int32_t start, CompareCase cmp = CompareCase::CaseSensitive) const noexcept {
+        return View().Find(ch, start, cmp);
+    }
+    int32_t Find(T ch, CompareCase cmp = CompareCase::CaseSensitive) const noexcept {
+        return View().Find(ch, cmp);
+    }
     int32_t FindOneOf(ViewT set, int32_t start,
-                      CompareCase cmp = CompareCase::CaseSensitive) const noexcept;
-    int32_t FindOneOf(ViewT set, CompareCase cmp = CompareCase::CaseSensitive) const noexcept;
+                      CompareCase cmp = CompareCase::CaseSensitive) const noexcept {
+        return View().FindOneOf(set, start, cmp);
+    }
+    int32_t FindOneOf(ViewT set, CompareCase cmp = CompareCase::CaseSensitive) const noexcept {
+        return View().FindOneOf(set, cmp);
+    }
     int32_t ReverseFind(T ch, int32_t start,
-                        CompareCase cmp = CompareCase::CaseSensitive) const noexcept;
-    int32_t ReverseFind(T ch, CompareCase cmp = CompareCase::CaseSensitive) const noexcept;
+                        CompareCase cmp = CompareCase::CaseSensitive) const noexcept {
+        return View().ReverseFind(ch, start, cmp);
+    }
+    int32_t ReverseFind(T ch, CompareCase cmp = CompareCase::CaseSensitive) const noexcept {
+        return View().ReverseFind(ch, cmp);
+    }
     int32_t ReverseFindOneOf(ViewT set, int32_t start,
-                             CompareCase cmp = CompareCase::CaseSensitive) const noexcept;
+                             CompareCase cmp = CompareCase::CaseSensitive) const noexcept {
+        return View().ReverseFindOneOf(set, start, cmp);
+    }
     int32_t ReverseFindOneOf(ViewT set,
-                             CompareCase cmp = CompareCase::CaseSensitive) const noexcept;
-    bool Contains(ViewT needle, CompareCase cmp = CompareCase::CaseSensitive) const noexcept;
-    bool Contains(T ch, CompareCase cmp = CompareCase::CaseSensitive) const noexcept;
+                             CompareCase cmp = CompareCase::CaseSensitive) const noexcept {
+        return View().ReverseFindOneOf(set, cmp);
+    }
+    bool Contains(ViewT needle, CompareCase cmp = CompareCase::CaseSensitive) const noexcept {
+        return View().Contains(needle, cmp);
+    }
+    bool Contains(T ch, CompareCase cmp = CompareCase::CaseSensitive) const noexcept {
+        return View().Contains(ch, cmp);
+    }
 
     // Comparing. Only the sign carries meaning. Narrow Collate follows the locale's collation;
     // wide Collate is ordinal.
-    int32_t Compare(ViewT other, CompareCase cmp = CompareCase::CaseSensitive) const noexcept;
-    int32_t CompareNoCase(ViewT other) const noexcept;
-    bool StartsWith(ViewT prefix, CompareCase cmp = CompareCase::CaseSensitive) const noexcept;
-    bool EndsWith(ViewT suffix, CompareCase cmp = CompareCase::CaseSensitive) const noexcept;
+    int32_t Compare(ViewT other, CompareCase cmp = CompareCase::CaseSensitive) const noexcept {
+        return View().Compare(other, cmp);
+    }
+    int32_t CompareNoCase(ViewT other) const noexcept {
+        return View().Compare(other, CompareCase::IgnoreCase);
+    }
+    bool StartsWith(ViewT prefix, CompareCase cmp = CompareCase::CaseSensitive) const noexcept {
+        return View().StartsWith(prefix, cmp);
+    }
+    bool EndsWith(ViewT suffix, CompareCase cmp = CompareCase::CaseSensitive) const noexcept {
+        return View().EndsWith(suffix, cmp);
+    }
     int32_t Collate(const T* other) const noexcept;
     int32_t CollateNoCase(const T* other) const noexcept;
     bool operator==(const WexoStringT& other) const noexcept {
@@ -250,6 +283,7 @@ private:
     template <typename U>
     friend class WexoStringT;
 
+    ViewT View() const noexcept { return ViewT(m_pszData, GetLength()); }
     details::StringDataHeader* Header() const noexcept {
         return details::StringDataHeader::FromChars(m_pszData);
     }
