@@ -9,6 +9,7 @@
 #include <cstring>
 #include <cwchar>
 #include <functional>
+#include <type_traits>
 
 #include "foundation/strings/wexo_string.h"
 #include "platform/win/codepage.h"
@@ -321,15 +322,26 @@ void BuildSpec(char* spec, const Directive& d, const char* length, char conv) {
     *s = 0;
 }
 
+template <typename T>
+using OtherChar = std::conditional_t<std::is_same_v<T, char>, wchar_t, char>;
+
+int ConvertWidth(const char* s, int n, wchar_t* out, int room) {
+    return MultiByteToWideChar(CP_ACP, 0, s, n, out, room);
+}
+int ConvertWidth(const wchar_t* s, int n, char* out, int room) {
+    return WideCharToMultiByte(CP_ACP, 0, s, n, out, room, nullptr, nullptr);
+}
+
 // Text of the other width, in the ANSI code page.
-std::wstring NarrowToWide(const char* s, size_t n) {
+template <typename From>
+std::basic_string<OtherChar<From>> OtherWidth(const From* s, size_t n) {
     const int length = static_cast<int>(std::min<size_t>(n, INT_MAX));
-    std::wstring out;
+    std::basic_string<OtherChar<From>> out;
     if (length == 0) return out;
-    out.resize(static_cast<size_t>(MultiByteToWideChar(CP_ACP, 0, s, length, nullptr, 0)));
+    out.resize(static_cast<size_t>(ConvertWidth(s, length, nullptr, 0)));
     if (!out.empty()) {
-        out.resize(static_cast<size_t>(
-            MultiByteToWideChar(CP_ACP, 0, s, length, out.data(), static_cast<int>(out.size()))));
+        out.resize(
+            static_cast<size_t>(ConvertWidth(s, length, out.data(), static_cast<int>(out.size()))));
     }
     return out;
 }
@@ -337,22 +349,11 @@ std::wstring NarrowToWide(const char* s, size_t n) {
 // Converts at most so many wide characters that the output keeps within limit bytes (no
 // limit when negative); a character is never cut in half.
 std::string WideToNarrowLimited(const wchar_t* s, size_t n, int limit) {
+    if (limit < 0) return OtherWidth(s, n);
     std::string out;
-    if (limit < 0) {
-        const int length = static_cast<int>(std::min<size_t>(n, INT_MAX));
-        if (length == 0) return out;
-        out.resize(static_cast<size_t>(
-            WideCharToMultiByte(CP_ACP, 0, s, length, nullptr, 0, nullptr, nullptr)));
-        if (!out.empty()) {
-            out.resize(static_cast<size_t>(WideCharToMultiByte(
-                CP_ACP, 0, s, length, out.data(), static_cast<int>(out.size()), nullptr, nullptr)));
-        }
-        return out;
-    }
     for (size_t i = 0; i < n; ++i) {
         char bytes[16];
-        const int k =
-            WideCharToMultiByte(CP_ACP, 0, s + i, 1, bytes, sizeof bytes, nullptr, nullptr);
+        const int k = ConvertWidth(s + i, 1, bytes, sizeof bytes);
         if (out.size() + static_cast<size_t>(k) > static_cast<size_t>(limit)) break;
         out.append(bytes, static_cast<size_t>(k));
     }
@@ -398,7 +399,7 @@ void PutString(Sink<T>& sink, const Directive& d, int width, int precision, cons
     std::basic_string<T> text;
     if constexpr (std::is_same_v<T, wchar_t>) {
         const char* s = static_cast<const char*>(arg);
-        text = NarrowToWide(s, std::strlen(s));
+        text = OtherWidth(s, std::strlen(s));
         if (precision >= 0 && text.size() > static_cast<size_t>(precision)) text.resize(precision);
     } else {
         const wchar_t* s = static_cast<const wchar_t*>(arg);
@@ -415,14 +416,8 @@ void PutChar(Sink<T>& sink, const Directive& d, int width, int64_t value) {
         PutPadded(sink, d, width, &c, 1);
         return;
     }
-    std::basic_string<T> text;
-    if constexpr (std::is_same_v<T, wchar_t>) {
-        const char c = static_cast<char>(value);
-        text = NarrowToWide(&c, 1);
-    } else {
-        const wchar_t c = static_cast<wchar_t>(value);
-        text = WideToNarrowLimited(&c, 1, -1);
-    }
+    const auto c = static_cast<OtherChar<T>>(value);
+    const std::basic_string<T> text = OtherWidth(&c, 1);
     PutPadded(sink, d, width, text.data(), text.size());
 }
 
@@ -590,14 +585,17 @@ bool Formatter<T>::Emit(S& sink) const {
             case 'a':
             case 'A': {
                 ScopedCLocale c;
-                // snprintf's own default precision applies when none was given
-                const int prec = precision;
+                // A precision of -1 lets snprintf apply its own default.
                 if (d.size == Size::LongDouble) {
                     BuildSpec(spec, d, "L", d.conv);
-                    if (!PutNumber(sink, d, w, spec, std::isfinite(a.ld), prec, a.ld)) return false;
+                    if (!PutNumber(sink, d, w, spec, std::isfinite(a.ld), precision, a.ld)) {
+                        return false;
+                    }
                 } else {
                     BuildSpec(spec, d, "", d.conv);
-                    if (!PutNumber(sink, d, w, spec, std::isfinite(a.d), prec, a.d)) return false;
+                    if (!PutNumber(sink, d, w, spec, std::isfinite(a.d), precision, a.d)) {
+                        return false;
+                    }
                 }
                 break;
             }
