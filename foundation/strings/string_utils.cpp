@@ -39,11 +39,6 @@ locale_t CLocale() {
     return locale;
 }
 
-void TrimPiece(WexoStringW& piece) {
-    piece.TrimRight();
-    piece.TrimLeft();
-}
-
 }  // namespace
 
 std::vector<WexoStringW> Split(const wchar_t* text, wchar_t separator, bool trim,
@@ -53,7 +48,7 @@ std::vector<WexoStringW> Split(const wchar_t* text, wchar_t separator, bool trim
     auto add = [&](const wchar_t* start, const wchar_t* end) {
         if (removeEmpty && start == end) return;
         WexoStringW piece(start, static_cast<int32_t>(end - start));
-        if (trim) TrimPiece(piece);
+        if (trim) piece.Trim();
         pieces.push_back(std::move(piece));
     };
     const wchar_t* start = text;
@@ -89,8 +84,8 @@ std::pair<WexoStringW, WexoStringW> SplitAtFirst(const wchar_t* text, wchar_t se
         parts.first = WexoStringW(text);
     }
     if (trim) {
-        TrimPiece(parts.first);
-        TrimPiece(parts.second);
+        parts.first.Trim();
+        parts.second.Trim();
     }
     return parts;
 }
