@@ -17,22 +17,16 @@ using WexoPlatform::details::ConvertMessageFormat;
 using WexoPlatform::details::Formatter;
 using WexoPlatform::details::FormatToString;
 
-std::string N(const char* format, ...) {
+// The formatted text, or "<rejected>".
+template <typename T>
+std::basic_string<T> F(const T* format, ...) {
     va_list args;
     va_start(args, format);
-    std::string out;
+    std::basic_string<T> out;
     const bool ok = FormatToString(out, format, args);
     va_end(args);
-    return ok ? out : "<rejected>";
-}
-
-std::wstring W(const wchar_t* format, ...) {
-    va_list args;
-    va_start(args, format);
-    std::wstring out;
-    const bool ok = FormatToString(out, format, args);
-    va_end(args);
-    return ok ? out : L"<rejected>";
+    static constexpr char kRejected[] = "<rejected>";
+    return ok ? out : std::basic_string<T>(kRejected, kRejected + sizeof kRejected - 1);
 }
 
 TEST(FormatEngine, NumbersMatchTheCLibrary) {
@@ -40,24 +34,24 @@ TEST(FormatEngine, NumbersMatchTheCLibrary) {
         std::string got;
         const char* want;
     } cases[] = {
-        {N("%d|%5d|%-5d|%05d|%+d|% d", 42, 42, 42, 42, 42, 42), "42|   42|42   |00042|+42| 42"},
-        {N("%x %X %#x %o %#o %u", 255, 255, 255, 8, 8, -1), "ff FF 0xff 10 010 4294967295"},
-        {N("%.3d|%.0d|%8.3d", 5, 0, -5), "005||    -005"},
-        {N("%hhd %hd %hu", 300, 70000, 70000), "44 4464 4464"},
-        {N("%lld %I64d %I64u %ld", LLONG_MIN, 1234567890123LL, ~0ULL, -7L),
+        {F("%d|%5d|%-5d|%05d|%+d|% d", 42, 42, 42, 42, 42, 42), "42|   42|42   |00042|+42| 42"},
+        {F("%x %X %#x %o %#o %u", 255, 255, 255, 8, 8, -1), "ff FF 0xff 10 010 4294967295"},
+        {F("%.3d|%.0d|%8.3d", 5, 0, -5), "005||    -005"},
+        {F("%hhd %hd %hu", 300, 70000, 70000), "44 4464 4464"},
+        {F("%lld %I64d %I64u %ld", LLONG_MIN, 1234567890123LL, ~0ULL, -7L),
          "-9223372036854775808 1234567890123 18446744073709551615 -7"},
-        {N("%zu %td %jd %I32d", size_t{9}, ptrdiff_t{-9}, intmax_t{1}, 5), "9 -9 1 5"},
-        {N("%.3f|%10.2e|%g|%g|%G", 3.14159, 12345.678, 0.0001, 1e20, 1e-10),
+        {F("%zu %td %jd %I32d", size_t{9}, ptrdiff_t{-9}, intmax_t{1}, 5), "9 -9 1 5"},
+        {F("%.3f|%10.2e|%g|%g|%G", 3.14159, 12345.678, 0.0001, 1e20, 1e-10),
          "3.142|  1.23e+04|0.0001|1e+20|1E-10"},
-        {N("%.2f %.0f %.0f", 2.675, 0.5, 1.5), "2.67 0 2"},  // exact binary value, ties to even
-        {N("%f %F %Lf", INFINITY, -INFINITY, 1.5L), "inf -INF 1.500000"},
-        {N("%*d|%-*d|%.*f|%*d", 4, 7, 4, 7, 2, 1.0, -4, 7), "   7|7   |1.00|7   "},
-        {N("%.*d", -1, 7), "7"},
-        {N("%08.3f|%#08x|%05d|%05.1d|%08f|%-06d|", -3.14159, 255, -42, 42, INFINITY, 1),
+        {F("%.2f %.0f %.0f", 2.675, 0.5, 1.5), "2.67 0 2"},  // exact binary value, ties to even
+        {F("%f %F %Lf", INFINITY, -INFINITY, 1.5L), "inf -INF 1.500000"},
+        {F("%*d|%-*d|%.*f|%*d", 4, 7, 4, 7, 2, 1.0, -4, 7), "   7|7   |1.00|7   "},
+        {F("%.*d", -1, 7), "7"},
+        {F("%08.3f|%#08x|%05d|%05.1d|%08f|%-06d|", -3.14159, 255, -42, 42, INFINITY, 1),
          "-003.142|0x0000ff|-0042|   42|     inf|1     |"},
-        {N("%p", reinterpret_cast<void*>(0xAB)), "00000000000000AB"},
-        {N("100%%"), "100%"},
-        {N(""), ""},
+        {F("%p", reinterpret_cast<void*>(0xAB)), "00000000000000AB"},
+        {F("100%%"), "100%"},
+        {F(""), ""},
     };
     for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
 }
@@ -66,8 +60,8 @@ TEST(FormatEngine, NumbersIgnoreTheProcessLocale) {
     const char* old = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = old ? old : "C";
     if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no German locale here";
-    EXPECT_EQ(N("%.2f", 1.5), "1.50");
-    EXPECT_EQ(W(L"%.2f", 1.5), L"1.50");
+    EXPECT_EQ(F("%.2f", 1.5), "1.50");
+    EXPECT_EQ(F(L"%.2f", 1.5), L"1.50");
     std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
@@ -76,16 +70,16 @@ TEST(FormatEngine, PositionalArguments) {
         std::string got;
         const char* want;
     } cases[] = {
-        {N("%2$s-%1$s", "a", "b"), "b-a"},
-        {N("%1$s%1$s%2$d", "x", 3), "xx3"},
-        {N("%2$*1$d|%3$.*1$f", 6, 42, 2.5), "    42|2.500000"},
-        {N("%1$-4s|", "ab"), "ab  |"},
-        {N("%3$c%2$c%1$c", 'a', 'b', 'c'), "cba"},
-        {N("%1$lld %2$.1f", 1LL << 40, 0.25), "1099511627776 0.2"},
+        {F("%2$s-%1$s", "a", "b"), "b-a"},
+        {F("%1$s%1$s%2$d", "x", 3), "xx3"},
+        {F("%2$*1$d|%3$.*1$f", 6, 42, 2.5), "    42|2.500000"},
+        {F("%1$-4s|", "ab"), "ab  |"},
+        {F("%3$c%2$c%1$c", 'a', 'b', 'c'), "cba"},
+        {F("%1$lld %2$.1f", 1LL << 40, 0.25), "1099511627776 0.2"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
-    EXPECT_EQ(W(L"%2$s-%1$s", L"a", L"b"), L"b-a");
-    EXPECT_EQ(W(L"%2$5.1f|%1$-3d|", 7, 2.25), L"  2.2|7  |");
+    EXPECT_EQ(F(L"%2$s-%1$s", L"a", L"b"), L"b-a");
+    EXPECT_EQ(F(L"%2$5.1f|%1$-3d|", 7, 2.25), L"  2.2|7  |");
 }
 
 TEST(FormatEngine, WideFormatTakesWideTextForSAndC) {
@@ -93,15 +87,15 @@ TEST(FormatEngine, WideFormatTakesWideTextForSAndC) {
         std::wstring got;
         const wchar_t* want;
     } cases[] = {
-        {W(L"%s|%c|%ls|%lc", L"wide", L'w', L"also", L'x'), L"wide|w|also|x"},
-        {W(L"%S|%C|%hs|%hc", "narrow", 'n', "h", 'h'), L"narrow|n|h|h"},
-        {W(L"%S", "gr\xC3\xBC\xC3\x9F"), L"gr\u00FC\u00DF"},
-        {W(L"%.2s|%5s|%-5S|%.3S", L"abc", L"ab", "ab",
+        {F(L"%s|%c|%ls|%lc", L"wide", L'w', L"also", L'x'), L"wide|w|also|x"},
+        {F(L"%S|%C|%hs|%hc", "narrow", 'n', "h", 'h'), L"narrow|n|h|h"},
+        {F(L"%S", "gr\xC3\xBC\xC3\x9F"), L"gr\u00FC\u00DF"},
+        {F(L"%.2s|%5s|%-5S|%.3S", L"abc", L"ab", "ab",
            "\xC3\xBC"
            "abc"),
          L"ab|   ab|ab   |\u00FCab"},
-        {W(L"%s", L"\U0001F600"), L"\U0001F600"},
-        {W(L"%s %S", static_cast<const wchar_t*>(nullptr), static_cast<const char*>(nullptr)),
+        {F(L"%s", L"\U0001F600"), L"\U0001F600"},
+        {F(L"%s %S", static_cast<const wchar_t*>(nullptr), static_cast<const char*>(nullptr)),
          L"(null) (null)"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
@@ -112,12 +106,12 @@ TEST(FormatEngine, NarrowFormatTakesNarrowTextForSAndC) {
         std::string got;
         const char* want;
     } cases[] = {
-        {N("%s|%c|%hs|%hc", "narrow", 'n', "h", 'h'), "narrow|n|h|h"},
-        {N("%S|%C|%ls|%lc", L"wide", L'w', L"l", L'l'), "wide|w|l|l"},
-        {N("%ls", L"gr\u00FC\u00DF"), "gr\xC3\xBC\xC3\x9F"},
+        {F("%s|%c|%hs|%hc", "narrow", 'n', "h", 'h'), "narrow|n|h|h"},
+        {F("%S|%C|%ls|%lc", L"wide", L'w', L"l", L'l'), "wide|w|l|l"},
+        {F("%ls", L"gr\u00FC\u00DF"), "gr\xC3\xBC\xC3\x9F"},
         // a precision never cuts a multi-byte character in half
-        {N("%.3ls|", L"a\u00FC\u00FC"), "a\xC3\xBC|"},
-        {N("%.3s|%05s", "abcdef", "ab"), "abc|000ab"},
+        {F("%.3ls|", L"a\u00FC\u00FC"), "a\xC3\xBC|"},
+        {F("%.3s|%05s", "abcdef", "ab"), "abc|000ab"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
 }
@@ -125,16 +119,16 @@ TEST(FormatEngine, NarrowFormatTakesNarrowTextForSAndC) {
 TEST(FormatEngine, TextOfTheOtherWidthFollowsTheAnsiCodePage) {
     const UINT old = Platform::Win32::SetAnsiCodePage(1252);
     ASSERT_NE(old, 0u);
-    EXPECT_EQ(W(L"%S|%hc", "gr\xFC\xDF", '\xE9'), L"gr\u00FC\u00DF|\u00E9");
-    EXPECT_EQ(N("%ls|%.2ls", L"\u00FC\u20AC", L"abc"), "\xFC\x80|ab");
+    EXPECT_EQ(F(L"%S|%hc", "gr\xFC\xDF", '\xE9'), L"gr\u00FC\u00DF|\u00E9");
+    EXPECT_EQ(F("%ls|%.2ls", L"\u00FC\u20AC", L"abc"), "\xFC\x80|ab");
     Platform::Win32::SetAnsiCodePage(old);
 }
 
 TEST(FormatEngine, StringPrecisionDoesNotReadPastIt) {
     const char raw[3] = {'a', 'b', 'c'};  // not terminated
-    EXPECT_EQ(N("%.3s", raw), "abc");
+    EXPECT_EQ(F("%.3s", raw), "abc");
     const wchar_t wraw[2] = {L'x', L'y'};
-    EXPECT_EQ(W(L"%.2s", wraw), L"xy");
+    EXPECT_EQ(F(L"%.2s", wraw), L"xy");
 }
 
 TEST(FormatEngine, RejectsBadFormats) {
@@ -146,11 +140,11 @@ TEST(FormatEngine, RejectsBadFormats) {
         "%lS",      "%5",     "%99999999999d", "%1$s %0$s",
     };
     for (const char* format : rejected) {
-        EXPECT_EQ(N(format, &target, &target, &target), "<rejected>") << format;
+        EXPECT_EQ(F(format, &target, &target, &target), "<rejected>") << format;
     }
     EXPECT_EQ(target, 7);
-    EXPECT_EQ(W(L"%n", &target), L"<rejected>");
-    EXPECT_EQ(W(L"%0$s", L"x"), L"<rejected>");
+    EXPECT_EQ(F(L"%n", &target), L"<rejected>");
+    EXPECT_EQ(F(L"%0$s", L"x"), L"<rejected>");
     EXPECT_EQ(target, 7);
 
     std::string out = "kept";
@@ -159,7 +153,7 @@ TEST(FormatEngine, RejectsBadFormats) {
 }
 
 TEST(FormatEngine, TooLongOutputIsRejected) {
-    EXPECT_EQ(N("%2147483647d%2147483647d", 1, 2), "<rejected>");
+    EXPECT_EQ(F("%2147483647d%2147483647d", 1, 2), "<rejected>");
 }
 
 TEST(FormatEngine, MeasureThenPrintIntoAnExactBuffer) {
@@ -219,8 +213,10 @@ TEST(MessageFormat, ConvertsTheNotation) {
 using WexoPlatform::WexoStringA;
 using WexoPlatform::WexoStringW;
 
-std::wstring S(const WexoStringW& s) { return {s.GetString(), size_t(s.GetLength())}; }
-std::string S(const WexoStringA& s) { return {s.GetString(), size_t(s.GetLength())}; }
+template <typename T>
+std::basic_string<T> S(const WexoPlatform::WexoStringT<T>& s) {
+    return {s.GetString(), size_t(s.GetLength())};
+}
 
 TEST(StringFormat, FormatAndAppendFormat) {
     WexoStringW w;

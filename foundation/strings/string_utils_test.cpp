@@ -13,20 +13,17 @@ using namespace WexoUtils::String;
 using WexoPlatform::WexoStringA;
 using WexoPlatform::WexoStringW;
 
-std::vector<std::wstring> Plain(const std::vector<WexoStringW>& pieces) {
-    std::vector<std::wstring> out;
-    for (const auto& p : pieces) out.emplace_back(p.GetString(), p.GetLength());
-    return out;
+template <typename T>
+std::basic_string<T> S(const WexoPlatform::WexoStringT<T>& s) {
+    return std::basic_string<T>(s.GetString(), s.GetLength());
 }
 
-std::vector<std::string> Plain(const std::vector<WexoStringA>& pieces) {
-    std::vector<std::string> out;
-    for (const auto& p : pieces) out.emplace_back(p.GetString(), p.GetLength());
+template <typename T>
+std::vector<std::basic_string<T>> Plain(const std::vector<WexoPlatform::WexoStringT<T>>& pieces) {
+    std::vector<std::basic_string<T>> out;
+    for (const auto& p : pieces) out.push_back(S(p));
     return out;
 }
-
-std::wstring S(const WexoStringW& s) { return std::wstring(s.GetString(), s.GetLength()); }
-std::string S(const WexoStringA& s) { return std::string(s.GetString(), s.GetLength()); }
 
 TEST(StringSplit, Pieces) {
     struct Case {

@@ -17,11 +17,6 @@ namespace {
 using WView = WexoStringViewT<wchar_t>;
 using AView = WexoStringViewT<char>;
 
-template <typename T>
-std::basic_string<T> Text(WexoStringViewT<T> v) {
-    return std::basic_string<T>(v.GetRawUnterminatedString() ? v.GetRawUnterminatedString() : "",
-                                v.GetLength());
-}
 std::wstring Text(WView v) {
     return std::wstring(v.GetRawUnterminatedString() ? v.GetRawUnterminatedString() : L"",
                         v.GetLength());
