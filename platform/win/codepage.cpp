@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "platform/win/last_error.h"
 
@@ -283,13 +284,13 @@ Outcome EncodeIconv(const char* name, bool c1Gaps, const wchar_t* s, size_t n,
 }
 
 // Checks the arguments shared by both directions; answers the source length in units.
-bool SourceLength(const void* src, int srcLen, int dstLen, size_t (*measure)(const void*),
-                  size_t* length) {
-    if (!src || srcLen == 0 || srcLen < -1 || dstLen < 0) {
+template <typename S, typename D>
+bool SourceLength(const S* src, int srcLen, const D* dst, int dstLen, size_t* length) {
+    if (!src || srcLen == 0 || srcLen < -1 || dstLen < 0 || (dstLen > 0 && !dst)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
-    *length = srcLen == -1 ? measure(src) + 1 : static_cast<size_t>(srcLen);
+    *length = srcLen == -1 ? std::char_traits<S>::length(src) + 1 : static_cast<size_t>(srcLen);
     return true;
 }
 
@@ -298,14 +299,7 @@ bool SourceLength(const void* src, int srcLen, int dstLen, size_t (*measure)(con
 int MultiByteToWideChar(UINT codePage, DWORD flags, const char* src, int srcLen, wchar_t* dst,
                         int dstLen) {
     size_t n;
-    if (!SourceLength(
-            src, srcLen, dstLen,
-            [](const void* p) { return std::strlen(static_cast<const char*>(p)); }, &n))
-        return 0;
-    if (dstLen > 0 && !dst) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
+    if (!SourceLength(src, srcLen, dst, dstLen, &n)) return 0;
     UINT cp = Platform::Win32::ResolveCodePage(codePage);
     bool strict = (flags & MB_ERR_INVALID_CHARS) != 0;
     Sink<wchar_t> out{dstLen ? dst : nullptr, dstLen};
@@ -333,14 +327,7 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, const char* src, int srcLen,
 int WideCharToMultiByte(UINT codePage, DWORD flags, const wchar_t* src, int srcLen, char* dst,
                         int dstLen, const char* defaultChar, BOOL* usedDefaultChar) {
     size_t n;
-    if (!SourceLength(
-            src, srcLen, dstLen,
-            [](const void* p) { return std::wcslen(static_cast<const wchar_t*>(p)); }, &n))
-        return 0;
-    if (dstLen > 0 && !dst) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
+    if (!SourceLength(src, srcLen, dst, dstLen, &n)) return 0;
     UINT cp = Platform::Win32::ResolveCodePage(codePage);
     if ((cp == CP_UTF8 || cp == CP_UTF7) && (defaultChar || usedDefaultChar)) {
         SetLastError(ERROR_INVALID_PARAMETER);

@@ -80,10 +80,8 @@ TEST(CodePage, Contract) {
         int srcLen;
         int dstLen;
         UINT cp;
-    } bad[] = {{"a", 0, 0, CP_UTF8},
-               {"a", -2, 0, CP_UTF8},
-               {nullptr, 1, 0, CP_UTF8},
-               {"a", 1, -1, CP_UTF8},
+    } bad[] = {{"a", 0, 0, CP_UTF8},  {"a", -2, 0, CP_UTF8}, {nullptr, 1, 0, CP_UTF8},
+               {"a", 1, -1, CP_UTF8}, {"a", 1, 1, CP_UTF8},  // room but no output
                {"a", 1, 0, 12345}};
     for (const auto& b : bad) {
         SetLastError(0);
