@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -24,6 +25,13 @@ VARIANT Make(VARTYPE vt) {
     return v;
 }
 
+template <typename F>
+VARIANT Make(VARTYPE vt, F VARIANT::*field, std::type_identity_t<F> value) {
+    VARIANT v = Make(vt);
+    v.*field = value;
+    return v;
+}
+
 }  // namespace
 
 TEST(Variant, ToText) {
@@ -32,72 +40,17 @@ TEST(Variant, ToText) {
         std::wstring text;
     } cases[] = {
         {Make(VT_EMPTY), L""},
-        {[] {
-             auto v = Make(VT_I4);
-             v.lVal = 42;
-             return v;
-         }(),
-         L"42"},
-        {[] {
-             auto v = Make(VT_I2);
-             v.iVal = -7;
-             return v;
-         }(),
-         L"-7"},
-        {[] {
-             auto v = Make(VT_I8);
-             v.llVal = -9000000000LL;
-             return v;
-         }(),
-         L"-9000000000"},
-        {[] {
-             auto v = Make(VT_UI4);
-             v.ulVal = 4000000000u;
-             return v;
-         }(),
-         L"4000000000"},
-        {[] {
-             auto v = Make(VT_R8);
-             v.dblVal = 1.5;
-             return v;
-         }(),
-         L"1.5"},
-        {[] {
-             auto v = Make(VT_R8);
-             v.dblVal = 0.1;
-             return v;
-         }(),
-         L"0.1"},
-        {[] {
-             auto v = Make(VT_R8);
-             v.dblVal = 1.0 / 3;
-             return v;
-         }(),
-         L"0.333333333333333"},
-        {[] {
-             auto v = Make(VT_R8);
-             v.dblVal = 1e20;
-             return v;
-         }(),
-         L"1E+20"},
-        {[] {
-             auto v = Make(VT_R4);
-             v.fltVal = 0.1f;
-             return v;
-         }(),
-         L"0.1"},
-        {[] {
-             auto v = Make(VT_BOOL);
-             v.boolVal = VARIANT_TRUE;
-             return v;
-         }(),
-         L"True"},
-        {[] {
-             auto v = Make(VT_BOOL);
-             v.boolVal = VARIANT_FALSE;
-             return v;
-         }(),
-         L"False"},
+        {Make(VT_I4, &VARIANT::lVal, 42), L"42"},
+        {Make(VT_I2, &VARIANT::iVal, -7), L"-7"},
+        {Make(VT_I8, &VARIANT::llVal, -9000000000LL), L"-9000000000"},
+        {Make(VT_UI4, &VARIANT::ulVal, 4000000000u), L"4000000000"},
+        {Make(VT_R8, &VARIANT::dblVal, 1.5), L"1.5"},
+        {Make(VT_R8, &VARIANT::dblVal, 0.1), L"0.1"},
+        {Make(VT_R8, &VARIANT::dblVal, 1.0 / 3), L"0.333333333333333"},
+        {Make(VT_R8, &VARIANT::dblVal, 1e20), L"1E+20"},
+        {Make(VT_R4, &VARIANT::fltVal, 0.1f), L"0.1"},
+        {Make(VT_BOOL, &VARIANT::boolVal, VARIANT_TRUE), L"True"},
+        {Make(VT_BOOL, &VARIANT::boolVal, VARIANT_FALSE), L"False"},
     };
     for (const auto& c : cases) EXPECT_EQ(AsText(c.v), c.text) << c.v.vt;
 
