@@ -719,21 +719,26 @@ WexoStringT<T> WexoStringT<T>::Tokenize(ViewT delimiters, int32_t& position,
 
 // Case and order.
 
+namespace {
+
+template <typename T>
+void MapUpToNul(T* chars, int32_t length, T (*map)(T) noexcept) {
+    for (int32_t i = 0; i < length && chars[i] != T(0); ++i) chars[i] = map(chars[i]);
+}
+
+}  // namespace
+
 template <typename T>
 WexoStringT<T>& WexoStringT<T>::MakeUpper() {
-    int32_t length = GetLength();
-    PrepareForWrite(length);
-    for (int32_t i = 0; i < length && m_pszData[i] != T(0); ++i)
-        m_pszData[i] = details::AsciiUpper(m_pszData[i]);
+    PrepareForWrite(GetLength());
+    MapUpToNul(m_pszData, GetLength(), details::AsciiUpper<T>);
     return *this;
 }
 
 template <typename T>
 WexoStringT<T>& WexoStringT<T>::MakeLower() {
-    int32_t length = GetLength();
-    PrepareForWrite(length);
-    for (int32_t i = 0; i < length && m_pszData[i] != T(0); ++i)
-        m_pszData[i] = details::AsciiLower(m_pszData[i]);
+    PrepareForWrite(GetLength());
+    MapUpToNul(m_pszData, GetLength(), details::AsciiLower<T>);
     return *this;
 }
 
@@ -749,25 +754,13 @@ WexoStringT<T>& WexoStringT<T>::MakeReverse() {
 
 template <typename T>
 WexoStringT<T>& WexoStringT<T>::TrimRight() {
-    ViewT view(m_pszData, GetLength());
-    view.TrimRight();
-    int32_t length = view.GetLength();
-    PrepareForWrite(length);
-    SetLength(length);
+    Truncate(View().TrimRight().GetLength());
     return *this;
 }
 
 template <typename T>
 WexoStringT<T>& WexoStringT<T>::TrimLeft() {
-    int32_t length = GetLength();
-    ViewT view(m_pszData, length);
-    view.TrimLeft();
-    int32_t k = length - view.GetLength();
-    if (k >= 1) {
-        PrepareForWrite(length);
-        std::memmove(m_pszData, m_pszData + k, static_cast<size_t>(length - k) * sizeof(T));
-        SetLength(length - k);
-    }
+    Delete(0, GetLength() - View().TrimLeft().GetLength());
     return *this;
 }
 
@@ -780,20 +773,16 @@ WexoStringT<T>& WexoStringT<T>::Trim() {
 template <typename T>
 WexoStringT<T>& WexoStringT<T>::TrimRight(ViewT set, CompareCase cmp) {
     if (set.IsEmpty() || m_pszData[0] == T(0)) return *this;
-    ViewT chars(set);
     int32_t length = GetLength();
     int32_t run = -1;
     for (int32_t i = 0; i < length && m_pszData[i] != T(0); ++i) {
-        if (chars.Find(m_pszData[i], 0, cmp) >= 0) {
+        if (set.Find(m_pszData[i], 0, cmp) >= 0) {
             if (run < 0) run = i;
         } else {
             run = -1;
         }
     }
-    if (run >= 0) {
-        PrepareForWrite(run);
-        SetLength(run);
-    }
+    if (run >= 0) DeleteRight(length - run);
     return *this;
 }
 
@@ -803,11 +792,7 @@ WexoStringT<T>& WexoStringT<T>::TrimLeft(ViewT set, CompareCase cmp) {
     int32_t length = GetLength();
     int32_t k = 0;
     while (k < length && m_pszData[k] != T(0) && set.Find(m_pszData[k], 0, cmp) >= 0) ++k;
-    if (k >= 1) {
-        PrepareForWrite(length);
-        std::memmove(m_pszData, m_pszData + k, static_cast<size_t>(length - k) * sizeof(T));
-        SetLength(length - k);
-    }
+    Delete(0, k);
     return *this;
 }
 
