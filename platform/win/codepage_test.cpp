@@ -81,8 +81,8 @@ TEST(CodePage, Contract) {
         int dstLen;
         UINT cp;
     } bad[] = {{"a", 0, 0, CP_UTF8},  {"a", -2, 0, CP_UTF8}, {nullptr, 1, 0, CP_UTF8},
-               {"a", 1, -1, CP_UTF8}, {"a", 1, 1, CP_UTF8},  // room but no output
-               {"a", 1, 0, 12345}};
+               {"a", 1, -1, CP_UTF8}, {"a", 1, 1, CP_UTF8},  {"a", 1, 0, 12345}};
+    // The output pointer is null throughout: a dstLen above 0 is refused as well.
     for (const auto& b : bad) {
         SetLastError(0);
         EXPECT_EQ(MultiByteToWideChar(b.cp, 0, b.src, b.srcLen, nullptr, b.dstLen), 0);
