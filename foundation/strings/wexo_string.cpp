@@ -8,6 +8,7 @@
 #include <cstring>
 #include <cwchar>
 #include <new>
+#include <string>
 
 #include "platform/win/codepage.h"
 
@@ -86,12 +87,7 @@ T* NilChars() noexcept {
 template <typename T>
 int32_t TerminatedLength(const T* text) noexcept {
     if (!text) return 0;
-    size_t n;
-    if constexpr (sizeof(T) == 1)
-        n = std::strlen(text);
-    else
-        n = std::wcslen(text);
-    return CheckedLength(static_cast<int64_t>(n));
+    return CheckedLength(static_cast<int64_t>(std::char_traits<T>::length(text)));
 }
 
 template <typename T>

@@ -1,6 +1,6 @@
 #include "foundation/strings/wexo_string_view.h"
 
-#include <cwchar>
+#include <string>
 
 #include "foundation/strings/wexo_string.h"
 
@@ -71,11 +71,7 @@ inline int32_t Clamp0(int32_t n) noexcept { return n < 0 ? 0 : n; }
 template <typename T>
 int32_t TerminatedLength(const T* text) noexcept {
     if (!text) return 0;
-    size_t n;
-    if constexpr (sizeof(T) == 1)
-        n = std::char_traits<char>::length(text);
-    else
-        n = std::wcslen(text);
+    size_t n = std::char_traits<T>::length(text);
     return n > INT32_MAX ? INT32_MAX : static_cast<int32_t>(n);
 }
 
