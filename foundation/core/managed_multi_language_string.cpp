@@ -1,8 +1,8 @@
 #include "foundation/core/managed_multi_language_string.h"
 
 #include <algorithm>
-#include <stdexcept>
 
+#include "platform/clr/exception.h"
 #include "platform/win/utf16.h"
 
 namespace WexoInterop {
@@ -45,7 +45,9 @@ void MultiLanguageString::Dispose() noexcept {
 }
 
 ::MultiLanguageString& MultiLanguageString::Native() const {
-    if (!m_pMultLangStr) throw std::logic_error("MultiLanguageString has been disposed");
+    if (!m_pMultLangStr) {
+        throw Platform::Clr::InvalidOperationException(u"MultiLanguageString has been disposed");
+    }
     return *m_pMultLangStr;
 }
 

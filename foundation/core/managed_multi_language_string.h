@@ -18,7 +18,7 @@ public:
     MultiLanguageString& operator=(const MultiLanguageString&) = delete;
 
     // Texts are read up to their first NUL. Every member but Dispose and GetMultLangStr
-    // throws std::logic_error once the object is disposed.
+    // throws Platform::Clr::InvalidOperationException once the object is disposed.
     std::u16string GetLangString(const std::u16string& language) const;
     std::u16string GetLangStringOnly(const std::u16string& language) const;
     std::u16string GetDefaultLangString() const;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/core/managed_multi_language_string.h"
+#include "platform/clr/exception.h"
 
 namespace {
 
@@ -178,7 +179,13 @@ TEST(ManagedMultiLanguageString, WrapsANativeValue) {
     managed.Dispose();
     managed.Dispose();  // a second Dispose does nothing
     EXPECT_EQ(managed.GetMultLangStr(), nullptr);
-    EXPECT_THROW(managed.ToString(), std::logic_error);
+    try {
+        managed.SetLangString(u"en", u"x");
+        ADD_FAILURE() << "a disposed object accepted a call";
+    } catch (const Platform::Clr::InvalidOperationException& e) {
+        EXPECT_EQ(e.HResult(), Platform::Clr::COR_E_INVALIDOPERATION);
+    }
+    EXPECT_THROW(managed.ToString(), Platform::Clr::InvalidOperationException);
 }
 
 }  // namespace
