@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <clocale>
 #include <cmath>
 #include <regex>
 #include <set>
@@ -218,6 +219,18 @@ TEST(StringNumbers, DoubleText) {
     for (const auto& c : cases) EXPECT_EQ(S(DblToString(c.value)), c.want) << c.want;
     EXPECT_EQ(S(BoolToString(true)), "true");
     EXPECT_EQ(S(BoolToString(false)), "false");
+}
+
+TEST(StringNumbers, NumberTextIgnoresTheProcessLocale) {
+    const char* old = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = old ? old : "C";
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no German locale here";
+    EXPECT_EQ(DblFromString(L"1.5"), 1.5);
+    EXPECT_EQ(DblFromString(L"1,5"), 1);
+    EXPECT_EQ(Split<double>(L"0.25;2,5", L';'), (std::vector<double>{0.25, 2}));
+    EXPECT_EQ(S(DblToString(1.5)), "1.5");
+    EXPECT_EQ(S(DblToString(-2.5e-300)), "-2.5E-300");
+    std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 TEST(StringRegex, MatchIsWholeText) {
