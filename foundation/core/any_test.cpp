@@ -140,8 +140,10 @@ template <class T>
 class AnyTypeTable : public ::testing::Test {};
 
 using HeldTypes =
-    ::testing::Types<bool, int, long, double, Json::NullType, WexoCloud::IAuthHandler*, GUID,
-                     std::vector<int>, Json::Object, Json::Array, Rect, Small>;
+    ::testing::Types<String, std::vector<String>, WexoUtils::Guid, std::vector<WexoUtils::Guid>,
+                     MultiLanguageString, bool, int, long, double, WexoUtils::Time, Json::NullType,
+                     WexoCloud::IAuthHandler*, GUID, std::vector<int>, Json::Object, Json::Array,
+                     Rect, Small>;
 TYPED_TEST_SUITE(AnyTypeTable, HeldTypes);
 
 TYPED_TEST(AnyTypeTable, CopyMoveAssignCompare) {
@@ -226,6 +228,28 @@ TEST(AnyTest, WrongTypeLeavesTheValueUnchanged) {
     EXPECT_EQ(value.Get<int>(), 42);
     value.Get<int>() = 43;
     EXPECT_EQ(value.TryGet<int>(0), 43);
+}
+
+// A heap-held value whose copy fails the way an allocation would.
+struct FailingCopy {
+    FailingCopy() = default;
+    FailingCopy(FailingCopy&&) = default;
+    FailingCopy(const FailingCopy&) { throw std::bad_alloc(); }
+    FailingCopy& operator=(const FailingCopy&) = default;
+    char bytes[32] = {};
+};
+
+TEST(AnyTest, FailedBuildOfTheNewHolderKeepsTheOldValue) {
+    const FailingCopy failing;
+    Any number(42);
+    EXPECT_THROW(number = failing, std::bad_alloc);
+    EXPECT_EQ(number.Get<int>(), 42);
+
+    const Any source{FailingCopy()};
+    Any text(String(L"kept"));
+    EXPECT_THROW(text = source, std::bad_alloc);
+    EXPECT_EQ(text.Get<String>(), L"kept");
+    EXPECT_TRUE(source.IsTypeCompatible<FailingCopy>());
 }
 
 TEST(AnyTest, StringsOrderAsUtf16AndCompareWholeLength) {

@@ -191,6 +191,21 @@ template <class R, class... Args>
 RepeatingCallback<R(Args...)>::RepeatingCallback(const RepeatingCallbackMemento& memento) noexcept
     : RepeatingCallbackBase(memento.StatePtr()) {}
 
+// Cancellation of a receiver: an unretained one is never cancelled; a weak one is once its target
+// is gone.
+template <class Receiver>
+struct CallbackCancellationTraits {
+    static bool IsCancelled(const Receiver&) noexcept { return false; }
+    static bool MaybeValid(const Receiver&) noexcept { return true; }
+};
+template <class T>
+struct CallbackCancellationTraits<WeakPtr<T>> {
+    static bool IsCancelled(const WeakPtr<T>& receiver) noexcept { return !receiver.IsValid(); }
+    static bool MaybeValid(const WeakPtr<T>& receiver) noexcept {
+        return receiver.Reference().IsValid();
+    }
+};
+
 namespace details {
 
 template <class Method>
@@ -219,17 +234,20 @@ requires(N > 0) struct DropFront<N, std::tuple<First, Rest...>> {
     using Type = typename DropFront<N - 1, std::tuple<Rest...>>::Type;
 };
 
-// Cancellation of a receiver: an unretained one is never cancelled.
-template <class Receiver>
-struct CallbackCancellationTraits {
-    static bool IsCancelled(const Receiver&) noexcept { return false; }
-    static bool MaybeValid(const Receiver&) noexcept { return true; }
-};
-template <class T>
-struct CallbackCancellationTraits<WeakPtr<T>> {
-    static bool IsCancelled(const WeakPtr<T>& receiver) noexcept { return !receiver.IsValid(); }
-    static bool MaybeValid(const WeakPtr<T>& receiver) noexcept {
-        return receiver.Reference().IsValid();
+// The query function of a state whose receiver is a weak pointer.
+template <class State>
+struct QueryCancellationTraits {
+    static bool Query(const BindStateBase* base, int kind) noexcept {
+        const auto& receiver = static_cast<const State*>(base)->m_receiver;
+        using Traits = CallbackCancellationTraits<std::decay_t<decltype(receiver)>>;
+        switch (kind) {
+            case 0:
+                return Traits::IsCancelled(receiver);
+            case 1:
+                return Traits::MaybeValid(receiver);
+            default:
+                return false;
+        }
     }
 };
 
@@ -256,20 +274,9 @@ private:
     ~BindState() = default;
 
     static constexpr QueryFunc QueryFor() noexcept {
-        if constexpr (IsWeakReceiver<Receiver>::value) return &QueryCancellation;
+        if constexpr (IsWeakReceiver<Receiver>::value)
+            return &QueryCancellationTraits<BindState>::Query;
         return &BindStateBase::DefaultQuery;
-    }
-
-    static bool QueryCancellation(const BindStateBase* base, int kind) noexcept {
-        const auto& receiver = static_cast<const BindState*>(base)->m_receiver;
-        switch (kind) {
-            case 0:
-                return CallbackCancellationTraits<Receiver>::IsCancelled(receiver);
-            case 1:
-                return CallbackCancellationTraits<Receiver>::MaybeValid(receiver);
-            default:
-                return false;
-        }
     }
 
     static void Destroy(const BindStateBase* base) noexcept {
