@@ -9,6 +9,7 @@
 #include <regex>
 #include <string>
 
+#include "tests/current_folder.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -24,19 +25,6 @@ std::wstring Joined(const Components& parts) {
     for (const auto& p : parts) out += L"[" + W(p) + L"]";
     return out;
 }
-
-// Runs a test body in another current folder and goes back afterwards.
-class CurrentFolder {
-public:
-    explicit CurrentFolder(const std::filesystem::path& folder)
-        : saved_(std::filesystem::current_path()) {
-        std::filesystem::current_path(folder);
-    }
-    ~CurrentFolder() { std::filesystem::current_path(saved_); }
-
-private:
-    std::filesystem::path saved_;
-};
 
 class ScopedEnv {
 public:
@@ -81,12 +69,12 @@ TEST(PathText, GetRoot) {
         {L"dir\\f", L""},
         {L"", L""},
     };
-    for (const auto& c : cases) EXPECT_EQ(W(Path::GetRoot(c.path)), c.root) << c.path;
+    for (const auto& c : cases) {
+        EXPECT_EQ(W(Path::GetRoot(c.path)), c.root) << c.path;
+        EXPECT_EQ(Path::IsRoot(c.path), *c.path && std::wstring(c.path) == c.root) << c.path;
+    }
     EXPECT_EQ(W(Path::GetRoot(nullptr)), L"");
-    EXPECT_TRUE(Path::IsRoot(L"/"));
-    EXPECT_TRUE(Path::IsRoot(L"C:\\"));
-    EXPECT_FALSE(Path::IsRoot(L"/a"));
-    EXPECT_FALSE(Path::IsRoot(L""));
+    EXPECT_FALSE(Path::IsRoot(nullptr));
 }
 
 TEST(PathText, IsFullPath) {
@@ -144,7 +132,7 @@ TEST(PathText, Canonicalize) {
 TEST(PathText, CanonicalizeUsesCurrentFolderForDotPaths) {
     WexoTest::TempDir dir;
     std::filesystem::create_directories(dir.path() / "w" / "v");
-    CurrentFolder cd(dir.path() / "w" / "v");
+    WexoTest::CurrentFolder cd(dir.path() / "w" / "v");
     const std::wstring top = std::filesystem::current_path().parent_path().parent_path().wstring();
     const struct {
         const wchar_t* path;
@@ -264,11 +252,16 @@ TEST(PathText, EditNamesAndExtensions) {
         EXPECT_EQ(W(p), c.result) << c.path;
     }
 
-    EXPECT_TRUE(Path::HasExtension(L"/a/B.TXT", L"txt"));
-    EXPECT_TRUE(Path::HasExtension(L"/a/b.txt", L".Txt"));
-    EXPECT_TRUE(Path::HasExtension(L"/a/b", L""));
-    EXPECT_FALSE(Path::HasExtension(L"/a/b.txt", L""));
-    EXPECT_FALSE(Path::HasExtension(L"/a/b.txt", L"tx"));
+    const struct {
+        const wchar_t* path;
+        const wchar_t* ext;
+        bool has;
+    } has[] = {
+        {L"/a/B.TXT", L"txt", true}, {L"/a/b.txt", L".Txt", true}, {L"/a/b", L"", true},
+        {L"/a/b.txt", L"", false},   {L"/a/b.txt", L"tx", false},  {L"/a.d/b", L"d", false},
+    };
+    for (const auto& c : has)
+        EXPECT_EQ(Path::HasExtension(c.path, c.ext), c.has) << c.path << L" " << c.ext;
 
     String p(L"C:\\a\\b.txt");
     Path::RemoveExtension(p);
@@ -310,11 +303,17 @@ TEST(PathText, RelativePaths) {
 }
 
 TEST(PathText, IsSamePath) {
-    EXPECT_TRUE(Path::IsSamePath(L"", nullptr));
-    EXPECT_FALSE(Path::IsSamePath(L"/a", L""));
-    EXPECT_TRUE(Path::IsSamePath(L"/a/./b/", L"\\a\\b"));
-    EXPECT_FALSE(Path::IsSamePath(L"/a/b", L"/A/b"));
-    EXPECT_FALSE(Path::IsSamePath(L"a/b", L"a/b"));  // not full paths
+    const struct {
+        const wchar_t* a;
+        const wchar_t* b;
+        bool same;
+    } cases[] = {
+        {L"", nullptr, true},      {L"/a", L"", false}, {L"/a/./b/", L"\\a\\b", true},
+        {L"/a/b", L"/A/b", false},  // the file system tells case apart
+        {L"a/b", L"a/b", false},    // not full paths
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Path::IsSamePath(c.a, c.b), c.same) << c.a << L" " << (c.b ? c.b : L"null");
 }
 
 TEST(PathSystem, TempPathFollowsTmpdir) {
@@ -370,6 +369,11 @@ TEST(PathSystem, ExistsAndLongPathName) {
     String missing(L"/no\\such");
     EXPECT_FALSE(Path::GetLongPathName(missing));
     EXPECT_EQ(W(missing), L"/no\\such");
+    std::wstring written = file;
+    written[written.rfind(L'/')] = L'\\';
+    String existing(written.c_str());
+    EXPECT_TRUE(Path::GetLongPathName(existing));
+    EXPECT_EQ(W(existing), file);
 }
 
 }  // namespace
