@@ -49,16 +49,7 @@ bool ReadSmallFile(const std::string& path, std::vector<uint8_t>& bytes) {
 bool WriteNewFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0) return false;
-    size_t done = 0;
-    bool ok = true;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            ok = false;
-        else
-            done += static_cast<size_t>(n);
-    }
+    const bool ok = Native::WriteAll(fd, bytes.data(), bytes.size());
     return close(fd) == 0 && ok;
 }
 

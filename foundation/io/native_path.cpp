@@ -118,18 +118,19 @@ bool ListFolder(const std::string& folder, std::vector<std::wstring>& names) {
     return true;
 }
 
-namespace {
-
-bool WriteAll(int fd, const char* data, size_t size) {
+bool WriteAll(int fd, const void* data, size_t size) {
+    const char* bytes = static_cast<const char*>(data);
     while (size > 0) {
-        const ssize_t n = write(fd, data, size);
+        const ssize_t n = write(fd, bytes, size);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
-        data += n;
+        bytes += n;
         size -= static_cast<size_t>(n);
     }
     return true;
 }
+
+namespace {
 
 bool CopyData(int in, int out) {
     bool fallback = false;

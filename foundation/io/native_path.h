@@ -3,6 +3,7 @@
 // existing name survives a round trip through wide text.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,8 @@ unsigned AttributesOf(const std::string& path);
 // The names in a folder ("." and ".." included), sorted ordinally as wide text. False when the
 // folder cannot be read.
 bool ListFolder(const std::string& folder, std::vector<std::wstring>& names);
+// Writes every byte, going on after short writes and interruptions.
+bool WriteAll(int fd, const void* data, size_t size);
 // Copies a regular file's bytes and permission bits; a failed copy removes what it wrote.
 // Without overwrite an existing destination is refused (errno EEXIST).
 bool CopyFileBytes(const std::string& from, const std::string& to, bool overwrite);
