@@ -14,8 +14,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WexoUtils::Url::Decode(narrow.c_str());
     WexoUtils::Url::ParseQuery(narrow.c_str());
     WexoUtils::Url::Combine(L"http://a/b/c/d;p?q", wide.c_str());
+    WexoUtils::Url::Combine(wide.c_str(), L"../g?y#s");
+    WexoUtils::Url::GetQueryParameters(wide.c_str());
+    WexoUtils::Url::Escape(wide.c_str());
+    WexoUtils::Url::GetScheme(wide.c_str());
+    WexoUtils::Url::GetHostName(wide.c_str());
+    WexoUtils::Url::GetUserName(wide.c_str());
+    WexoUtils::Url::GetPassword(wide.c_str());
     WexoUtils::Url::GetPath(wide.c_str());
     WexoUtils::Url::ToPath(wide.c_str());
+    WexoUtils::Url::FromPath(wide.c_str());
     WexoUtils::Mime::GetParameters(wide.c_str());
+    WexoUtils::Mime::QuoteParameterValue(WexoUtils::Mime::String(wide.c_str()));
     return 0;
 }
