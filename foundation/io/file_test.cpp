@@ -5,12 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <latch>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/io/directory.h"
@@ -20,6 +23,7 @@
 #include "foundation/io/wildcard.h"
 #include "platform/win/file_share.h"
 #include "platform/win/last_error.h"
+#include "tests/current_folder.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -127,6 +131,27 @@ TEST_F(Folders, FileFindLoopReportsTheLastEntry) {
     EXPECT_EQ(all, (std::vector<std::wstring>{L".", L".."}));
 }
 
+TEST_F(Folders, FileFindTakesRelativeSpecsFromTheCurrentFolder) {
+    dir.Write("b.txt", "b");
+    dir.Write("sub/c.txt", "c");
+    WexoTest::CurrentFolder cd(dir.path());
+    const std::wstring here = fs::current_path().wstring();  // as getcwd spells it
+    const struct {
+        const wchar_t* spec;
+        std::wstring first;
+    } cases[] = {
+        {nullptr, here + L"/b.txt"},  // "*.*"
+        {L"sub/*.txt", here + L"/sub/c.txt"},
+        {L"./sub/../b.*", here + L"/b.txt"},
+    };
+    for (const auto& c : cases) {
+        WexoUtils::FileFind find(true);
+        ASSERT_TRUE(find.Find(c.spec)) << (c.spec ? c.spec : L"null");
+        find.FindNext();
+        EXPECT_EQ(W(find.GetPath()), c.first) << (c.spec ? c.spec : L"null");
+    }
+}
+
 TEST_F(Folders, CreateMakesMissingParents) {
     bool created = true;
     EXPECT_TRUE(Directory::Create(At(L"x/y/z/").c_str(), &created));
@@ -141,6 +166,30 @@ TEST_F(Folders, CreateMakesMissingParents) {
     EXPECT_FALSE(Directory::Create(L"relative", &created));
     EXPECT_TRUE(Directory::Exists(At(L"x/y/z/").c_str()));
     EXPECT_FALSE(Directory::Exists(At(L"file").c_str()));
+}
+
+TEST_F(Folders, CreateRacingAnotherCreatorAnswersTrue) {
+    // Callers that start together race between the existence test and mkdir; every one must
+    // see the folder made, and exactly one made it.
+    constexpr int kRounds = 50, kCallers = 4;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::wstring path = At(L"r" + std::to_wstring(round) + L"/a/b");
+        std::latch start(kCallers);
+        bool ok[kCallers], created[kCallers];
+        std::vector<std::thread> callers;
+        for (int i = 0; i < kCallers; ++i)
+            callers.emplace_back([&, i] {
+                start.arrive_and_wait();
+                ok[i] = Directory::Create(path.c_str(), &created[i]);
+            });
+        for (auto& t : callers) t.join();
+        EXPECT_EQ(std::count(ok, ok + kCallers, true), kCallers) << round;
+        EXPECT_EQ(std::count(created, created + kCallers, true), 1) << round;
+    }
+    bool created = true;
+    dir.Write("taken", "a file, not a folder");
+    EXPECT_FALSE(Directory::Create(At(L"taken").c_str(), &created));
+    EXPECT_FALSE(created);
 }
 
 TEST_F(Folders, DeleteHonoursReadOnlyAndForce) {
@@ -278,22 +327,49 @@ TEST_F(Folders, ReplaceWithBackup) {
 }
 
 TEST_F(Folders, ReplaceWithBackupKeepsTheTargetWhenTheMoveFails) {
-    const fs::path target = dir.Write("doc.txt", "old");
-    fs::create_directory(dir.path() / "held");
-    const fs::path fresh = dir.Write("held/new", "new");
-    // The new file cannot leave its folder: the rename fails after the backup was made.
-    chmod((dir.path() / "held").c_str(), 0555);
-    if (access((dir.path() / "held").c_str(), W_OK) == 0) {
-        chmod((dir.path() / "held").c_str(), 0755);
-        GTEST_SKIP() << "permissions are not enforced for this user";
+    // The backup-name callback runs after the arguments were checked: it puts a folder in the
+    // new file's place, so the rename over the target fails (ENOTDIR), for root as for anyone.
+    const struct {
+        bool old_backup;   // a backup of that name existed and was deleted to make room
+        const char* kept;  // what the backup name holds afterwards; null when nothing
+    } cases[] = {{false, nullptr}, {true, "old"}};
+    for (const auto& c : cases) {
+        WexoTest::TempDir tree;
+        const fs::path target = tree.Write("doc.txt", "old");
+        const fs::path fresh = tree.Write("new", "new");
+        const fs::path backup = tree.path() / "doc.bak";
+        if (c.old_backup) tree.Write("doc.bak", "older");
+        const auto names = [&](int) {
+            fs::rename(fresh, tree.path() / "aside");
+            tree.Write("new/inside", "kept");
+            return String(backup.wstring().c_str());
+        };
+        EXPECT_FALSE(
+            File::ReplaceWithBackup(fresh.wstring().c_str(), target.wstring().c_str(), 1, names));
+        EXPECT_EQ(Read(target), "old");
+        EXPECT_EQ(Read(fresh / "inside"), "kept");
+        if (c.kept)
+            EXPECT_EQ(Read(backup), c.kept);
+        else
+            EXPECT_FALSE(fs::exists(backup));  // the new backup is taken back
     }
-    const auto names = [this](int) { return String(At(L"doc.bak").c_str()); };
-    EXPECT_FALSE(
-        File::ReplaceWithBackup(fresh.wstring().c_str(), target.wstring().c_str(), 1, names));
-    chmod((dir.path() / "held").c_str(), 0755);
-    EXPECT_EQ(Read(target), "old");
-    EXPECT_EQ(Read(fresh), "new");
-    EXPECT_FALSE(fs::exists(dir.path() / "doc.bak"));  // the new backup is taken back
+}
+
+TEST_F(Folders, ReplaceWithBackupAcrossFileSystems) {
+    struct stat a, b;
+    if (stat("/dev/shm", &a) != 0 || stat(dir.path().c_str(), &b) != 0 || a.st_dev == b.st_dev)
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    std::string pattern = "/dev/shm/wexo-replace-XXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern.data()));
+    const fs::path fresh = fs::path(pattern) / "new";
+    std::ofstream(fresh) << "new";
+    const fs::path target = dir.Write("doc.txt", "old");
+    EXPECT_TRUE(File::ReplaceWithBackup(fresh.wstring().c_str(), target.wstring().c_str(), 0, {}));
+    EXPECT_EQ(Read(target), "new");
+    EXPECT_FALSE(fs::exists(fresh));
+    EXPECT_EQ(Ws(Directory::GetEntries(Root().c_str(), false)),
+              (std::vector<std::wstring>{target.wstring()}));  // no temporary file left
+    fs::remove_all(pattern);
 }
 
 // A link as a Windows system writes it: an item id list (skipped here), and a LinkInfo block
