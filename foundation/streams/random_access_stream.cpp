@@ -28,6 +28,7 @@ bool RandomAccessStream::Fill(uint64_t count) {
     const uint64_t current = cache_.GetPosition();
     const uint64_t target = current + count < current ? UINT64_MAX : current + count;
     if (target <= cached_) return true;
+    if (failed_) return false;
     uint64_t goal = target;
     if (paging_ && target <= UINT64_MAX - (kPageSize - 1))
         goal = (target + kPageSize - 1) / kPageSize * kPageSize;
@@ -35,8 +36,10 @@ bool RandomAccessStream::Fill(uint64_t count) {
     uint64_t copied = 0;
     const bool ok = source_.CopyBytesTo(cache_, goal - cached_, &copied);
     // Bytes that reached the cache are counted even when the copy failed later: the source has
-    // moved past them and cannot give them again.
+    // moved past them and cannot give them again. Bytes it gave that did not reach the cache are
+    // lost, so nothing beyond the cache can be served at its right position any more.
     cached_ += copied;
+    if (!ok) failed_ = true;
     const bool back = cache_.Seek(static_cast<int64_t>(current), STREAM_SEEK_SET) == current;
     return ok && back;
 }

@@ -25,13 +25,14 @@ protected:
 private:
     explicit RandomAccessStream(Stream source);
     // Makes the cache hold `count` bytes from its current position on, as far as the source has
-    // them.
+    // them. Once a copy from the source has failed, only what is cached can be read.
     bool Fill(uint64_t count);
 
     Stream source_;
     Stream cache_;
     uint64_t cached_ = 0;
     bool paging_ = true;
+    bool failed_ = false;
 };
 
 }  // namespace WexoUtils

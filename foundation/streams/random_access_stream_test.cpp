@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "foundation/streams/stream_base.h"
@@ -16,8 +17,8 @@ class ForwardSource : public WexoUtils::StreamBase {
 public:
     explicit ForwardSource(uint64_t size) : size_(size) {}
     HRESULT Read(void* pv, ULONG cb, ULONG* pcbRead) override {
-        ++reads;
-        const uint64_t n = std::min<uint64_t>(cb, size_ - position_);
+        if (++reads == failingRead) return E_FAIL;
+        const uint64_t n = std::min<uint64_t>({cb, size_ - position_, largestRead});
         auto* out = static_cast<uint8_t*>(pv);
         for (uint64_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>((position_ + i) % 251);
         position_ += n;
@@ -34,6 +35,8 @@ public:
 
     int reads = 0;
     uint64_t delivered = 0;
+    int failingRead = 0;  // this call (counted from 1) fails once
+    uint64_t largestRead = UINT64_MAX;
 
 private:
     uint64_t size_;
@@ -96,6 +99,31 @@ TEST_F(RandomAccessStreamTest, ReadingPastTheEndGivesWhatExists) {
     EXPECT_EQ(stream_.Seek(9000, STREAM_SEEK_SET), 9000u);
     EXPECT_EQ(raw->Read(bytes.data(), 1, &read), S_OK);
     EXPECT_EQ(read, 0u);
+}
+
+// The source moves on past bytes that a failed fill could not keep; a later read must not serve
+// the bytes that follow them at the wrong position.
+TEST(RandomAccessStream, AFailedFillIsFinalBeyondTheCache) {
+    auto* source = new ForwardSource(20000);
+    Stream stream = RandomAccessStream::Create(Stream(source, false));
+    std::vector<uint8_t> bytes(10);
+    uint64_t read = 0;
+    ASSERT_TRUE(stream.Read(bytes.data(), 10, read));  // caches the first page
+    source->largestRead = 1000;
+    source->failingRead = source->reads + 3;  // after 2,000 more bytes
+    EXPECT_EQ(stream.Seek(4096, STREAM_SEEK_SET), 4096u);
+    IStream* raw = stream;
+    ULONG got = 0;
+    EXPECT_EQ(raw->Read(bytes.data(), 10, &got), E_FAIL);
+    EXPECT_EQ(stream.GetPosition(), 4096u);
+    EXPECT_EQ(raw->Read(bytes.data(), 10, &got), E_FAIL);
+
+    // What was cached before the failure is still served.
+    EXPECT_TRUE(stream.SeekToBegin());
+    std::vector<uint8_t> page(4096);
+    ASSERT_TRUE(stream.Read(page.data(), page.size(), read));
+    EXPECT_EQ(read, 4096u);
+    for (size_t i = 0; i < page.size(); ++i) ASSERT_EQ(page[i], i % 251) << "at " << i;
 }
 
 TEST_F(RandomAccessStreamTest, ReadOnlyAndStatOfTheSource) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/streams/mem_stream.h"
+#include "foundation/streams/stream_base.h"
 
 namespace {
 
@@ -198,6 +199,48 @@ TEST(TextStreamReader, ReadToEndOfLongInput) {
     EXPECT_EQ(static_cast<size_t>(rest.GetLength()), text.size() - 7);
 }
 
+// A source of 4,096 bytes of lines ("ab\n" repeated, then "x") whose next read fails.
+class FailingSource : public WexoUtils::StreamBase {
+public:
+    HRESULT Read(void* pv, ULONG cb, ULONG* pcbRead) override {
+        ++reads;
+        if (position_ >= 4096) return E_FAIL;
+        auto* out = static_cast<uint8_t*>(pv);
+        ULONG n = 0;
+        for (; n < cb && position_ < 4096; ++n, ++position_)
+            out[n] = position_ == 4095 ? 'x' : "ab\n"[position_ % 3];
+        if (pcbRead) *pcbRead = n;
+        return S_OK;
+    }
+    HRESULT Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER* p) override {
+        if (p) p->QuadPart = position_;
+        return S_OK;
+    }
+    int reads = 0;
+
+private:
+    uint64_t position_ = 0;
+};
+
+TEST(TextStreamReader, StopsReadingAfterAFailedRead) {
+    auto* source = new FailingSource;
+    TextStreamReader reader(Stream(source, true), L"UTF-8");
+    WexoStringT<wchar_t> line;
+    for (int i = 0; i < 4095 / 3; ++i) {
+        ASSERT_TRUE(reader.ReadLine(line));
+        ASSERT_EQ(Wide(line), L"ab");
+    }
+    // The last line's end is never seen: the refill fails and the bytes held so far end it.
+    EXPECT_TRUE(reader.ReadLine(line));
+    EXPECT_EQ(Wide(line), L"x");
+    EXPECT_FALSE(reader.IsGood());
+    const int reads = source->reads;
+    EXPECT_FALSE(reader.ReadLine(line));
+    EXPECT_TRUE(reader.ReadToEnd().IsEmpty());
+    EXPECT_EQ(source->reads, reads) << "a failed reader asked its stream again";
+    source->Release();
+}
+
 TEST(TextStreamReader, CodePageFromTheTable) {
     TextStreamReader reader(BytesStream({'c', 'a', 'f', 0xE9, ' ', 0x80}), L"Windows-1252");
     EXPECT_EQ(Wide(reader.ReadLine()), L"caf\u00E9 \u20AC");
@@ -246,6 +289,19 @@ TEST(TextStreamWriter, GoodFlagSticksAfterAFailure) {
     EXPECT_FALSE(readOnly.Write(L"a"));
     EXPECT_FALSE(readOnly.IsGood());
     EXPECT_FALSE(readOnly.Write(WexoStringT<wchar_t>()));
+
+    // A target that takes fewer bytes than it is given, without an error.
+    struct ShortSink : WexoUtils::StreamBase {
+        HRESULT Write(const void*, ULONG cb, ULONG* written) override {
+            if (written) *written = cb > 2 ? 2 : cb;
+            return S_OK;
+        }
+    };
+    TextStreamWriter shortWrite(Stream(new ShortSink, false), L"UTF-16LE");
+    EXPECT_TRUE(shortWrite.Write(L"a"));
+    EXPECT_FALSE(shortWrite.Write(L"bc"));
+    EXPECT_FALSE(shortWrite.IsGood());
+    EXPECT_FALSE(shortWrite.Write(L"d"));
 
     TextStreamWriter badKind(WexoUtils::MemStream::Create(0), 7, 0);
     EXPECT_FALSE(badKind.Write(L"a"));
