@@ -77,7 +77,6 @@ void Buffer::DataAccessor::Detach() {
 void Buffer::DataAccessor::Repoint(MemBlock* block, uint8_t* base, uint64_t blockSize) {
     block_ = block;
     if (!block || !base) {
-        block_ = block;
         base_ = nullptr;
         blockSize_ = offset_ = length_ = 0;
         return;
@@ -298,6 +297,23 @@ bool Buffer_Impl_Base::CopyRange(Buffer* owner, uint64_t sourcePosition, uint64_
     return true;
 }
 
+bool Buffer_Impl_Base::ReserveFor(Buffer* owner, uint64_t size) {
+    const uint64_t capacity = Capacity();
+    return capacity >= size || Reserve(owner, std::max(capacity + capacity / 2, size));
+}
+
+void Buffer_Impl_Base::PlanTake(const BufferImplInterface* source, uint64_t size, bool tight,
+                                uint64_t& content, uint64_t& room) {
+    content = tight ? std::min(source->Size(), size) : source->Size();
+    room = tight ? size : std::max(size, content);
+}
+
+bool Buffer_Impl_Base::CopyFrom(Buffer* owner, BufferImplInterface* source, uint64_t content,
+                                uint64_t room) {
+    return Reserve(owner, room) && Resize(owner, content) &&
+           source->CopyRange(owner, 0, content, this, 0);
+}
+
 MemBlock* Buffer_Impl_Base::AllocateBlock(uint64_t, uint64_t total, int kind) {
     Manager* manager = MemManager::GetInstance();
     MemBlock* block = nullptr;
@@ -335,8 +351,7 @@ bool Buffer_Impl_Simple::MakeBlockPrivate(Buffer* owner) {
 
 bool Buffer_Impl_Simple::Resize(Buffer* owner, uint64_t size) {
     if (size == Size()) return true;
-    const uint64_t capacity = Capacity();
-    if (capacity < size && !Reserve(owner, std::max(capacity + capacity / 2, size))) return false;
+    if (!ReserveFor(owner, size)) return false;
     if (!block_) return size == 0;
     // A block shared with a copy of the buffer must not change size under it.
     return MakeBlockPrivate(owner) && block_->SetSize(owner, size);
@@ -429,10 +444,9 @@ BufferImplInterface* Buffer_Impl_Simple::Reshape(Buffer* owner, uint64_t size, b
 bool Buffer_Impl_Simple::TakeContent(Buffer* owner, BufferImplInterface* source, uint64_t size,
                                      bool tight) {
     Clear();
-    const uint64_t content = tight ? std::min(source->Size(), size) : source->Size();
-    const uint64_t room = tight ? size : std::max(size, content);
-    return Reserve(owner, room) && Resize(owner, content) &&
-           source->CopyRange(owner, 0, content, this, 0);
+    uint64_t content = 0, room = 0;
+    PlanTake(source, size, tight, content, room);
+    return CopyFrom(owner, source, content, room);
 }
 
 // ---- multi-block implementation ----
@@ -450,11 +464,15 @@ uint64_t Buffer_Impl_MultiBlock::Size() const {
     return size;
 }
 
-uint64_t Buffer_Impl_MultiBlock::Capacity() const {
-    // Room exists only from the last block that holds bytes on.
+size_t Buffer_Impl_MultiBlock::LastFilled() const {
     size_t last = 0;
     for (size_t i = 0; i < blocks_.size(); ++i)
         if (blocks_[i]->Size()) last = i;
+    return last;
+}
+
+uint64_t Buffer_Impl_MultiBlock::Capacity() const {
+    const size_t last = LastFilled();
     uint64_t capacity = 0;
     for (size_t i = 0; i < blocks_.size(); ++i)
         capacity += i < last ? blocks_[i]->Size() : blocks_[i]->Capacity();
@@ -486,12 +504,9 @@ bool Buffer_Impl_MultiBlock::MakeBlockPrivate(Buffer* owner, size_t index) {
 
 bool Buffer_Impl_MultiBlock::Resize(Buffer* owner, uint64_t size) {
     if (size == Size()) return true;
-    const uint64_t capacity = Capacity();
-    if (capacity < size && !Reserve(owner, std::max(capacity + capacity / 2, size))) return false;
+    if (!ReserveFor(owner, size)) return false;
     // Blocks before the last one holding bytes keep their content; from there on they fill up.
-    size_t last = 0;
-    for (size_t i = 0; i < blocks_.size(); ++i)
-        if (blocks_[i]->Size()) last = i;
+    const size_t last = LastFilled();
     std::vector<uint64_t> wanted(blocks_.size());
     uint64_t left = size;
     for (size_t i = 0; i < blocks_.size(); ++i) {
@@ -635,8 +650,8 @@ bool Buffer_Impl_MultiBlock::HasBlockKind(int kind) const {
 bool Buffer_Impl_MultiBlock::TakeContent(Buffer* owner, BufferImplInterface* source, uint64_t size,
                                          bool tight) {
     Clear();
-    const uint64_t content = tight ? std::min(source->Size(), size) : source->Size();
-    const uint64_t room = tight ? size : std::max(size, content);
+    uint64_t content = 0, room = 0;
+    PlanTake(source, size, tight, content, room);
     if (room <= HeapLimit() || !source->HasBlockKind(0)) {
         for (MemBlock* block : source->Blocks()) {
             block->AddRef();
@@ -644,8 +659,7 @@ bool Buffer_Impl_MultiBlock::TakeContent(Buffer* owner, BufferImplInterface* sou
         }
         return Size() <= content || Resize(owner, content);
     }
-    return Reserve(owner, room) && Resize(owner, content) &&
-           source->CopyRange(owner, 0, content, this, 0);
+    return CopyFrom(owner, source, content, room);
 }
 
 }  // namespace WexoUtils::Memory

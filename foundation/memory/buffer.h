@@ -156,11 +156,20 @@ class WEXO_EXPORT Buffer_Impl_Base : public BufferImplInterface {
 public:
     ULONG AddRef() override;
     ULONG Release() override;
+    bool IsEmpty() const override { return Size() == 0; }
     bool CopyRange(Buffer* owner, uint64_t sourcePosition, uint64_t length,
                    BufferImplInterface* destination, uint64_t destinationPosition) override;
     MemBlock* AllocateBlock(uint64_t size, uint64_t total, int kind) override;
 
 protected:
+    // Makes room for size bytes, growing by at least half the capacity; true when it fits.
+    bool ReserveFor(Buffer* owner, uint64_t size);
+    // What a take-over of source keeps (content) and the room it makes.
+    static void PlanTake(const BufferImplInterface* source, uint64_t size, bool tight,
+                         uint64_t& content, uint64_t& room);
+    // Reserves room, sets the size to content and copies that much of source.
+    bool CopyFrom(Buffer* owner, BufferImplInterface* source, uint64_t content, uint64_t room);
+
     ULONG refs_ = 1;
 };
 
@@ -173,7 +182,6 @@ public:
 
     uint64_t Size() const override;
     uint64_t Capacity() const override;
-    bool IsEmpty() const override { return Size() == 0; }
     bool Resize(Buffer* owner, uint64_t size) override;
     bool Reserve(Buffer* owner, uint64_t capacity) override;
     bool Clear() override;
@@ -206,7 +214,6 @@ public:
 
     uint64_t Size() const override;
     uint64_t Capacity() const override;
-    bool IsEmpty() const override { return Size() == 0; }
     bool Resize(Buffer* owner, uint64_t size) override;
     bool Reserve(Buffer* owner, uint64_t capacity) override;
     bool Clear() override;
@@ -227,6 +234,8 @@ private:
     // Index of the block holding byte `position` and the position's offset in it; false past
     // the end.
     bool Locate(uint64_t position, size_t& index, uint64_t& offset) const;
+    // Index of the last block that holds bytes (0 when none does): room exists from there on.
+    size_t LastFilled() const;
     bool MakeBlockPrivate(Buffer* owner, size_t index);
 
     std::vector<MemBlock*> blocks_;

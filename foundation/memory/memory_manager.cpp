@@ -185,24 +185,32 @@ void MemBlock::Repoint(Buffer* owner, MemBlock* target, uint8_t* base, uint64_t 
     }
 }
 
-Buffer::ReadDataAccessor MemBlock::GetReadAccessor(Buffer* owner, uint64_t offset,
-                                                   uint64_t length) {
+template <class Accessor>
+Accessor MemBlock::Window(Buffer* owner, uint64_t offset, uint64_t length, bool readOnly) {
     const uint64_t size = Size();
     if (offset >= size) return {};
-    uint8_t* memory = Data(true);
+    uint8_t* memory = Data(readOnly);
     if (!memory) return {};
-    return Buffer::ReadDataAccessor(this, owner, memory, size, offset,
-                                    std::min(length, size - offset));
+    return Accessor(this, owner, memory, size, offset, std::min(length, size - offset));
+}
+
+Buffer::ReadDataAccessor MemBlock::GetReadAccessor(Buffer* owner, uint64_t offset,
+                                                   uint64_t length) {
+    return Window<Buffer::ReadDataAccessor>(owner, offset, length, true);
 }
 
 Buffer::WriteDataAccessor MemBlock::GetWriteAccessor(Buffer* owner, uint64_t offset,
                                                      uint64_t length) {
-    const uint64_t size = Size();
-    if (offset >= size) return {};
-    uint8_t* memory = Data(false);
-    if (!memory) return {};
-    return Buffer::WriteDataAccessor(this, owner, memory, size, offset,
-                                     std::min(length, size - offset));
+    return Window<Buffer::WriteDataAccessor>(owner, offset, length, false);
+}
+
+bool MemBlock::SetSize(Buffer*, uint64_t size) {
+    if (size > Capacity()) return false;
+    const uint64_t old = Size();
+    if (size > old && !ClearAdded(old, size)) return false;
+    SetSizeRaw(size);
+    if (size < old) RepointAll();
+    return true;
 }
 
 MemBlock* MemBlock::Unshare(Buffer* owner, BufferImplInterface* implementation) {
@@ -284,13 +292,8 @@ uint64_t HeapBlock::Allocate(uint64_t size) {
 
 MemBlock* HeapBlock::CreateEmpty() { return new HeapBlock; }
 
-bool HeapBlock::SetSize(Buffer*, uint64_t size) {
-    if (size > capacity_) return false;
-    // Heap memory is not cleared; the bytes a resize adds must not carry old garbage.
-    if (size > size_) std::memset(memory_ + size_, 0, size - size_);
-    const bool shrank = size < size_;
-    size_ = size;
-    if (shrank) RepointAll();
+bool HeapBlock::ClearAdded(uint64_t from, uint64_t to) {
+    std::memset(memory_ + from, 0, to - from);
     return true;
 }
 
@@ -298,9 +301,7 @@ bool HeapBlock::CanGrowTo(uint64_t size) const {
     return size < MemManager::GetInstance()->GetHeapLimit();
 }
 
-bool HeapBlock::Grow(Buffer*, uint64_t size) {
-    if (size <= capacity_) return true;
-    if (!AllocationAllowed()) return false;
+bool HeapBlock::Reallocate(uint64_t size) {
     auto* memory = static_cast<uint8_t*>(std::realloc(memory_, size));
     if (!memory) return false;
     const bool moved = memory != memory_;
@@ -310,15 +311,14 @@ bool HeapBlock::Grow(Buffer*, uint64_t size) {
     return true;
 }
 
+bool HeapBlock::Grow(Buffer*, uint64_t size) {
+    if (size <= capacity_) return true;
+    return AllocationAllowed() && Reallocate(size);
+}
+
 bool HeapBlock::Compact(Buffer*) {
     if (size_ >= capacity_ || size_ == 0) return true;
-    auto* memory = static_cast<uint8_t*>(std::realloc(memory_, size_));
-    if (!memory) return false;
-    const bool moved = memory != memory_;
-    memory_ = memory;
-    capacity_ = size_;
-    if (moved) RepointAll();
-    return true;
+    return Reallocate(size_);
 }
 
 // ---- virtual memory blocks ----
@@ -344,15 +344,8 @@ uint64_t VirtualMemBlock::Allocate(uint64_t size) {
 
 MemBlock* VirtualMemBlock::CreateEmpty() { return new VirtualMemBlock; }
 
-bool VirtualMemBlock::SetSize(Buffer*, uint64_t size) {
-    if (size > capacity_) return false;
-    // Fresh pages are zero; only bytes used before (and cut off since) need clearing.
-    if (size > size_ && touched_ > size_)
-        std::memset(memory_ + size_, 0, std::min(size, touched_) - size_);
-    const bool shrank = size < size_;
-    size_ = size;
-    touched_ = std::max(touched_, size);
-    if (shrank) RepointAll();
+bool VirtualMemBlock::ClearAdded(uint64_t from, uint64_t to) {
+    if (touched_ > from) std::memset(memory_ + from, 0, std::min(to, touched_) - from);
     return true;
 }
 
@@ -397,17 +390,10 @@ uint8_t* FileMapBlock::Data(bool readOnly) {
     return view_;
 }
 
-bool FileMapBlock::SetSize(Buffer*, uint64_t size) {
-    if (size > chunkSize_) return false;
-    if (size > size_) {
-        // A chunk may have been written by an earlier user of this block.
-        uint8_t* memory = Data(false);
-        if (!memory) return false;
-        std::memset(memory + size_, 0, size - size_);
-    }
-    const bool shrank = size < size_;
-    size_ = size;
-    if (shrank) RepointAll();
+bool FileMapBlock::ClearAdded(uint64_t from, uint64_t to) {
+    uint8_t* memory = Data(false);
+    if (!memory) return false;
+    std::memset(memory + from, 0, to - from);
     return true;
 }
 

@@ -125,6 +125,8 @@ public:
     std::vector<MemBlock*> UnshareToBlocks(Buffer* owner,
                                            BufferImplInterface* implementation) override;
     MemBlock* Unshare(Buffer* owner, BufferImplInterface* implementation) override;
+    // False above the capacity; bytes it adds are zero, and shrinking re-points the accessors.
+    bool SetSize(Buffer* owner, uint64_t size) override;
     bool IsShared() const override { return refs_ > 1; }
     ~MemBlock() override;
 
@@ -140,9 +142,14 @@ protected:
     }
     // Sets the size without clearing; for copies that fill the bytes at once.
     virtual void SetSizeRaw(uint64_t size) = 0;
+    // Zeroes the bytes [from, to) that a resize adds; false when the memory cannot be reached.
+    virtual bool ClearAdded(uint64_t from, uint64_t to) = 0;
 
 private:
     std::vector<Buffer::DataAccessor*> Accessors(Buffer* owner) const;
+    // A window of `Accessor` kind over [offset, offset + length), cut at the size.
+    template <class Accessor>
+    Accessor Window(Buffer* owner, uint64_t offset, uint64_t length, bool readOnly);
 
     Buffer::DataAccessor* first_ = nullptr;
     Buffer* firstOwner_ = nullptr;
@@ -150,53 +157,58 @@ private:
     ULONG refs_ = 0;
 };
 
-class WEXO_EXPORT HeapBlock final : public MemBlock {
+// A block that holds its memory itself: heap or anonymous virtual memory.
+class WEXO_EXPORT OwnedMemBlock : public MemBlock {
 public:
-    ~HeapBlock() override;
-    int Kind() const override { return 0; }
-    uint64_t Allocate(uint64_t size) override;
-    MemBlock* CreateEmpty() override;
     uint64_t Size() const override { return size_; }
     uint64_t MaxSize() const override { return capacity_; }
     uint64_t Capacity() const override { return capacity_; }
-    bool SetSize(Buffer* owner, uint64_t size) override;
-    bool CanGrowTo(uint64_t size) const override;
-    bool Grow(Buffer* owner, uint64_t size) override;
-    bool Compact(Buffer* owner) override;
     uint8_t* Data(bool) override { return memory_; }
 
 protected:
     void SetSizeRaw(uint64_t size) override { size_ = size; }
 
-private:
     uint8_t* memory_ = nullptr;
     uint64_t size_ = 0;
     uint64_t capacity_ = 0;
 };
 
-class WEXO_EXPORT VirtualMemBlock final : public MemBlock {
+class WEXO_EXPORT HeapBlock final : public OwnedMemBlock {
+public:
+    ~HeapBlock() override;
+    int Kind() const override { return 0; }
+    uint64_t Allocate(uint64_t size) override;
+    MemBlock* CreateEmpty() override;
+    bool CanGrowTo(uint64_t size) const override;
+    bool Grow(Buffer* owner, uint64_t size) override;
+    bool Compact(Buffer* owner) override;
+
+protected:
+    // Heap memory is not cleared by the system.
+    bool ClearAdded(uint64_t from, uint64_t to) override;
+
+private:
+    // Re-sizes the memory to `size` bytes; false (nothing changed) when the heap refuses.
+    bool Reallocate(uint64_t size);
+};
+
+class WEXO_EXPORT VirtualMemBlock final : public OwnedMemBlock {
 public:
     ~VirtualMemBlock() override;
     int Kind() const override { return 1; }
     uint64_t Allocate(uint64_t size) override;
     MemBlock* CreateEmpty() override;
-    uint64_t Size() const override { return size_; }
-    uint64_t MaxSize() const override { return capacity_; }
-    uint64_t Capacity() const override { return capacity_; }
-    bool SetSize(Buffer* owner, uint64_t size) override;
     bool CanGrowTo(uint64_t) const override { return false; }
     bool Grow(Buffer*, uint64_t size) override { return size <= capacity_; }
     bool Compact(Buffer*) override { return true; }
-    uint8_t* Data(bool) override { return memory_; }
 
 protected:
     void SetSizeRaw(uint64_t size) override;
+    // Fresh pages are zero; only bytes used before (and cut off since) need clearing.
+    bool ClearAdded(uint64_t from, uint64_t to) override;
 
 private:
-    uint8_t* memory_ = nullptr;
-    uint64_t size_ = 0;
     uint64_t touched_ = 0;  // bytes that may be non-zero
-    uint64_t capacity_ = 0;
 };
 
 class WEXO_EXPORT FileMapBlock final : public MemBlock {
@@ -209,7 +221,6 @@ public:
     uint64_t Size() const override { return size_; }
     uint64_t MaxSize() const override { return chunkSize_; }
     uint64_t Capacity() const override { return chunkSize_; }
-    bool SetSize(Buffer* owner, uint64_t size) override;
     bool CanGrowTo(uint64_t) const override { return false; }
     bool Grow(Buffer*, uint64_t size) override { return size <= chunkSize_; }
     bool Compact(Buffer*) override { return true; }
@@ -225,6 +236,8 @@ public:
 
 protected:
     void SetSizeRaw(uint64_t size) override { size_ = size; }
+    // A chunk may have been written by an earlier user of this block.
+    bool ClearAdded(uint64_t from, uint64_t to) override;
 
 private:
     void Unmap();
