@@ -25,6 +25,10 @@ public:
     HRESULT Read(void* pv, ULONG cb, ULONG* pcbRead) override {
         reads.push_back(cb);
         if (failReads) return E_FAIL;
+        if (discard) {
+            if (pcbRead) *pcbRead = cb;
+            return S_OK;
+        }
         const size_t n =
             std::min<size_t>({cb, bytes_.size() - std::min(position_, bytes_.size()), readLimit});
         if (n) std::memcpy(pv, bytes_.data() + position_, n);
@@ -39,6 +43,10 @@ public:
             return STG_E_WRITEFAULT;
         }
         const ULONG n = std::min<ULONG>(cb, writeLimit);
+        if (discard) {
+            if (pcbWritten) *pcbWritten = n;
+            return S_OK;
+        }
         const auto* bytes = static_cast<const uint8_t*>(pv);
         written.insert(written.end(), bytes, bytes + n);
         if (pcbWritten) *pcbWritten = n;
@@ -63,6 +71,8 @@ public:
     size_t readLimit = SIZE_MAX;
     ULONG writeLimit = UINT32_MAX;
     bool failReads = false, failWrites = false, failStat = false, canSeek = true;
+    // Reads and writes claim every byte without touching memory.
+    bool discard = false;
     DWORD mode = STGM_READWRITE;
     size_t position_ = 0;
 
@@ -168,6 +178,11 @@ TEST(StreamBase, CopyToArguments) {
     ASSERT_EQ(source->CopyTo(dest, MakeULargeInteger(100), &read, &written), S_OK);
     EXPECT_EQ(read.QuadPart, 10u);
     EXPECT_EQ(dest->written, Bytes(10));
+    // A failed read ends the copy with its status.
+    source->failReads = true;
+    EXPECT_EQ(source->CopyTo(dest, MakeULargeInteger(100), &read, &written), E_FAIL);
+    EXPECT_EQ(read.QuadPart, 0u);
+    EXPECT_EQ(written.QuadPart, 0u);
     source->Release();
     dest->Release();
 }
@@ -261,6 +276,21 @@ TEST(Stream, ReadAndWriteWholeRanges) {
     EXPECT_EQ(written, 10u);
     EXPECT_EQ(stream->writes.size(), 1u);  // a short write ends it
     EXPECT_FALSE(handle.Write(out.data(), 50));
+}
+
+TEST(Stream, SingleCallsCarryAtMost32BitCounts) {
+    auto* stream = new FakeStream;
+    stream->discard = true;
+    Stream handle(stream, false);
+    uint8_t byte = 0;
+    const uint64_t size = 0x100000000ull + 5;
+    uint64_t n = 0;
+    ASSERT_TRUE(handle.WriteCounted(&byte, size, n));
+    EXPECT_EQ(n, size);
+    EXPECT_EQ(stream->writes, (std::vector<ULONG>{0xFFFFFFFFu, 6}));
+    ASSERT_TRUE(handle.Read(&byte, size, n));
+    EXPECT_EQ(n, size);
+    EXPECT_EQ(stream->reads, (std::vector<ULONG>{0xFFFFFFFFu, 6}));
 }
 
 TEST(Stream, CopyToGoesInBlocks) {
