@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <clocale>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -100,6 +101,51 @@ TEST(WexoString, OneNilBlockServesBothWidths) {
     EXPECT_EQ(static_cast<const void*>(w.GetString()), static_cast<const void*>(a.GetString()));
 }
 
+// Empty results share the nil block; conversions and writes to a shared block never do.
+TEST(WexoString, EmptyResultsNilOrOwnBlock) {
+    using Change = void (*)(WString&);
+    struct Case {
+        const char* name;
+        const wchar_t* start;
+        Change change;
+        bool nil;
+    } cases[] = {
+        {"SetString count 0", L"ab", [](WString& s) { s.SetString(L"ab", 0); }, true},
+        {"SetString count < 0", L"ab", [](WString& s) { s.SetString(L"ab", -3); }, true},
+        {"SetString empty view", L"ab", [](WString& s) { s.SetString(WexoStringViewT<wchar_t>()); },
+         true},
+        {"operator= empty", L"ab", [](WString& s) { s = L""; }, true},
+        {"Empty", L"ab", [](WString& s) { s.Empty(); }, true},
+        {"Right(0)", L"ab", [](WString& s) { s = s.Right(0); }, true},
+        {"Mid empty range", L"ab", [](WString& s) { s = s.Mid(1, 0); }, true},
+        {"SpanIncluding none", L"ab", [](WString& s) { s = s.SpanIncluding(L"x"); }, true},
+        {"SpanExcluding first", L"ab", [](WString& s) { s = s.SpanExcluding(L"a"); }, true},
+        {"view ToString", L"ab",
+         [](WString& s) { s = WexoStringViewT<wchar_t>(s).Left(0).ToString(); }, true},
+        {"Truncate(0) on empty", L"", [](WString& s) { s.Truncate(0); }, false},
+        {"MakeUpper on empty", L"", [](WString& s) { s.MakeUpper(); }, false},
+        {"TrimRight() on empty", L"", [](WString& s) { s.TrimRight(); }, false},
+        {"from empty narrow", L"", [](WString& s) { s = WString(AString()); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WString s(c.start);
+        c.change(s);
+        EXPECT_EQ(s.GetLength(), 0);
+        EXPECT_EQ(IsNil(s), c.nil);
+        if (!c.nil) {
+            EXPECT_EQ(s.GetAllocLength(), 0);
+        }
+    }
+    // A narrow string from a VARIANT converts its text: a block of its own even when empty.
+    VARIANT empty;
+    VariantInit(&empty);
+    AString narrow(empty);
+    EXPECT_EQ(narrow.GetLength(), 0);
+    EXPECT_FALSE(IsNil(narrow));
+    EXPECT_TRUE(IsNil(WString(empty)));
+}
+
 TEST(WexoString, AppendCharGrowsByHalf) {
     WString s(L"a");
     std::vector<int32_t> capacities{s.GetAllocLength()};
@@ -123,6 +169,12 @@ TEST(WexoString, AppendKeepsExactCapacityButAppendCharUsesReserve) {
     EXPECT_EQ(appended.GetAllocLength(), 3);
     EXPECT_EQ(Text(added), L"abc");
     EXPECT_EQ(added.GetAllocLength(), 100);
+    // An empty string gives its reserve up as well.
+    WString reserved;
+    reserved.Preallocate(100);
+    reserved.Append(L"xy", 2);
+    EXPECT_EQ(Text(reserved), L"xy");
+    EXPECT_EQ(reserved.GetAllocLength(), 2);
 }
 
 TEST(WexoString, AppendForms) {
@@ -479,6 +531,15 @@ TEST(WexoStringMembers, ReplaceAndRemoveCharacters) {
     WString k(L"aAb");
     EXPECT_EQ(k.Remove(L'a'), 1);
     EXPECT_EQ(Text(k), L"Ab");
+
+    // The one-character members fold only for IgnoreCase; the set forms for any value but 0.
+    const auto other = static_cast<CompareCase>(2);
+    WString chars(L"aAb");
+    EXPECT_EQ(chars.Remove(L'a', other), 1);
+    EXPECT_EQ(chars.Replace(L'A', L'x', other), 1);
+    EXPECT_EQ(Text(chars), L"xb");
+    EXPECT_EQ(Text(WString(L"Xax").Trim(L'x', other)), L"Xa");
+    EXPECT_EQ(Text(WString(L"Xax").Trim(L"x", other)), L"a");
 }
 
 TEST(WexoStringMembers, NothingToChangeLeavesBlockShared) {
@@ -658,6 +719,19 @@ TEST(WexoStringMembers, Comparing) {
     EXPECT_TRUE(WString(L"abc").Contains(L'c'));
 }
 
+TEST(WexoStringMembers, NarrowCollateFollowsTheLocale) {
+    std::string saved = std::setlocale(LC_COLLATE, nullptr);
+    if (!std::setlocale(LC_COLLATE, "en_US.UTF-8")) GTEST_SKIP() << "no en_US.UTF-8 locale here";
+    int dictionary = AString("a").Collate("B");
+    int ordinal = WString(L"a").Collate(L"B");
+    std::setlocale(LC_COLLATE, "C");
+    int bytes = AString("a").Collate("B");
+    std::setlocale(LC_COLLATE, saved.c_str());
+    EXPECT_LT(dictionary, 0);  // letters before case
+    EXPECT_GT(bytes, 0);       // 'a' (0x61) after 'B' (0x42)
+    EXPECT_EQ(ordinal, 1);     // wide stays ordinal whatever the locale
+}
+
 TEST(WexoStringMembers, BufferAccess) {
     WString s;
     wchar_t* buffer = s.GetBuffer(10);
@@ -667,6 +741,11 @@ TEST(WexoStringMembers, BufferAccess) {
     buffer[2] = L'\0';
     s.ReleaseBuffer(-1);
     EXPECT_EQ(Text(s), L"hi");
+    AString a;
+    std::strcpy(a.GetBuffer(10), "hi");
+    a.ReleaseBuffer();
+    EXPECT_EQ(Text(a), "hi");
+    EXPECT_GE(a.GetAllocLength(), 10);
 
     // No NUL within the capacity: the length stops at the capacity.
     WString full;
@@ -715,7 +794,24 @@ TEST(WexoStringMembers, AccessClampsBadIndices) {
     s.SetAt(0, L'x');
     s.SetAt(-1, L'y');
     s.SetAt(2, L'y');
+    s.SetAt(INT32_MIN, L'y');
     EXPECT_EQ(Text(s), L"xb");
+    // Writes before the characters would land in the header, where the sanitizer cannot see them.
+    auto* header = HeaderOf(s);
+    EXPECT_EQ(header->manager, &WexoPlatform::details::StringManager::Instance());
+    EXPECT_EQ(header->capacity, 2);
+    EXPECT_EQ(RefCount(s), 1);
+
+    AString n("abcd");
+    n.ReleaseBufferSetLength(-5);
+    EXPECT_EQ(n.GetLength(), 0);
+    EXPECT_EQ(n.GetAllocLength(), 4);
+    EXPECT_EQ(HeaderOf(n)->manager, &WexoPlatform::details::StringManager::Instance());
+    n.ReleaseBuffer(INT32_MAX);
+    EXPECT_EQ(n.GetLength(), 4);
+    EXPECT_EQ(n.GetString()[4], '\0');
+    n.SetString("xyz", -1);
+    EXPECT_TRUE(IsNil(n));
     s.GetBuffer(-10);
     s.Preallocate(-1);
     s.GetBufferSetLength(-3);
@@ -763,4 +859,6 @@ TEST(WexoStringDeathTest, LengthOverflowEndsTheProcess) {
     const wchar_t one = L'y';
     EXPECT_DEATH(WexoStringViewT<wchar_t>(&one, INT32_MAX) + WexoStringViewT<wchar_t>(&one, 1),
                  message);
+    // 65,536 replacements that each add 32,768 characters: the result would pass 2^31 - 1.
+    EXPECT_DEATH(WString(L'a', 65536).Replace(L"a", WString(L'b', 32769)), message);
 }

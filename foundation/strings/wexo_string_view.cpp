@@ -143,7 +143,7 @@ WexoStringViewT<T> WexoStringViewT<T>::Left(int32_t count) const noexcept {
 template <typename T>
 WexoStringViewT<T> WexoStringViewT<T>::Right(int32_t count) const noexcept {
     int32_t k = Clamp0(count);
-    if (k < m_nLength) return WexoStringViewT(m_pText + (m_nLength - k), k);
+    if (k < m_nLength) return WexoStringViewT(m_pText ? m_pText + (m_nLength - k) : nullptr, k);
     return *this;
 }
 
@@ -285,7 +285,8 @@ bool WexoStringViewT<T>::Contains(T ch, CompareCase cmp) const noexcept {
 
 template <typename T>
 int32_t WexoStringViewT<T>::Compare(WexoStringViewT other, CompareCase cmp) const noexcept {
-    int32_t mine = Clamp0(m_nLength), theirs = Clamp0(other.m_nLength);
+    // A null pointer reads as empty text whatever length it was given.
+    int32_t mine = m_pText ? m_nLength : 0, theirs = other.m_pText ? other.m_nLength : 0;
     int32_t n = mine < theirs ? mine : theirs;
     if (n > 0) {
         int32_t r = details::CompareRuns(m_pText, other.m_pText, n, cmp);

@@ -114,6 +114,46 @@ TEST(WexoStringView, CompareAndAffixes) {
     EXPECT_FALSE(WView(L"abc").EndsWith(L"zabc"));
     // Only ASCII letters fold.
     EXPECT_NE(WView(L"\u00e9").Compare(L"\u00c9", kIC), 0);
+    // A null pointer reads as empty text, whatever length it carries.
+    WView null(nullptr, 3);
+    EXPECT_LT(null.Compare(L"abc"), 0);
+    EXPECT_GT(WView(L"abc").Compare(null), 0);
+    EXPECT_EQ(null.Compare(WView()), 0);
+    EXPECT_FALSE(WView(L"abc").StartsWith(null));
+    EXPECT_FALSE(WView(L"abc").EndsWith(null));
+    EXPECT_FALSE(null.EndsWith(L"bc"));
+}
+
+// Wide characters fold as whole characters: cutting them to 16 bits would make U+1F600 match
+// U+F600 and U+10041 match 'a'.
+TEST(WexoStringView, WideFoldingComparesWholeCharacters) {
+    struct Case {
+        const wchar_t* hay;
+        const wchar_t* needle;
+    } cases[] = {
+        {L"\U0001F600", L"\uF600"},
+        {L"\uF600", L"\U0001F600"},
+        {L"\U00010041", L"a"},
+        {L"\U00010061", L"A"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << static_cast<uint32_t>(c.hay[0]));
+        WView hay(c.hay);
+        EXPECT_EQ(hay.Find(c.needle, kIC), -1);
+        EXPECT_EQ(hay.Find(c.needle[0], kIC), -1);
+        EXPECT_NE(hay.Compare(c.needle, kIC), 0);
+        EXPECT_EQ(hay.FindOneOf(c.needle, kIC), -1);
+    }
+}
+
+// Any value other than CaseSensitive selects the case-insensitive rule.
+TEST(WexoStringView, AnyNonZeroCaseIgnoresCase) {
+    const auto other = static_cast<CompareCase>(2);
+    EXPECT_EQ(WView(L"abc").Find(L"BC", other), 1);
+    EXPECT_EQ(WView(L"abc").Find(L'C', other), 2);
+    EXPECT_EQ(WView(L"abc").Compare(L"ABC", other), 0);
+    WView v(L"XxaxX");
+    EXPECT_EQ(Text(v.Trim(L'x', other)), L"a");
 }
 
 TEST(WexoStringView, Slicing) {
