@@ -477,9 +477,9 @@ bool ParseIso8601DateTime(const wchar_t* text, SYSTEMTIME& out) {
     // A date of reduced precision stands for its first day.
     if (fields < 2) month = 1;
     if (fields < 3) day = 1;
-    if (year < kMinYear || year > kMaxYear || month > 12 || day > DaysInMonth(year, month) ||
-        hour >= 24 || minute >= 60 || second >= 60 || millisecond >= 1000 || offset <= -24 * 60 ||
-        offset >= 24 * 60)
+    if (year < kMinYear || year > kMaxYear || month < 1 || month > 12 || day < 1 ||
+        day > DaysInMonth(year, month) || hour >= 24 || minute >= 60 || second >= 60 ||
+        millisecond >= 1000 || offset <= -24 * 60 || offset >= 24 * 60)
         return false;
     SYSTEMTIME st{};
     st.wYear = WORD(year);

@@ -279,6 +279,12 @@ TEST(Iso8601, DateTimes) {
         SYSTEMTIME st{};
         EXPECT_FALSE(ParseIso8601DateTime(text, st)) << text;
     }
+    // A month or day of 0 names no date, with or without a zone.
+    for (const wchar_t* text :
+         {L"2022-02-00", L"2022-00-10", L"20220200", L"2022-02-00T10:00-01:00", L"2022-00-00"}) {
+        SYSTEMTIME st{};
+        EXPECT_FALSE(ParseIso8601DateTime(text, st)) << text;
+    }
 }
 
 TEST(Iso8601, LocalDateTimeTakesTheOffsetOfItsOwnMoment) {
