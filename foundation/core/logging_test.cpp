@@ -319,6 +319,7 @@ TEST_F(LogTest, DefaultFileIsPerUserAndNamedAfterTheExecutable) {
         EXPECT_EQ(GetLogFilePath(), (c.folder / "foundation_tests.log").string());
         struct stat info {};
         EXPECT_EQ(stat(c.folder.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << c.folder;  // made private to the user
     }
     // A shared temporary folder that someone else could enter is not used.
     chmod((base / ("tmp/wexo-" + std::to_string(getuid()))).c_str(), 0755);
