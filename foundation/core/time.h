@@ -54,7 +54,7 @@ private:
 static_assert(sizeof(Time) == 8 && std::is_trivially_copyable_v<Time>,
               "Time is held by value in 8 bytes");
 
-class IWallClock {
+class WEXO_EXPORT IWallClock {
 public:
     virtual Time Now() = 0;
     // Local time minus UTC at the moment t, which is read as local time when tIsLocal.

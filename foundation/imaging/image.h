@@ -146,7 +146,7 @@ WEXO_EXPORT Status GetImageEncodersSize(UINT* numEncoders, UINT* size);
 WEXO_EXPORT Status GetImageEncoders(UINT numEncoders, UINT size, ImageCodecInfo* encoders);
 
 // The replaceable encoding stage behind Image::Save; while none is set the built-in encoders run.
-class IEncoderHook {
+class WEXO_EXPORT IEncoderHook {
 public:
     virtual ~IEncoderHook() = default;
     virtual Status Encode(const Image& image, const CLSID& encoder, const EncoderParameters* params,

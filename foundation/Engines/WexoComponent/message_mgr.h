@@ -19,7 +19,7 @@ constexpr int IDOK = 1;
 constexpr IID IID_IHostMessageService = {
     0xc09e3aa2, 0x365e, 0x89a8, {0x40, 0x41, 0xf4, 0x28, 0x44, 0x30, 0x12, 0x3c}};
 
-class IHostMessageService {
+class WEXO_EXPORT IHostMessageService {
 public:
     virtual int ShowMessage(const wchar_t* text, const wchar_t* caption, UINT style,
                             const wchar_t* detail, const wchar_t* key) = 0;
@@ -28,7 +28,7 @@ protected:
     ~IHostMessageService() = default;
 };
 
-class IHostUiState {
+class WEXO_EXPORT IHostUiState {
 public:
     // True while the host wants no message boxes.
     virtual bool IsQuiet() = 0;
@@ -38,7 +38,7 @@ protected:
 };
 
 // What a host offers the library; installed through g_pHostConfiguration.
-class IHostConfiguration {
+class WEXO_EXPORT IHostConfiguration {
 public:
     // *out receives the service of that interface id, or null when there is none.
     virtual void QueryService(const GUID& iid, void** out) = 0;
