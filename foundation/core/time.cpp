@@ -226,9 +226,9 @@ bool ReadTimeOfDay(std::wstring_view text, double fraction, bool secondsAllowed,
     return true;
 }
 
-// hasZone tells whether the text carried a zone designator.
+// hasZone tells whether the text carried a zone designator; zoneMinute is its minutes field.
 bool ParseTime(std::wstring_view text, int& hour, int& minute, int& second, int& millisecond,
-               int& offsetMinutes, bool& hasZone) {
+               int& offsetMinutes, bool& hasZone, int& zoneMinute) {
     const size_t zoneAt = text.find_first_of(L"Z+-");
     std::wstring_view timeText = text.substr(0, zoneAt);
     const std::wstring_view zoneText =
@@ -256,6 +256,7 @@ bool ParseTime(std::wstring_view text, int& hour, int& minute, int& second, int&
         int zh = 0, zm = 0, zs = 0, zms = 0;
         if (!ReadTimeOfDay(zoneText.substr(1), 0, false, zh, zm, zs, zms)) return false;
         offset = zh * 60 + zm;
+        zoneMinute = zm;
         if (zoneText[0] == L'-') offset = -offset;
     }
     hour = h;
@@ -456,7 +457,9 @@ bool ParseIso8601Date(const wchar_t* text, int& year, int& month, int& day) {
 bool ParseIso8601Time(const wchar_t* text, int& hour, int& minute, int& second, int& millisecond,
                       int& offsetMinutes) {
     bool hasZone = false;
-    return text && ParseTime(text, hour, minute, second, millisecond, offsetMinutes, hasZone);
+    int zoneMinute = 0;
+    return text &&
+           ParseTime(text, hour, minute, second, millisecond, offsetMinutes, hasZone, zoneMinute);
 }
 
 bool ParseIso8601DateTime(const wchar_t* text, SYSTEMTIME& out) {
@@ -471,15 +474,16 @@ bool ParseIso8601DateTime(const wchar_t* text, SYSTEMTIME& out) {
     if (dateText.empty() || !ParseDate(dateText, year, month, day, fields)) return false;
     int hour = 0, minute = 0, second = 0, millisecond = 0, offset = 0;
     bool hasZone = true;
+    int zoneMinute = 0;
     if (!timeText.empty() &&
-        !ParseTime(timeText, hour, minute, second, millisecond, offset, hasZone))
+        !ParseTime(timeText, hour, minute, second, millisecond, offset, hasZone, zoneMinute))
         return false;
     // A date of reduced precision stands for its first day.
     if (fields < 2) month = 1;
     if (fields < 3) day = 1;
     if (year < kMinYear || year > kMaxYear || month < 1 || month > 12 || day < 1 ||
         day > DaysInMonth(year, month) || hour >= 24 || minute >= 60 || second >= 60 ||
-        millisecond >= 1000 || offset <= -24 * 60 || offset >= 24 * 60)
+        millisecond >= 1000 || zoneMinute >= 60 || offset <= -24 * 60 || offset >= 24 * 60)
         return false;
     SYSTEMTIME st{};
     st.wYear = WORD(year);
