@@ -10,30 +10,9 @@
 #include <memory>
 
 #include "platform/win/file_share.h"
+#include "platform/win/utf8.h"
 
 namespace SystemIO::Native {
-
-namespace {
-
-void PutUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-}  // namespace
 
 std::string ToUtf8(std::wstring_view text, bool keep_raw) {
     std::string out;
@@ -42,10 +21,9 @@ std::string ToUtf8(std::wstring_view text, bool keep_raw) {
         const auto c = static_cast<char32_t>(wc);
         if (c >= 0xDC80 && c <= 0xDCFF && keep_raw)
             out += static_cast<char>(c - 0xDC00);
-        else if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
-            PutUtf8(out, 0xFFFD);
         else
-            PutUtf8(out, c);
+            Platform::Win32::EncodeUtf8Char(Platform::Win32::IsScalarValue(c) ? c : 0xFFFD,
+                                            [&](char byte) { out += byte; });
     }
     return out;
 }

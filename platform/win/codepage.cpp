@@ -10,8 +10,12 @@
 #include <string>
 
 #include "platform/win/last_error.h"
+#include "platform/win/utf8.h"
 
 namespace {
+
+using Platform::Win32::EncodeUtf8Char;
+using Platform::Win32::IsScalarValue;
 
 std::atomic<UINT> g_ansiCodePage{CP_UTF8};
 
@@ -151,8 +155,6 @@ bool DecodeUtf8(const unsigned char* s, size_t n, bool strict, Sink<wchar_t>& ou
     return true;
 }
 
-bool IsScalarValue(uint32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
-
 bool EncodeUtf8(const wchar_t* s, size_t n, bool strict, Sink<char>& out) {
     for (size_t i = 0; i < n && !out.Stopped(); ++i) {
         uint32_t c = static_cast<uint32_t>(s[i]);
@@ -160,21 +162,7 @@ bool EncodeUtf8(const wchar_t* s, size_t n, bool strict, Sink<char>& out) {
             if (strict) return false;
             c = kReplacement;
         }
-        if (c < 0x80) {
-            out.Put(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.Put(static_cast<char>(0xC0 | (c >> 6)));
-            out.Put(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.Put(static_cast<char>(0xE0 | (c >> 12)));
-            out.Put(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.Put(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.Put(static_cast<char>(0xF0 | (c >> 18)));
-            out.Put(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.Put(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.Put(static_cast<char>(0x80 | (c & 0x3F)));
-        }
+        EncodeUtf8Char(c, [&](char byte) { out.Put(byte); });
     }
     return true;
 }
