@@ -17,6 +17,7 @@
 #include "foundation/core/time.h"
 #include "platform/win/debug_output.h"
 #include "platform/win/last_error.h"
+#include "platform/win/utf8.h"
 
 namespace WexoUtils {
 
@@ -248,23 +249,9 @@ void WriteUtf8(std::ostream& stream, const wchar_t* text, int length) {
     std::string bytes;
     bytes.reserve(count);
     for (size_t i = 0; i < count; ++i) {
-        uint32_t c = uint32_t(text[i]);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-        if (c < 0x80) {
-            bytes += char(c);
-        } else if (c < 0x800) {
-            bytes += char(0xC0 | (c >> 6));
-            bytes += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            bytes += char(0xE0 | (c >> 12));
-            bytes += char(0x80 | ((c >> 6) & 0x3F));
-            bytes += char(0x80 | (c & 0x3F));
-        } else {
-            bytes += char(0xF0 | (c >> 18));
-            bytes += char(0x80 | ((c >> 12) & 0x3F));
-            bytes += char(0x80 | ((c >> 6) & 0x3F));
-            bytes += char(0x80 | (c & 0x3F));
-        }
+        const auto c = uint32_t(text[i]);
+        Platform::Win32::EncodeUtf8Char(Platform::Win32::IsScalarValue(c) ? c : 0xFFFD,
+                                        [&](char byte) { bytes += byte; });
     }
     stream.write(bytes.data(), std::streamsize(bytes.size()));
 }

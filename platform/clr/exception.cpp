@@ -1,34 +1,20 @@
 #include "platform/clr/exception.h"
 
+#include <string>
+
+#include "platform/win/utf16.h"
+#include "platform/win/utf8.h"
+
 namespace Platform::Clr {
 
 namespace {
 
 std::string ToUtf8(const std::u16string& text) {
+    std::wstring wide(text.size(), L'\0');
+    wide.resize(Win32::Utf16ToWide(text.data(), text.size(), wide.data()));
     std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF)
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        else if (c >= 0xD800 && c <= 0xDFFF)
-            c = 0xFFFD;
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
+    out.reserve(wide.size());
+    for (wchar_t c : wide) Win32::EncodeUtf8Char(c, [&](char byte) { out += byte; });
     return out;
 }
 
