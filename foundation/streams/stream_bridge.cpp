@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "platform/clr/exception.h"
+#include "platform/win/codepage.h"
 #include "platform/win/utf16.h"
 
 namespace WexoInterop {
@@ -27,11 +28,13 @@ std::u16string ToManaged(const WexoPlatform::WexoStringT<wchar_t>& text) {
     return out;
 }
 
+// Texts of std::exception are UTF-8 on this platform.
 std::u16string FromUtf8(const char* text) {
-    std::u16string out;
-    for (const char* p = text; *p; ++p)
-        out += char16_t(static_cast<unsigned char>(*p));  // ASCII texts of the runtime
-    return out;
+    const int length = int(std::strlen(text));
+    const int needed = MultiByteToWideChar(CP_UTF8, 0, text, length, nullptr, 0);
+    std::vector<wchar_t> wide(size_t(needed) + 1);
+    const int n = MultiByteToWideChar(CP_UTF8, 0, text, length, wide.data(), needed);
+    return ToManaged(WexoPlatform::WexoStringT<wchar_t>(wide.data(), n));
 }
 
 void CheckRange(const std::vector<uint8_t>& buffer, int32_t offset, int32_t count) {
@@ -55,6 +58,18 @@ void ManagedStreamWrapper::KeepMessage(const std::u16string& message) {
     SetLastErrorMessage(ToWide(message));
 }
 
+template <class Body>
+HRESULT ManagedStreamWrapper::Guarded(Body&& body) {
+    try {
+        return body();
+    } catch (const Platform::Clr::Exception& e) {
+        KeepMessage(e.Message());
+    } catch (const std::exception& e) {
+        KeepMessage(FromUtf8(e.what()));
+    }
+    return E_FAIL;
+}
+
 bool ManagedStreamWrapper::CanSeek() {
     if (!m_handle) return false;
     try {
@@ -67,42 +82,32 @@ bool ManagedStreamWrapper::CanSeek() {
 
 HRESULT ManagedStreamWrapper::Read(void* pv, ULONG cb, ULONG* pcbRead) {
     if (!m_handle || !pv) return E_FAIL;
-    try {
+    return Guarded([&] {
         const int32_t count = int32_t(std::min<ULONG>(cb, INT32_MAX));
         std::vector<uint8_t> array(static_cast<size_t>(count));
         const int32_t got = std::clamp(m_handle->Read(array, 0, count), 0, count);
         if (got > 0) std::memcpy(pv, array.data(), size_t(got));
         if (pcbRead) *pcbRead = ULONG(got);
         return S_OK;
-    } catch (const Platform::Clr::Exception& e) {
-        KeepMessage(e.Message());
-    } catch (const std::exception& e) {
-        KeepMessage(FromUtf8(e.what()));
-    }
-    return E_FAIL;
+    });
 }
 
 HRESULT ManagedStreamWrapper::Write(const void* pv, ULONG cb, ULONG* pcbWritten) {
     if (!m_handle || !pv) return E_FAIL;
-    try {
+    return Guarded([&] {
         const int32_t count = int32_t(std::min<ULONG>(cb, INT32_MAX));
         const auto* bytes = static_cast<const uint8_t*>(pv);
         const std::vector<uint8_t> array(bytes, bytes + count);
         m_handle->Write(array, 0, count);
         if (pcbWritten) *pcbWritten = ULONG(count);
         return S_OK;
-    } catch (const Platform::Clr::Exception& e) {
-        KeepMessage(e.Message());
-    } catch (const std::exception& e) {
-        KeepMessage(FromUtf8(e.what()));
-    }
-    return E_FAIL;
+    });
 }
 
 HRESULT ManagedStreamWrapper::Seek(LARGE_INTEGER dlibMove, DWORD dwOrigin,
                                    ULARGE_INTEGER* plibNewPosition) {
     if (!m_handle) return E_FAIL;
-    try {
+    return Guarded([&] {
         int64_t offset = dlibMove.QuadPart;
         Platform::Clr::SeekOrigin origin = Platform::Clr::SeekOrigin::Begin;
         if (dwOrigin == 1)
@@ -114,12 +119,7 @@ HRESULT ManagedStreamWrapper::Seek(LARGE_INTEGER dlibMove, DWORD dwOrigin,
         const int64_t position = m_handle->Seek(offset, origin);
         if (plibNewPosition) plibNewPosition->QuadPart = ULONGLONG(position);
         return S_OK;
-    } catch (const Platform::Clr::Exception& e) {
-        KeepMessage(e.Message());
-    } catch (const std::exception& e) {
-        KeepMessage(FromUtf8(e.what()));
-    }
-    return E_FAIL;
+    });
 }
 
 HRESULT ManagedStreamWrapper::Stat(STATSTG* pstatstg, DWORD grfStatFlag) {

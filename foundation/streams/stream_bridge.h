@@ -32,6 +32,9 @@ public:
 
 private:
     void KeepMessage(const std::u16string& message);
+    // Runs a call into the managed stream; an exception becomes E_FAIL with its text kept.
+    template <class Body>
+    HRESULT Guarded(Body&& body);
 
     Platform::Clr::StreamRef m_handle;
 };

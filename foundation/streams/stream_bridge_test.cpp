@@ -11,13 +11,15 @@
 namespace WexoInterop {
 namespace {
 
-// A managed stream over bytes; `failWith` makes every call throw an input/output exception.
+// A managed stream over bytes; `failWith` makes every call throw an input/output exception,
+// `failNative` a standard exception with that UTF-8 text.
 class FakeManagedStream final : public Platform::Clr::Stream {
 public:
     std::vector<uint8_t> bytes;
     int64_t position = 0;
     bool canRead = true, canWrite = true;
     std::u16string failWith;
+    std::string failNative;
 
     bool CanRead() override { return canRead; }
     bool CanSeek() override { return true; }
@@ -54,6 +56,7 @@ public:
 private:
     void Fail() {
         if (!failWith.empty()) throw Platform::Clr::IOException(failWith);
+        if (!failNative.empty()) throw std::runtime_error(failNative);
     }
 };
 
@@ -118,6 +121,16 @@ TEST(ManagedStreamWrapper, ManagedExceptionsBecomeEFailWithTheirMessage) {
     STATSTG stat{};
     EXPECT_EQ(native->Stat(&stat, STATFLAG_DEFAULT), E_FAIL);
     EXPECT_EQ(stat.pwcsName, nullptr);
+}
+
+TEST(ManagedStreamWrapper, StandardExceptionsBecomeEFailWithTheirUtf8Text) {
+    auto managed = std::make_shared<FakeManagedStream>();
+    managed->failNative = "caf\xC3\xA9 \xF0\x9F\x98\x80";
+    WexoUtils::Stream stream = ManagedStreamWrapper::Create(managed);
+    IStream* native = stream;
+    char byte = 0;
+    EXPECT_EQ(native->Read(&byte, 1, nullptr), E_FAIL);
+    EXPECT_STREQ(stream.GetLastErrorMessage().GetString(), L"caf\u00e9 \U0001F600");
 }
 
 TEST(ManagedStreamWrapper, KeepsTheManagedStreamAliveWithoutClosingIt) {
