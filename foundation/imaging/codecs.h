@@ -2,7 +2,9 @@
 // fills a raster from bytes and bounds what it allocates.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "foundation/imaging/image.h"
@@ -19,6 +21,21 @@ struct Raster {
     PixelFormat format = PixelFormat24bppRGB;
     INT stride = 0;
     std::vector<BYTE> pixels;
+};
+
+// Encoded bytes handed to a decoding library in the pieces it asks for.
+struct MemoryReader {
+    const BYTE* data;
+    size_t size;
+    size_t offset;
+
+    // Copies up to `wanted` bytes to `out` and answers how many there were.
+    size_t Take(void* out, size_t wanted) {
+        const size_t count = std::min(wanted, size - offset);
+        std::memcpy(out, data + offset, count);
+        offset += count;
+        return count;
+    }
 };
 
 INT StrideFor(UINT width, PixelFormat format);

@@ -11,18 +11,9 @@ namespace Gdiplus::Codecs {
 
 namespace {
 
-struct ReadSource {
-    const BYTE* data;
-    size_t size;
-    size_t offset;
-};
-
 int ReadFromMemory(GifFileType* gif, GifByteType* out, int length) {
-    auto* source = static_cast<ReadSource*>(gif->UserData);
-    const size_t count = length <= 0 ? 0 : std::min(size_t(length), source->size - source->offset);
-    std::memcpy(out, source->data + source->offset, count);
-    source->offset += count;
-    return int(count);
+    auto* source = static_cast<MemoryReader*>(gif->UserData);
+    return int(source->Take(out, length <= 0 ? 0 : size_t(length)));
 }
 
 int WriteToVector(GifFileType* gif, const GifByteType* data, int length) {
@@ -74,7 +65,7 @@ Status EncodeGif(const Image& image, std::vector<BYTE>& out) {
 }
 
 Status DecodeGif(const BYTE* data, size_t size, Raster& out) {
-    ReadSource source{data, size, 0};
+    MemoryReader source{data, size, 0};
     int error = 0;
     GifFileType* gif = DGifOpen(&source, ReadFromMemory, &error);
     if (!gif) return UnknownImageFormat;

@@ -11,17 +11,9 @@ namespace Gdiplus::Codecs {
 
 namespace {
 
-struct ReadSource {
-    const BYTE* data;
-    size_t size;
-    size_t offset;
-};
-
 void ReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
-    auto* source = static_cast<ReadSource*>(png_get_io_ptr(png));
-    if (length > source->size - source->offset) png_error(png, "truncated");
-    std::memcpy(out, source->data + source->offset, length);
-    source->offset += length;
+    auto* source = static_cast<MemoryReader*>(png_get_io_ptr(png));
+    if (source->Take(out, length) != length) png_error(png, "truncated");
 }
 
 void WriteToVector(png_structp png, png_bytep data, png_size_t length) {
@@ -71,7 +63,7 @@ Status EncodePng(const Image& image, std::vector<BYTE>& out) {
 }
 
 Status DecodePng(const BYTE* data, size_t size, Raster& out) {
-    ReadSource source{data, size, 0};
+    MemoryReader source{data, size, 0};
     std::vector<BYTE> row;
     png_structp png =
         png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, ErrorJump, QuietWarning);
