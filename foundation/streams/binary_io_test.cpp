@@ -8,6 +8,7 @@
 #include "foundation/core/logging.h"
 #include "foundation/streams/mem_stream.h"
 #include "foundation/streams/stream_base.h"
+#include "tests/limited_sink.h"
 
 namespace {
 
@@ -187,6 +188,36 @@ TEST(StreamIO, FlushReportsFailureAndResumes) {
     }
     EXPECT_EQ(std::string(received.begin(), received.end()), "onetwo");
     sink->Release();
+}
+
+// A target that fills up part-way through a flush: the flushed count follows what arrived, so
+// the flush after space is freed leaves exactly the bytes written, each once.
+TEST(StreamIO, FlushAfterAFullTargetLeavesExactlyTheBytesWritten) {
+    Bytes data(150000);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + (i >> 9));
+    struct Case {
+        uint64_t capacity;
+        int failAtWrite;
+    } cases[] = {{0, 0},      {1, 0},      {4096, 0},       {65536, 0},      {65537, 0},
+                 {102400, 0}, {149999, 0}, {UINT64_MAX, 1}, {UINT64_MAX, 2}, {UINT64_MAX, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "capacity " << c.capacity << " failing write " << c.failAtWrite);
+        auto* sink = new WexoTest::LimitedSink(c.capacity, false);
+        sink->failAtWrite = c.failAtWrite;
+        {
+            StreamIO io(Stream(sink, true));
+            ASSERT_TRUE(io.Write(data.data(), data.size()));
+            EXPECT_FALSE(io.Flush());
+            EXPECT_LT(sink->bytes.size(), data.size());
+            sink->capacity = UINT64_MAX;
+            sink->failAtWrite = 0;
+            EXPECT_TRUE(io.Flush());
+            EXPECT_EQ(io.GetPosition(), data.size());
+        }
+        EXPECT_TRUE(sink->bytes == data);
+        sink->Release();
+    }
 }
 
 std::string g_logged;

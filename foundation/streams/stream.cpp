@@ -88,8 +88,10 @@ bool Stream::WriteCounted(const void* data, uint64_t size, uint64_t& written) {
     while (written < size) {
         const ULONG want = static_cast<ULONG>(std::min(size - written, kMaxCall));
         ULONG put = 0;
-        if (FAILED(m_stream->Write(bytes + written, want, &put))) return false;
+        const HRESULT hr = m_stream->Write(bytes + written, want, &put);
+        // A write that fails part-way may still have stored some bytes: they count.
         written += std::min(put, want);
+        if (FAILED(hr)) return false;
         if (put < want) break;
     }
     return true;
@@ -191,15 +193,14 @@ bool Stream::CopyBytesTo(IStream* dest, uint64_t count, uint64_t* copied) {
             ok = dest != nullptr;
             for (ULONG put = 0; ok && put < got;) {
                 ULONG n = 0;
-                if (FAILED(dest->Write(block + put, got - put, &n))) {
-                    ok = false;
-                    break;
-                }
+                const HRESULT hr = dest->Write(block + put, got - put, &n);
+                // Bytes stored by a write that then failed are part of the total, so a retry
+                // goes on after them instead of sending them twice.
                 n = std::min(n, got - put);
                 put += n;
                 total += n;
                 // A destination that takes less than it is given cannot hold the copy.
-                if (put < got) ok = false;
+                if (FAILED(hr) || put < got) ok = false;
             }
         }
         if (ok && got < chunk) break;

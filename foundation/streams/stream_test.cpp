@@ -7,6 +7,7 @@
 
 #include "foundation/streams/mem_stream.h"
 #include "foundation/streams/stream_base.h"
+#include "tests/limited_sink.h"
 
 using namespace WexoUtils;
 using WexoPlatform::WexoStringW;
@@ -353,6 +354,63 @@ TEST(Stream, ShortWriteFailsCopyTo) {
     EXPECT_FALSE(Stream(source, true).CopyToStream(Stream(dest, true)));
     EXPECT_EQ(Count(dest), 1u);
     dest->Release();
+}
+
+// The write roads of the handle, each sending data[from..] into the sink and answering the count
+// it reports.
+struct WriteRoad {
+    const char* name;
+    bool blocks;  // sends in 64 KB blocks, so a later write call can fail
+    bool (*send)(const std::vector<uint8_t>& data, uint64_t from, IStream* sink, uint64_t& sent);
+};
+
+const WriteRoad kWriteRoads[] = {
+    {"CopyTo", true,
+     [](const std::vector<uint8_t>& data, uint64_t from, IStream* sink, uint64_t& sent) {
+         return MemStream::CreateOnBytes(data.data() + from, data.size() - from)
+             .CopyTo(sink, &sent);
+     }},
+    {"CopyBytesTo", true,
+     [](const std::vector<uint8_t>& data, uint64_t from, IStream* sink, uint64_t& sent) {
+         return MemStream::CreateOnBytes(data.data() + from, data.size() - from)
+             .CopyBytesTo(sink, data.size() - from, &sent);
+     }},
+    {"WriteCounted", false,
+     [](const std::vector<uint8_t>& data, uint64_t from, IStream* sink, uint64_t& sent) {
+         return Stream(sink, true).WriteCounted(data.data() + from, data.size() - from, sent);
+     }},
+};
+
+// A destination that fills up part-way through a write: the count reported is what arrived, so
+// a retry after space is freed sends each byte once.
+TEST(Stream, FailedWritesCountWhatArrivedAndARetryCompletesTheData) {
+    const std::vector<uint8_t> data = Bytes(150000);
+    struct Case {
+        uint64_t capacity;
+        int failAtWrite;
+    } cases[] = {{0, 0},          {1, 0},          {4095, 0},      {65535, 0},
+                 {65536, 0},      {65537, 0},      {102400, 0},    {149999, 0},
+                 {UINT64_MAX, 1}, {UINT64_MAX, 2}, {UINT64_MAX, 3}};
+    for (const auto& road : kWriteRoads) {
+        for (const auto& c : cases) {
+            if (c.failAtWrite > 1 && !road.blocks) continue;
+            SCOPED_TRACE(testing::Message() << road.name << " capacity " << c.capacity
+                                            << " failing write " << c.failAtWrite);
+            auto* sink = new WexoTest::LimitedSink(c.capacity);
+            sink->failAtWrite = c.failAtWrite;
+            uint64_t sent = 0;
+            EXPECT_FALSE(road.send(data, 0, sink, sent));
+            EXPECT_EQ(sent, sink->bytes.size());
+
+            sink->capacity = UINT64_MAX;
+            sink->failAtWrite = 0;
+            uint64_t rest = 0;
+            EXPECT_TRUE(road.send(data, sent, sink, rest));
+            EXPECT_EQ(sent + rest, data.size());
+            EXPECT_TRUE(sink->bytes == data);
+            sink->Release();
+        }
+    }
 }
 
 TEST(Stream, MoveAndCopyKeepCountsRight) {

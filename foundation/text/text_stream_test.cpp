@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "foundation/streams/mem_stream.h"
 #include "foundation/streams/stream_base.h"
+#include "tests/limited_sink.h"
 
 namespace {
 
@@ -306,6 +308,30 @@ TEST(TextStreamWriter, GoodFlagSticksAfterAFailure) {
     TextStreamWriter badKind(WexoUtils::MemStream::Create(0), 7, 0);
     EXPECT_FALSE(badKind.Write(L"a"));
     EXPECT_FALSE(badKind.IsGood());
+}
+
+// A target that fills up: what reached it is exactly the start of the encoded text, each byte
+// once, and the writer stops at the failing write.
+TEST(TextStreamWriter, AFullTargetHoldsTheStartOfTheTextOnce) {
+    std::vector<WexoStringT<wchar_t>> lines;
+    Bytes encoded;
+    for (int i = 0; i < 3000; ++i) {
+        lines.emplace_back((L"line \u00E9 " + std::to_wstring(i) + L"\n").c_str());
+        TextStreamWriter(Stream(), L"UTF-8").Encode(lines.back(), encoded);
+    }
+    for (uint64_t capacity : {0ull, 1ull, 13ull, 4096ull, 30000ull}) {
+        SCOPED_TRACE(capacity);
+        auto* sink = new WexoTest::LimitedSink(capacity);
+        TextStreamWriter writer(Stream(sink, false), L"UTF-8");
+        size_t accepted = 0;
+        while (accepted < lines.size() && writer.Write(lines[accepted])) ++accepted;
+        EXPECT_LT(accepted, lines.size());
+        EXPECT_FALSE(writer.IsGood());
+        sink->capacity = UINT64_MAX;
+        EXPECT_FALSE(writer.Write(L"more"));
+        EXPECT_EQ(sink->bytes.size(), capacity);
+        EXPECT_TRUE(std::equal(sink->bytes.begin(), sink->bytes.end(), encoded.begin()));
+    }
 }
 
 }  // namespace
