@@ -3,29 +3,26 @@
 #include <cstring>
 
 #include "foundation/imaging/codecs.h"
+#include "foundation/memory/byte_cursor.h"
 
 namespace Gdiplus::Codecs {
 
 namespace {
 
+// BITMAPFILEHEADER, then BITMAPINFOHEADER (or a longer variant, whose first 40 bytes are alike).
 constexpr size_t kFileHeaderSize = 14;
+constexpr size_t kPixelOffsetAt = 10;
 constexpr uint32_t kInfoHeaderSize = 40;
+constexpr size_t kInfoWidthAt = 4;
+constexpr size_t kInfoBitCountAt = 14;
+constexpr size_t kInfoColorsUsedAt = 32;
+// BI_BITFIELDS masks: red, green, blue, then alpha in the longer headers only.
+constexpr size_t kColorMasksSize = 12;
+constexpr size_t kColorAndAlphaMasksSize = 16;
+constexpr size_t kAlphaMaskEnd = kInfoHeaderSize + kColorAndAlphaMasksSize;
 constexpr uint32_t kBiRgb = 0;
 constexpr uint32_t kBiBitfields = 3;
-
-void Put16(std::vector<BYTE>& out, uint16_t v) {
-    out.push_back(BYTE(v));
-    out.push_back(BYTE(v >> 8));
-}
-
-void Put32(std::vector<BYTE>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(BYTE(v >> (8 * i)));
-}
-
-uint16_t Get16(const BYTE* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t Get32(const BYTE* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
+constexpr uint32_t kPixelsPerMeterAt96Dpi = 3780;
 
 }  // namespace
 
@@ -41,53 +38,62 @@ Status EncodeBmp(const Image& image, std::vector<BYTE>& out) {
     if (fileSize > 0xFFFFFFFFu) return ValueOverflow;
     std::vector<BYTE> bytes;
     bytes.reserve(size_t(fileSize));
-    bytes.push_back('B');
-    bytes.push_back('M');
-    Put32(bytes, uint32_t(fileSize));
-    Put32(bytes, 0);
-    Put32(bytes, uint32_t(kFileHeaderSize + kInfoHeaderSize));
-    Put32(bytes, kInfoHeaderSize);
-    Put32(bytes, image.GetWidth());
-    Put32(bytes, image.GetHeight());
-    Put16(bytes, 1);
-    Put16(bytes, bits);
-    Put32(bytes, kBiRgb);
-    Put32(bytes, uint32_t(imageSize));
-    Put32(bytes, 3780);  // 96 dpi
-    Put32(bytes, 3780);
-    Put32(bytes, 0);
-    Put32(bytes, 0);
+    WexoUtils::ByteWriter w(bytes);
+    w.WriteBytes("BM", 2);
+    w.WriteU32(uint32_t(fileSize));
+    w.WriteU32(0);  // reserved
+    w.WriteU32(uint32_t(kFileHeaderSize + kInfoHeaderSize));
+    w.WriteU32(kInfoHeaderSize);
+    w.WriteU32(image.GetWidth());
+    w.WriteU32(image.GetHeight());
+    w.WriteU16(1);  // planes
+    w.WriteU16(bits);
+    w.WriteU32(kBiRgb);
+    w.WriteU32(uint32_t(imageSize));
+    w.WriteU32(kPixelsPerMeterAt96Dpi);
+    w.WriteU32(kPixelsPerMeterAt96Dpi);
+    w.WriteU32(0);  // colours used
+    w.WriteU32(0);  // colours important
     // Same byte order as our pixels; rows go bottom-up.
+    const BYTE padding[3] = {};
     for (UINT y = image.GetHeight(); y-- > 0;) {
-        const BYTE* row = image.GetPixels() + size_t(y) * image.GetStride();
-        bytes.insert(bytes.end(), row, row + rowBytes);
-        bytes.insert(bytes.end(), stride - rowBytes, 0);
+        w.WriteBytes(image.GetPixels() + size_t(y) * image.GetStride(), rowBytes);
+        w.WriteBytes(padding, stride - rowBytes);
     }
     out.insert(out.end(), bytes.begin(), bytes.end());
     return Ok;
 }
 
 Status DecodeBmp(const BYTE* data, size_t size, Raster& out) {
-    if (size < kFileHeaderSize + 16) return UnknownImageFormat;
-    const uint32_t pixelOffset = Get32(data + 10);
-    const BYTE* info = data + kFileHeaderSize;
-    const uint32_t infoSize = Get32(info);
+    WexoUtils::ByteReader file(data, size);
+    file.Seek(kPixelOffsetAt);
+    const uint32_t pixelOffset = file.ReadU32();
+    const uint32_t infoSize = file.ReadU32();
+    // A short file fails both reads, which then answer 0.
     if (infoSize < kInfoHeaderSize || infoSize > size - kFileHeaderSize) return UnknownImageFormat;
-    const int32_t width = int32_t(Get32(info + 4));
-    const int32_t rawHeight = int32_t(Get32(info + 8));
-    const uint16_t bits = Get16(info + 14);
-    const uint32_t compression = Get32(info + 16);
-    uint32_t colorsUsed = Get32(info + 32);
+    WexoUtils::ByteReader info = file.Window(kFileHeaderSize, infoSize);
+    info.Seek(kInfoWidthAt);
+    const int32_t width = int32_t(info.ReadU32());
+    const int32_t rawHeight = int32_t(info.ReadU32());
+    info.Seek(kInfoBitCountAt);
+    const uint16_t bits = info.ReadU16();
+    const uint32_t compression = info.ReadU32();
+    info.Seek(kInfoColorsUsedAt);
+    uint32_t colorsUsed = info.ReadU32();
+    if (info.Failed()) return UnknownImageFormat;
     if (width <= 0 || rawHeight == 0 || rawHeight == INT32_MIN) return UnknownImageFormat;
     const bool topDown = rawHeight < 0;
     const uint32_t height = uint32_t(topDown ? -rawHeight : rawHeight);
 
     uint32_t masks[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0};
     if (compression == kBiBitfields && bits == 32) {
-        const BYTE* maskAt = info + kInfoHeaderSize;
-        if (kFileHeaderSize + kInfoHeaderSize + 12 > size) return UnknownImageFormat;
-        for (int i = 0; i < 3; ++i) masks[i] = Get32(maskAt + 4 * i);
-        if (infoSize >= kInfoHeaderSize + 16) masks[3] = Get32(maskAt + 12);
+        // The masks follow a 40-byte header, inside a longer one.
+        WexoUtils::ByteReader maskAt =
+            file.Window(kFileHeaderSize + kInfoHeaderSize,
+                        infoSize >= kAlphaMaskEnd ? kColorAndAlphaMasksSize : kColorMasksSize);
+        for (int i = 0; i < 3; ++i) masks[i] = maskAt.ReadU32();
+        if (infoSize >= kAlphaMaskEnd) masks[3] = maskAt.ReadU32();
+        if (maskAt.Failed()) return UnknownImageFormat;
         const uint32_t known[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
         for (int i = 0; i < 4; ++i)
             if (masks[i] != known[i] && !(i == 3 && masks[i] == 0)) return UnknownImageFormat;
@@ -101,8 +107,9 @@ Status DecodeBmp(const BYTE* data, size_t size, Raster& out) {
         const uint32_t maxColors = 1u << bits;
         if (colorsUsed == 0 || colorsUsed > maxColors) colorsUsed = maxColors;
         const size_t paletteAt = kFileHeaderSize + infoSize;
-        if (paletteAt > size || (size - paletteAt) / 4 < colorsUsed) return UnknownImageFormat;
-        std::memcpy(palette, data + paletteAt, size_t(colorsUsed) * 4);
+        file.Seek(paletteAt);
+        file.ReadBytes(palette, size_t(colorsUsed) * 4);
+        if (file.Failed()) return UnknownImageFormat;
     }
 
     const uint64_t stride = ((uint64_t(width) * bits + 31) / 32) * 4;

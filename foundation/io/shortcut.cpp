@@ -3,55 +3,61 @@
 #include <cstring>
 #include <optional>
 
+#include "foundation/memory/byte_cursor.h"
 #include "foundation/strings/wexo_string.h"
+#include "platform/win/utf16.h"
 
 namespace SystemIO::ShellLink {
 
 namespace {
 
+// ShellLinkHeader: its size, the class id, then the fields below at these offsets.
 constexpr uint32_t kHeaderSize = 0x4C;
+constexpr size_t kLinkFlagsAt = 20;
 constexpr uint8_t kLinkClsid[16] = {0x01, 0x14, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00,
                                     0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46};
 constexpr uint32_t kHasLinkTargetIdList = 0x01;
 constexpr uint32_t kHasLinkInfo = 0x02;
 constexpr uint32_t kIsUnicode = 0x80;
-constexpr uint32_t kVolumeIdAndLocalBasePath = 0x01;
-constexpr uint32_t kCommonNetworkRelativeLinkAndPathSuffix = 0x02;
-constexpr uint32_t kLinkInfoHeaderWithUnicode = 0x24;
-constexpr uint32_t kLinkInfoHeaderMinimum = 0x1C;
-constexpr uint32_t kDriveFixed = 3;
 constexpr uint32_t kShowNormal = 1;
 constexpr uint32_t kAttributeDirectory = 0x10;
 constexpr uint32_t kAttributeNormal = 0x80;
 
-void Put16(std::vector<uint8_t>& out, uint16_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    Put16(out, static_cast<uint16_t>(v));
-    Put16(out, static_cast<uint16_t>(v >> 16));
-}
-void Put64(std::vector<uint8_t>& out, uint64_t v) {
-    Put32(out, static_cast<uint32_t>(v));
-    Put32(out, static_cast<uint32_t>(v >> 32));
-}
-void Set32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
+// LinkInfo: its size and header size, flags, then offsets from the block's start.
+constexpr size_t kLinkInfoHeaderSizeAt = 4;
+constexpr size_t kLinkInfoFlagsAt = 8;
+constexpr size_t kVolumeIdOffsetAt = 12;
+constexpr size_t kLocalBasePathOffsetAt = 16;
+constexpr size_t kNetworkLinkOffsetAt = 20;
+constexpr size_t kCommonPathSuffixOffsetAt = 24;
+constexpr size_t kLocalBasePathOffsetUnicodeAt = 28;
+constexpr size_t kCommonPathSuffixOffsetUnicodeAt = 32;
+constexpr uint32_t kVolumeIdAndLocalBasePath = 0x01;
+constexpr uint32_t kCommonNetworkRelativeLinkAndPathSuffix = 0x02;
+constexpr uint32_t kLinkInfoHeaderWithUnicode = 0x24;
+constexpr uint32_t kLinkInfoHeaderMinimum = 0x1C;
 
-void PutUtf16z(std::vector<uint8_t>& out, std::wstring_view text) {
+// VolumeID with an empty label: size, drive type, serial number, label offset, the label's NUL.
+constexpr uint32_t kVolumeIdSize = 0x11;
+constexpr uint32_t kVolumeLabelOffset = 0x10;
+constexpr uint32_t kDriveFixed = 3;
+
+// CommonNetworkRelativeLink: its size, flags, the net name's offset, and the UTF-16 one in the
+// longer form.
+constexpr size_t kNetNameOffsetAt = 8;
+constexpr size_t kNetNameOffsetUnicodeAt = 20;
+constexpr uint32_t kNetworkLinkMinimum = 0x14;
+
+using WexoUtils::ByteReader;
+using WexoUtils::ByteWriter;
+
+void PutUtf16z(ByteWriter& out, std::wstring_view text) {
     for (wchar_t wc : text) {
-        auto c = static_cast<uint32_t>(wc);
-        if (c > 0xFFFF && c <= 0x10FFFF) {
-            c -= 0x10000;
-            Put16(out, static_cast<uint16_t>(0xD800 + (c >> 10)));
-            Put16(out, static_cast<uint16_t>(0xDC00 + (c & 0x3FF)));
-        } else {
-            Put16(out, c > 0xFFFF ? 0xFFFD : static_cast<uint16_t>(c));
-        }
+        char16_t units[2];
+        for (int i = 0, n = Platform::Win32::WideToUtf16(wc, units); i < n; ++i)
+            out.WriteU16(units[i]);
     }
-    Put16(out, 0);
+    out.WriteU16(0);
 }
 
 std::string ToAnsi(std::wstring_view text) {
@@ -66,97 +72,76 @@ std::wstring FromAnsi(std::string_view text) {
     return std::wstring(wide.GetString(), static_cast<size_t>(wide.GetLength()));
 }
 
-// A bounded window on the file's bytes; every read is checked.
-class Reader {
-public:
-    Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    size_t size() const { return size_; }
-    std::optional<uint32_t> U16(size_t at) const {
-        if (at > size_ || size_ - at < 2) return std::nullopt;
-        return static_cast<uint32_t>(data_[at] | (data_[at + 1] << 8));
-    }
-    std::optional<uint32_t> U32(size_t at) const {
-        if (at > size_ || size_ - at < 4) return std::nullopt;
-        return static_cast<uint32_t>(data_[at]) | (static_cast<uint32_t>(data_[at + 1]) << 8) |
-               (static_cast<uint32_t>(data_[at + 2]) << 16) |
-               (static_cast<uint32_t>(data_[at + 3]) << 24);
-    }
-    bool Equals(size_t at, const uint8_t* bytes, size_t n) const {
-        return at <= size_ && size_ - at >= n && std::memcmp(data_ + at, bytes, n) == 0;
-    }
-    Reader Sub(size_t at, size_t n) const { return Reader(data_ + at, n); }
-    bool Has(size_t at, size_t n) const { return at <= size_ && size_ - at >= n; }
-    // A NUL-terminated string in the ANSI code page that ends inside the window.
-    std::optional<std::wstring> Ansi(size_t at) const {
-        if (at >= size_) return std::nullopt;
-        const void* end = std::memchr(data_ + at, 0, size_ - at);
-        if (!end) return std::nullopt;
-        return FromAnsi(std::string_view(reinterpret_cast<const char*>(data_ + at),
-                                         static_cast<const uint8_t*>(end) - (data_ + at)));
-    }
-    // A NUL-terminated UTF-16LE string that ends inside the window.
-    std::optional<std::wstring> Utf16(size_t at) const {
-        std::wstring out;
-        for (;; at += 2) {
-            const auto unit = U16(at);
-            if (!unit) return std::nullopt;
-            if (*unit == 0) return out;
-            uint32_t c = *unit;
-            if (c >= 0xD800 && c <= 0xDBFF) {
-                const auto low = U16(at + 2);
-                if (low && *low >= 0xDC00 && *low <= 0xDFFF) {
-                    c = 0x10000 + ((c - 0xD800) << 10) + (*low - 0xDC00);
-                    at += 2;
-                }
-            }
-            out += static_cast<wchar_t>(c);
-        }
-    }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-};
-
-// A string at an offset of the LinkInfo block; offset 0 means absent (empty).
-std::optional<std::wstring> Field(const Reader& info, uint32_t offset, bool unicode) {
-    if (offset == 0) return std::wstring();
-    return unicode ? info.Utf16(offset) : info.Ansi(offset);
+// The u32 at `at`; a miss fails the reader.
+uint32_t U32At(ByteReader& r, size_t at) {
+    r.Seek(at);
+    return r.ReadU32();
 }
 
-std::wstring ReadLinkInfo(const Reader& info) {
-    const auto header = info.U32(4), flags = info.U32(8);
-    if (!header || !flags || *header < kLinkInfoHeaderMinimum || *header > info.size()) return {};
+// A NUL-terminated string in the ANSI code page that ends inside the window.
+std::optional<std::wstring> AnsiAt(const ByteReader& r, size_t at) {
+    if (at >= r.Size()) return std::nullopt;
+    const uint8_t* begin = r.Data() + at;
+    const void* end = std::memchr(begin, 0, r.Size() - at);
+    if (!end) return std::nullopt;
+    return FromAnsi(std::string_view(reinterpret_cast<const char*>(begin),
+                                     static_cast<const uint8_t*>(end) - begin));
+}
+
+// A NUL-terminated UTF-16LE string that ends inside the window.
+std::optional<std::wstring> Utf16At(ByteReader r, size_t at) {
+    r.Seek(at);
+    std::u16string units;
+    for (char16_t unit; (unit = r.ReadU16()) != 0;) units += unit;
+    if (r.Failed()) return std::nullopt;
+    std::wstring out(units.size(), L'\0');
+    out.resize(Platform::Win32::Utf16ToWide(units.data(), units.size(), out.data()));
+    return out;
+}
+
+// A string at an offset of the LinkInfo block; offset 0 means absent (empty).
+std::optional<std::wstring> Field(const ByteReader& info, uint32_t offset, bool unicode) {
+    if (offset == 0) return std::wstring();
+    return unicode ? Utf16At(info, offset) : AnsiAt(info, offset);
+}
+
+std::wstring ReadLinkInfo(ByteReader info) {
+    const uint32_t header = U32At(info, kLinkInfoHeaderSizeAt);
+    const uint32_t flags = U32At(info, kLinkInfoFlagsAt);
+    if (info.Failed() || header < kLinkInfoHeaderMinimum || header > info.Size()) return {};
     // The UTF-16 offsets exist only in a longer header; a zero one falls back to the ANSI text.
-    bool unicode = *header >= kLinkInfoHeaderWithUnicode;
-    if (unicode && (*flags & kVolumeIdAndLocalBasePath) && info.U32(28).value_or(0) == 0)
+    bool unicode = header >= kLinkInfoHeaderWithUnicode;
+    if (unicode && (flags & kVolumeIdAndLocalBasePath) &&
+        U32At(info, kLocalBasePathOffsetUnicodeAt) == 0)
         unicode = false;
-    const auto suffix_offset = info.U32(unicode ? 32 : 24);
-    if (!suffix_offset) return {};
-    const auto suffix = Field(info, *suffix_offset, unicode);
+    const uint32_t suffix_offset =
+        U32At(info, unicode ? kCommonPathSuffixOffsetUnicodeAt : kCommonPathSuffixOffsetAt);
+    if (info.Failed()) return {};
+    const auto suffix = Field(info, suffix_offset, unicode);
     if (!suffix) return {};
 
-    if (*flags & kVolumeIdAndLocalBasePath) {
-        const auto base_offset = info.U32(unicode ? 28 : 16);
-        if (!base_offset || *base_offset == 0) return {};
-        const auto base = Field(info, *base_offset, unicode);
+    if (flags & kVolumeIdAndLocalBasePath) {
+        const uint32_t base_offset =
+            U32At(info, unicode ? kLocalBasePathOffsetUnicodeAt : kLocalBasePathOffsetAt);
+        if (info.Failed() || base_offset == 0) return {};
+        const auto base = Field(info, base_offset, unicode);
         if (!base || base->empty()) return {};
         return *base + *suffix;
     }
-    if (*flags & kCommonNetworkRelativeLinkAndPathSuffix) {
-        const auto link_offset = info.U32(20);
-        if (!link_offset || *link_offset == 0) return {};
-        const auto link_size = info.U32(*link_offset);
-        if (!link_size || *link_size < 0x14 || !info.Has(*link_offset, *link_size)) return {};
-        const Reader link = info.Sub(*link_offset, *link_size);
-        const auto net_offset = link.U32(8);
-        if (!net_offset) return {};
+    if (flags & kCommonNetworkRelativeLinkAndPathSuffix) {
+        const uint32_t link_offset = U32At(info, kNetworkLinkOffsetAt);
+        if (info.Failed() || link_offset == 0) return {};
+        const uint32_t link_size = U32At(info, link_offset);
+        if (info.Failed() || link_size < kNetworkLinkMinimum) return {};
+        ByteReader link = info.Window(link_offset, link_size);
+        const uint32_t net_offset = U32At(link, kNetNameOffsetAt);
+        if (link.Failed()) return {};
         std::optional<std::wstring> net;
-        if (*net_offset > 0x14) {
-            const auto net_unicode = link.U32(20);
-            if (net_unicode) net = Field(link, *net_unicode, true);
+        if (net_offset > kNetworkLinkMinimum) {
+            const uint32_t net_unicode = U32At(link, kNetNameOffsetUnicodeAt);
+            if (!link.Failed()) net = Field(link, net_unicode, true);
         } else {
-            net = Field(link, *net_offset, false);
+            net = Field(link, net_offset, false);
         }
         if (!net || net->empty()) return {};
         return suffix->empty() ? *net : *net + L"\\" + *suffix;
@@ -167,68 +152,70 @@ std::wstring ReadLinkInfo(const Reader& info) {
 }  // namespace
 
 std::vector<uint8_t> Build(std::wstring_view target, const TargetInfo& info) {
-    std::vector<uint8_t> out;
-    Put32(out, kHeaderSize);
-    out.insert(out.end(), std::begin(kLinkClsid), std::end(kLinkClsid));
-    Put32(out, kHasLinkInfo | kIsUnicode);
-    Put32(out, info.folder ? kAttributeDirectory : kAttributeNormal);
-    Put64(out, 0);  // creation time
-    Put64(out, 0);  // access time
-    Put64(out, static_cast<uint64_t>(info.write_time));
-    Put32(out, static_cast<uint32_t>(info.size));  // low 32 bits, as the format keeps it
-    Put32(out, 0);                                 // icon index
-    Put32(out, kShowNormal);
-    Put16(out, 0);  // hot key
-    Put16(out, 0);
-    Put32(out, 0);
-    Put32(out, 0);
+    std::vector<uint8_t> bytes;
+    ByteWriter out(bytes);
+    out.WriteU32(kHeaderSize);
+    out.WriteBytes(kLinkClsid, sizeof kLinkClsid);
+    out.WriteU32(kHasLinkInfo | kIsUnicode);
+    out.WriteU32(info.folder ? kAttributeDirectory : kAttributeNormal);
+    out.WriteU64(0);  // creation time
+    out.WriteU64(0);  // access time
+    out.WriteU64(static_cast<uint64_t>(info.write_time));
+    out.WriteU32(static_cast<uint32_t>(info.size));  // low 32 bits, as the format keeps it
+    out.WriteU32(0);                                 // icon index
+    out.WriteU32(kShowNormal);
+    out.WriteU16(0);  // hot key
+    out.WriteU16(0);  // reserved
+    out.WriteU32(0);
+    out.WriteU32(0);
 
-    const size_t start = out.size();
-    Put32(out, 0);  // LinkInfoSize, set below
-    Put32(out, kLinkInfoHeaderWithUnicode);
-    Put32(out, kVolumeIdAndLocalBasePath);
-    Put32(out, kLinkInfoHeaderWithUnicode);     // VolumeID follows the header
-    for (int i = 0; i < 5; ++i) Put32(out, 0);  // offsets, set below
-    // VolumeID: a fixed drive with an empty label.
-    Put32(out, 0x11);
-    Put32(out, kDriveFixed);
-    Put32(out, 0);
-    Put32(out, 0x10);
-    out.push_back(0);
-    const auto offset = [&] { return static_cast<uint32_t>(out.size() - start); };
-    Set32(out, start + 16, offset());
+    const size_t start = out.Tell();
+    const auto patch_offset = [&](size_t field) {
+        out.PatchU32(start + field, static_cast<uint32_t>(out.Tell() - start));
+    };
+    out.WriteU32(0);  // LinkInfoSize, set below
+    out.WriteU32(kLinkInfoHeaderWithUnicode);
+    out.WriteU32(kVolumeIdAndLocalBasePath);
+    while (out.Tell() - start < kLinkInfoHeaderWithUnicode) out.WriteU32(0);  // offsets, set below
+    patch_offset(kVolumeIdOffsetAt);
+    out.WriteU32(kVolumeIdSize);
+    out.WriteU32(kDriveFixed);
+    out.WriteU32(0);  // serial number
+    out.WriteU32(kVolumeLabelOffset);
+    out.WriteU8(0);
+    patch_offset(kLocalBasePathOffsetAt);
     const std::string ansi = ToAnsi(target);
-    out.insert(out.end(), ansi.begin(), ansi.end());
-    out.push_back(0);
-    Set32(out, start + 24, offset());
-    out.push_back(0);  // empty common path suffix
-    Set32(out, start + 28, offset());
+    out.WriteBytes(ansi.data(), ansi.size());
+    out.WriteU8(0);
+    patch_offset(kCommonPathSuffixOffsetAt);
+    out.WriteU8(0);  // empty common path suffix
+    patch_offset(kLocalBasePathOffsetUnicodeAt);
     PutUtf16z(out, target);
-    Set32(out, start + 32, offset());
+    patch_offset(kCommonPathSuffixOffsetUnicodeAt);
     PutUtf16z(out, L"");
-    Set32(out, start, offset());
+    patch_offset(0);
 
-    Put32(out, 0);  // terminal block: no extra data
-    return out;
+    out.WriteU32(0);  // terminal block: no extra data
+    return bytes;
 }
 
 std::wstring ReadTarget(const uint8_t* data, size_t size) {
-    const Reader file(data, size);
-    const auto header = file.U32(0);
-    if (!header || *header != kHeaderSize || !file.Equals(4, kLinkClsid, sizeof kLinkClsid))
+    ByteReader file(data, size);
+    uint8_t clsid[sizeof kLinkClsid] = {};
+    const uint32_t header = file.ReadU32();
+    file.ReadBytes(clsid, sizeof clsid);
+    const uint32_t flags = U32At(file, kLinkFlagsAt);
+    file.Seek(kHeaderSize);
+    if (file.Failed() || header != kHeaderSize || std::memcmp(clsid, kLinkClsid, sizeof clsid) != 0)
         return {};
-    const auto flags = file.U32(20);
-    if (!flags || !file.Has(0, kHeaderSize)) return {};
-    size_t at = kHeaderSize;
-    if (*flags & kHasLinkTargetIdList) {
-        const auto list_size = file.U16(at);
-        if (!list_size) return {};
-        at += 2 + *list_size;
-    }
-    if (!(*flags & kHasLinkInfo)) return {};
-    const auto info_size = file.U32(at);
-    if (!info_size || *info_size < kLinkInfoHeaderMinimum || !file.Has(at, *info_size)) return {};
-    return ReadLinkInfo(file.Sub(at, *info_size));
+    if (flags & kHasLinkTargetIdList) file.Skip(file.ReadU16());
+    if (!(flags & kHasLinkInfo)) return {};
+    const size_t at = file.Tell();
+    const uint32_t info_size = file.ReadU32();
+    if (file.Failed() || info_size < kLinkInfoHeaderMinimum) return {};
+    const ByteReader info = file.Window(at, info_size);
+    if (info.Failed()) return {};
+    return ReadLinkInfo(info);
 }
 
 }  // namespace SystemIO::ShellLink
