@@ -21,10 +21,11 @@ struct SingletonLibrary::Registry {
     std::map<std::string, std::size_t> index;
     std::map<std::string, std::unique_ptr<SingletonLibrary>> creating;
 
-    SingletonLibrary* Find(const std::string& name) {
+    // The live object of a name whose creation is done.
+    SingletonLibrary* FindLive(const std::string& name) {
         if (auto it = index.find(name); it != index.end()) return entries[it->second].object.get();
-        if (auto it = creating.find(name); it != creating.end()) return it->second.get();
-        // After a purge the index is empty while live objects remain in the list.
+        // After a purge the index is empty while live objects remain in the list; one of them
+        // must be found, or its singleton would be built a second time.
         for (auto& entry : entries)
             if (entry.object && entry.name == name) return entry.object.get();
         return nullptr;
@@ -58,8 +59,7 @@ SingletonLibrary* SingletonLibrary::GetOrCreate(const std::type_info& type, cons
     SingletonLibrary* object = nullptr;
     {
         WriteLock guard(registry.lock);
-        if (auto it = registry.index.find(name); it != registry.index.end()) {
-            object = registry.entries[it->second].object.get();
+        if ((object = registry.FindLive(name))) {
             object->m_clients.push_back(client);
             return object;
         }
@@ -107,7 +107,11 @@ void SingletonLibrary::RemoveClient(const std::type_info& type, ClientCallback* 
     Registry& registry = GetRegistry();
     const std::string name = TypeName(type);
     WriteLock guard(registry.lock);
-    if (SingletonLibrary* object = registry.Find(name)) std::erase(object->m_clients, client);
+    // A client leaving must never be called again, so it goes from whichever object it joined.
+    for (auto& entry : registry.entries)
+        if (entry.object && entry.name == name) std::erase(entry.object->m_clients, client);
+    if (auto it = registry.creating.find(name); it != registry.creating.end())
+        std::erase(it->second->m_clients, client);
 }
 
 void SingletonLibrary::Purge() {

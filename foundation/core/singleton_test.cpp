@@ -44,6 +44,7 @@ std::vector<T*> AskOnManyThreads(T* (*get)()) {
 TEST(SingletonTest, ManyThreadsGetOneInstance) {
     using Library = Service<1>;
     using Local = Service<2>;
+    // Repeated runs in one process find the instances of the first run.
     for (auto* p : AskOnManyThreads<Library>(&Singleton<Library>::GetInstance))
         EXPECT_EQ(p, Singleton<Library>::GetInstance());
     EXPECT_EQ(Library::created, 1);
@@ -79,11 +80,12 @@ TEST(SingletonTest, IndexSelectsDistinctSingletons) {
 TEST(SingletonTest, TwoClientsShareAndUnregisterResetsBoth) {
     using S = Service<4>;
     using Type = Singleton<S>;
+    const int created = S::created, destroyed = S::destroyed;
     SingletonClient<S> first;
     SingletonClient<S> second;
     S* instance = first.GetInstance();
     EXPECT_EQ(second.GetInstance(), instance);
-    EXPECT_EQ(S::created, 1);
+    EXPECT_EQ(S::created, created + 1);
     ASSERT_NE(first.Cached(), nullptr);
     EXPECT_EQ(first.Cached(), second.Cached());
     EXPECT_EQ(first.Cached()->ClientCount(), 2u);
@@ -93,18 +95,18 @@ TEST(SingletonTest, TwoClientsShareAndUnregisterResetsBoth) {
     SingletonLibrary::Unregister(&Type::DeleteLibraryInstance);
     EXPECT_EQ(first.Cached(), nullptr);
     EXPECT_EQ(second.Cached(), nullptr);
-    EXPECT_EQ(S::destroyed, 1);
+    EXPECT_EQ(S::destroyed, destroyed + 1);
     EXPECT_EQ(SingletonLibrary::IndexOf(typeid(Type)), -1);
 
     // Asking again makes a new registry object and instance at a new position.
     first.GetInstance();
-    EXPECT_EQ(S::created, 2);
+    EXPECT_EQ(S::created, created + 2);
     EXPECT_GT(SingletonLibrary::IndexOf(typeid(Type)), position);
     EXPECT_EQ(first.Cached()->ClientCount(), 1u);
 
     SingletonLibrary::Unregister(&Type::DeleteLibraryInstance);
     SingletonLibrary::Unregister(&Type::DeleteLibraryInstance);  // none left: nothing happens
-    EXPECT_EQ(S::destroyed, 2);
+    EXPECT_EQ(S::destroyed, destroyed + 2);
 }
 
 TEST(SingletonTest, RemoveClientLeavesOthersAndIgnoresUnknowns) {
@@ -142,6 +144,30 @@ TEST(SingletonTest, PurgeDropsDestroyedEntriesAndClearsTheIndex) {
     EXPECT_EQ(SingletonLibrary::EntryCount(), before - 1);
     EXPECT_NE(alive.Cached(), nullptr);
     EXPECT_EQ(Alive::destroyed, 0);
+}
+
+// After a purge the live singleton is the one handed out again, and a client that leaves goes
+// from the object it joined: unregistering never reaches it, and nothing is built twice.
+TEST(SingletonTest, PurgeKeepsTheLiveInstanceAndLeavingClientsAreNeverCalled) {
+    using S = Service<8>;
+    using Type = Singleton<S>;
+    const int created = S::created, destroyed = S::destroyed;
+    SingletonClient<S> first;
+    S* instance = first.GetInstance();
+    SingletonLibrary::Purge();
+    {
+        SingletonClient<S> leaving;
+        EXPECT_EQ(leaving.GetInstance(), instance);
+        EXPECT_EQ(first.Cached()->ClientCount(), 2u);
+        SingletonLibrary::Purge();
+    }
+    EXPECT_EQ(first.Cached()->ClientCount(), 1u);
+    EXPECT_EQ(S::created, created + 1);
+
+    SingletonLibrary::Unregister(&Type::DeleteLibraryInstance);
+    SingletonLibrary::Unregister(&Type::DeleteLibraryInstance);
+    EXPECT_EQ(first.Cached(), nullptr);
+    EXPECT_EQ(S::destroyed, destroyed + 1);
 }
 
 }  // namespace
