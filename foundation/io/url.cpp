@@ -2,9 +2,11 @@
 
 #include <uriparser/Uri.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/io/native_path.h"
 #include "foundation/io/path_text.h"
@@ -65,6 +67,38 @@ std::wstring Widen(std::string_view ascii) { return std::wstring(ascii.begin(), 
 size_t FirstOf(WView url, const wchar_t* set) {
     const size_t k = url.find_first_of(set);
     return k == WView::npos ? url.size() : k;
+}
+
+// The path of a file URL, decoded segment by segment with its dot segments removed (RFC 3986
+// section 5.2.4), so an escaped dot counts as a dot. False when a segment decodes to a NUL or a
+// separator: no file here has such a name, and letting one through would cut the path short or
+// move it to another folder.
+bool DecodeFilePath(WView text, std::wstring& path) {
+    const bool absolute = !text.empty() && (text[0] == L'/' || text[0] == L'\\');
+    std::vector<std::wstring> kept;
+    bool dotAtEnd = false;
+    for (size_t start = absolute ? 1 : 0;;) {
+        const size_t end = std::min(text.find_first_of(L"/\\", start), text.size());
+        const std::string bytes =
+            PercentDecode(SystemIO::Native::ToUtf8(text.substr(start, end - start)), false);
+        if (bytes.find_first_of(std::string_view("\0/\\", 3)) != std::string::npos) return false;
+        std::wstring segment = SystemIO::Native::FromUtf8(bytes);
+        dotAtEnd = segment == L"." || segment == L"..";
+        if (segment == L"..") {
+            if (!kept.empty()) kept.pop_back();
+        } else if (!dotAtEnd) {
+            kept.push_back(std::move(segment));
+        }
+        if (end == text.size()) break;
+        start = end + 1;
+    }
+    if (dotAtEnd) kept.emplace_back();  // "a/b/.." names the folder "a/"
+    path = absolute ? L"/" : L"";
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (i > 0) path += L'/';
+        path += kept[i];
+    }
+    return true;
 }
 
 // A parsed URL that frees itself.
@@ -274,8 +308,8 @@ String ToPath(const wchar_t* url) {
     }
     if (text.empty() && host.empty()) return String();
     // Escapes and any raw characters alike go back to the bytes of the name.
-    const std::string bytes = PercentDecode(SystemIO::Native::ToUtf8(text), false);
-    std::wstring path = SystemIO::Native::FromUtf8(bytes);
+    std::wstring path;
+    if (!DecodeFilePath(text, path)) return String();
     if (!host.empty()) return S(L"//" + host + path);
     if (path.size() >= 3 && path[0] == L'/' && path[2] == L':') path.erase(0, 1);  // "/C:/x"
     return S(path);

@@ -36,7 +36,8 @@ WEXO_EXPORT String Escape(const wchar_t* url);
 WEXO_EXPORT String Combine(const wchar_t* base, const wchar_t* relative);
 // "file:///..." for an absolute path; a relative path is answered as it is.
 WEXO_EXPORT String FromPath(const wchar_t* path);
-// The path of a "file:" URL; empty for other URLs.
+// The path of a "file:" URL, dot segments (escaped or not) removed; empty for other URLs and
+// for a path whose escapes decode to a NUL or to a separator inside a name.
 WEXO_EXPORT String ToPath(const wchar_t* url);
 WEXO_EXPORT String GetScheme(const wchar_t* url);
 WEXO_EXPORT String GetHostName(const wchar_t* url);

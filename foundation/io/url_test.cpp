@@ -157,6 +157,26 @@ TEST(UrlParts, FilePathsRoundTrip) {
     EXPECT_EQ(W(Url::ToPath(L"file://")), L"");
 }
 
+// An escape that would put a NUL or a separator into a name gives no path; escaped dots are dot
+// segments and are resolved like plain ones.
+TEST(UrlParts, FileUrlEscapesCannotLeaveTheirFolder) {
+    const struct {
+        const wchar_t* url;
+        const wchar_t* path;
+    } cases[] = {
+        {L"file:///srv/www/upload%00/../../../etc/passwd", L""},
+        {L"file:///srv/www/a%2F..%2F..%2Fetc/passwd", L""},
+        {L"file:///srv/www/a%2f..", L""},
+        {L"file:///srv/www/a%5C..%5Cb", L""},
+        {L"file:///srv/www/%2e%2e/%2E%2e/etc/passwd", L"/etc/passwd"},
+        {L"file:///srv/www/./a/%2E/b/..", L"/srv/www/a/"},
+        {L"file:///../../x", L"/x"},
+        {L"file:///srv/www/plain%20name.txt", L"/srv/www/plain name.txt"},
+        {L"file:///srv/www/%2e%2efile", L"/srv/www/..file"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(W(Url::ToPath(c.url)), c.path) << c.url;
+}
+
 TEST(MimeTypes, ContentTypeParameters) {
     EXPECT_EQ(W(Mime::GetMediaType(L" text/html ; charset=\"utf-8\"")), L"text/html");
     EXPECT_EQ(W(Mime::GetCharset(L"text/html; charset=\"utf-8\"")), L"utf-8");
