@@ -246,13 +246,7 @@ void WriteUtf8(std::ostream& stream, const wchar_t* text, int length) {
     if (!text) return;
     size_t count = length < 0 ? std::char_traits<wchar_t>::length(text) : size_t(length);
     if (count == 0) return;
-    std::string bytes;
-    bytes.reserve(count);
-    for (size_t i = 0; i < count; ++i) {
-        const auto c = uint32_t(text[i]);
-        Platform::Win32::EncodeUtf8Char(Platform::Win32::IsScalarValue(c) ? c : 0xFFFD,
-                                        [&](char byte) { bytes += byte; });
-    }
+    const std::string bytes = Platform::Win32::WideToUtf8(std::wstring_view(text, count));
     stream.write(bytes.data(), std::streamsize(bytes.size()));
 }
 

@@ -1,33 +1,20 @@
 #include "foundation/core/managed_multi_language_string.h"
 
-#include <algorithm>
-
 #include "platform/clr/exception.h"
-#include "platform/win/utf16.h"
+#include "platform/clr/managed_string.h"
 
 namespace WexoInterop {
 namespace {
 
 using WexoPlatform::WexoStringW;
 
-// Managed text up to its first NUL.
+// The native calls take terminated text, so they see a managed string up to its first NUL.
 WexoStringW FromManaged(const std::u16string& text) {
-    const size_t units = std::min(text.size(), text.find(u'\0'));
-    WexoStringW out;
-    if (units == 0) return out;
-    wchar_t* buffer = out.GetBuffer(static_cast<int32_t>(units));
-    out.ReleaseBufferSetLength(
-        static_cast<int32_t>(Platform::Win32::Utf16ToWide(text.data(), units, buffer)));
-    return out;
+    return WexoStringW(Platform::Clr::FromManaged(text).c_str());
 }
 
 std::u16string ToManaged(const WexoStringW& text) {
-    std::u16string out;
-    for (const wchar_t* p = text.GetString(); *p; ++p) {
-        char16_t units[2];
-        out.append(units, Platform::Win32::WideToUtf16(*p, units));
-    }
-    return out;
+    return Platform::Clr::ToManaged(std::wstring_view(text.GetString(), size_t(text.GetLength())));
 }
 
 }  // namespace

@@ -15,11 +15,12 @@
 namespace SystemIO::Native {
 
 std::string ToUtf8(std::wstring_view text, bool keep_raw) {
+    if (!keep_raw) return Platform::Win32::WideToUtf8(text);
     std::string out;
     out.reserve(text.size());
     for (wchar_t wc : text) {
         const auto c = static_cast<char32_t>(wc);
-        if (c >= 0xDC80 && c <= 0xDCFF && keep_raw)
+        if (c >= 0xDC80 && c <= 0xDCFF)
             out += static_cast<char>(c - 0xDC00);
         else
             Platform::Win32::EncodeUtf8Char(Platform::Win32::IsScalarValue(c) ? c : 0xFFFD,
@@ -28,40 +29,20 @@ std::string ToUtf8(std::wstring_view text, bool keep_raw) {
     return out;
 }
 
+// A byte that starts no well-formed sequence stands for itself: escaped when keeping raw bytes,
+// U+FFFD otherwise, one character a byte.
 std::wstring FromUtf8(std::string_view bytes, bool keep_raw) {
     std::wstring out;
     out.reserve(bytes.size());
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const size_t n = bytes.size();
-    size_t i = 0;
-    while (i < n) {
-        const unsigned char b = p[i];
-        size_t len = 0;
-        char32_t c = 0, min = 0;
-        if (b < 0x80) {
-            out += static_cast<wchar_t>(b);
-            ++i;
-            continue;
-        } else if ((b & 0xE0) == 0xC0) {
-            len = 2, c = b & 0x1F, min = 0x80;
-        } else if ((b & 0xF0) == 0xE0) {
-            len = 3, c = b & 0x0F, min = 0x800;
-        } else if ((b & 0xF8) == 0xF0) {
-            len = 4, c = b & 0x07, min = 0x10000;
-        }
-        bool ok = len != 0 && i + len <= n;
-        for (size_t k = 1; ok && k < len; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80)
-                ok = false;
-            else
-                c = (c << 6) | (p[i + k] & 0x3F);
-        }
-        if (ok && (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) ok = false;
-        if (ok) {
-            out += static_cast<wchar_t>(c);
-            i += len;
+    for (size_t i = 0; i < bytes.size();) {
+        const Platform::Win32::Utf8Char d =
+            Platform::Win32::DecodeUtf8Char(p + i, bytes.size() - i);
+        if (d.valid) {
+            out += static_cast<wchar_t>(d.c);
+            i += d.length;
         } else {
-            out += keep_raw ? static_cast<wchar_t>(0xDC00 + b) : static_cast<wchar_t>(0xFFFD);
+            out += keep_raw ? static_cast<wchar_t>(0xDC00 + p[i]) : static_cast<wchar_t>(0xFFFD);
             ++i;
         }
     }

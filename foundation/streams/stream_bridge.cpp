@@ -6,35 +6,22 @@
 #include <exception>
 
 #include "platform/clr/exception.h"
-#include "platform/win/codepage.h"
-#include "platform/win/utf16.h"
+#include "platform/clr/managed_string.h"
+#include "platform/win/utf8.h"
 
 namespace WexoInterop {
 
 namespace {
 
-WexoPlatform::WexoStringT<wchar_t> ToWide(const std::u16string& text) {
-    std::vector<wchar_t> wide(text.size() + 1);
-    const size_t n = Platform::Win32::Utf16ToWide(text.data(), text.size(), wide.data());
-    return WexoPlatform::WexoStringT<wchar_t>(wide.data(), int32_t(n));
+using WexoPlatform::WexoStringW;
+
+WexoStringW ToWide(const std::u16string& text) {
+    const std::wstring wide = Platform::Clr::FromManaged(text);
+    return WexoStringW(wide.data(), int32_t(wide.size()));
 }
 
-std::u16string ToManaged(const WexoPlatform::WexoStringT<wchar_t>& text) {
-    std::u16string out;
-    for (int32_t i = 0; i < text.GetLength(); ++i) {
-        char16_t units[2];
-        out.append(units, size_t(Platform::Win32::WideToUtf16(text[i], units)));
-    }
-    return out;
-}
-
-// Texts of std::exception are UTF-8 on this platform.
-std::u16string FromUtf8(const char* text) {
-    const int length = int(std::strlen(text));
-    const int needed = MultiByteToWideChar(CP_UTF8, 0, text, length, nullptr, 0);
-    std::vector<wchar_t> wide(size_t(needed) + 1);
-    const int n = MultiByteToWideChar(CP_UTF8, 0, text, length, wide.data(), needed);
-    return ToManaged(WexoPlatform::WexoStringT<wchar_t>(wide.data(), n));
+std::u16string ToManaged(const WexoStringW& text) {
+    return Platform::Clr::ToManaged(std::wstring_view(text.GetString(), size_t(text.GetLength())));
 }
 
 void CheckRange(const std::vector<uint8_t>& buffer, int32_t offset, int32_t count) {
@@ -65,7 +52,8 @@ HRESULT ManagedStreamWrapper::Guarded(Body&& body) {
     } catch (const Platform::Clr::Exception& e) {
         KeepMessage(e.Message());
     } catch (const std::exception& e) {
-        KeepMessage(FromUtf8(e.what()));
+        // Texts of std::exception are UTF-8 on this platform.
+        KeepMessage(Platform::Clr::ToManaged(Platform::Win32::Utf8ToWide(e.what())));
     }
     return E_FAIL;
 }

@@ -1,6 +1,5 @@
 #include "foundation/strings/string_format.h"
 
-#include <locale.h>
 
 #include <algorithm>
 #include <climits>
@@ -12,6 +11,7 @@
 #include <type_traits>
 
 #include "foundation/strings/wexo_string.h"
+#include "platform/win/c_locale.h"
 #include "platform/win/codepage.h"
 
 namespace WexoPlatform::details {
@@ -255,21 +255,6 @@ private:
     T* out_;
     int64_t room_;
     int64_t count_ = 0;
-};
-
-// Number text never follows the process locale.
-locale_t CLocale() {
-    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    return locale;
-}
-
-class ScopedCLocale {
-public:
-    ScopedCLocale() : old_(uselocale(CLocale())) {}
-    ~ScopedCLocale() { uselocale(old_); }
-
-private:
-    locale_t old_;
 };
 
 // Formats one number with snprintf (flags and precision, no width) and pads it to the width
@@ -584,7 +569,7 @@ bool Formatter<T>::Emit(S& sink) const {
             case 'G':
             case 'a':
             case 'A': {
-                ScopedCLocale c;
+                Platform::Win32::ScopedCLocale c;
                 // A precision of -1 lets snprintf apply its own default.
                 if (d.size == Size::LongDouble) {
                     BuildSpec(spec, d, "L", d.conv);

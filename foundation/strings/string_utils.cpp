@@ -1,7 +1,6 @@
 #include "foundation/strings/string_utils.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 32
-#include <locale.h>
 #include <pcre2.h>
 
 #include <climits>
@@ -11,6 +10,8 @@
 #include <cstring>
 #include <cwchar>
 #include <regex>
+
+#include "platform/win/c_locale.h"
 
 namespace WexoUtils::String {
 namespace {
@@ -32,11 +33,6 @@ int ToInt(const T* p) {
     }
     if (negative) return value > INT_MAX ? INT_MIN : static_cast<int>(-value);
     return value > INT_MAX ? INT_MAX : static_cast<int>(value);
-}
-
-locale_t CLocale() {
-    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    return locale;
 }
 
 }  // namespace
@@ -164,17 +160,20 @@ double DblFromString(const WexoStringW& text) {
     const wchar_t* p = text.GetString();
     std::string ascii;
     for (; *p && static_cast<uint32_t>(*p) < 0x80; ++p) ascii += static_cast<char>(*p);
-    return strtod_l(ascii.c_str(), nullptr, CLocale());
+    const Platform::Win32::ScopedCLocale c;
+    return std::strtod(ascii.c_str(), nullptr);
 }
 
 WexoStringA DblToString(double value) {
     if (std::isnan(value)) return WexoStringA("NaN");
     if (std::isinf(value)) return WexoStringA(value < 0 ? "-Infinity" : "Infinity");
     if (value == 0) return WexoStringA("0");
-    locale_t old = uselocale(CLocale());
     char text[32];
-    const int n = std::snprintf(text, sizeof text, "%.15G", value);
-    uselocale(old);
+    int n;
+    {
+        const Platform::Win32::ScopedCLocale c;
+        n = std::snprintf(text, sizeof text, "%.15G", value);
+    }
     return WexoStringA(text, n);
 }
 

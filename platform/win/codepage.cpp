@@ -14,8 +14,10 @@
 
 namespace {
 
+using Platform::Win32::DecodeUtf8Char;
 using Platform::Win32::EncodeUtf8Char;
 using Platform::Win32::IsScalarValue;
+using Platform::Win32::Utf8Char;
 
 std::atomic<UINT> g_ansiCodePage{CP_UTF8};
 
@@ -103,54 +105,11 @@ int Finish(const Sink<C>& sink) {
 // Each maximal ill-formed subsequence gives one U+FFFD. Answers false at the first ill-formed
 // sequence when strict.
 bool DecodeUtf8(const unsigned char* s, size_t n, bool strict, Sink<wchar_t>& out) {
-    size_t i = 0;
-    while (i < n && !out.Stopped()) {
-        unsigned b0 = s[i];
-        if (b0 < 0x80) {
-            out.Put(static_cast<wchar_t>(b0));
-            ++i;
-            continue;
-        }
-        int need;
-        uint32_t cp;
-        unsigned lo = 0x80, hi = 0xBF;
-        if (b0 >= 0xC2 && b0 <= 0xDF) {
-            need = 1;
-            cp = b0 & 0x1F;
-        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-            need = 2;
-            cp = b0 & 0x0F;
-            if (b0 == 0xE0) lo = 0xA0;
-            if (b0 == 0xED) hi = 0x9F;  // no surrogates
-        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-            need = 3;
-            cp = b0 & 0x07;
-            if (b0 == 0xF0) lo = 0x90;
-            if (b0 == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
-        } else {
-            if (strict) return false;
-            out.Put(kReplacement);
-            ++i;
-            continue;
-        }
-        size_t j = i + 1;
-        bool ok = true;
-        for (int k = 0; k < need; ++k, ++j) {
-            if (j >= n || s[j] < lo || s[j] > hi) {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (s[j] & 0x3F);
-            lo = 0x80;
-            hi = 0xBF;
-        }
-        if (!ok) {
-            if (strict) return false;
-            out.Put(kReplacement);
-        } else {
-            out.Put(static_cast<wchar_t>(cp));
-        }
-        i = j;
+    for (size_t i = 0; i < n && !out.Stopped();) {
+        const Utf8Char d = DecodeUtf8Char(s + i, n - i);
+        if (!d.valid && strict) return false;
+        out.Put(static_cast<wchar_t>(d.c));
+        i += d.length;
     }
     return true;
 }

@@ -29,6 +29,7 @@ TEST(Utf16, EncodesOneCharacter) {
         {static_cast<wchar_t>(0x10000), u"\xD800\xDC00"},
         {static_cast<wchar_t>(0x10FFFF), u"\xDBFF\xDFFF"},
         {static_cast<wchar_t>(0x110000), u"\xFFFD"},
+        {static_cast<wchar_t>(0xDC00), u"\xFFFD"},  // a lone surrogate never reaches the units
     };
     for (const auto& c : cases) {
         char16_t units[2];
