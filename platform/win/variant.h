@@ -9,8 +9,6 @@
 
 using VARTYPE = uint16_t;
 using VARIANT_BOOL = int16_t;
-using SHORT = int16_t;
-using USHORT = uint16_t;
 using FLOAT = float;
 using DOUBLE = double;
 
