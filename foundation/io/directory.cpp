@@ -10,6 +10,7 @@
 #include "foundation/io/native_path.h"
 #include "foundation/io/path.h"
 #include "foundation/io/path_text.h"
+#include "platform/win/file_api.h"
 #include "platform/win/file_share.h"
 #include "platform/win/last_error.h"
 
@@ -118,7 +119,7 @@ bool Delete(const wchar_t* path, bool force) { return DeleteContents(path, force
 bool Move(const wchar_t* from, const wchar_t* to) {
     const std::string source = NativePath(V(from)), target = NativePath(V(to));
     if (!IsFolder(source) || target.empty() || IsFolder(target)) return false;
-    if (rename(source.c_str(), target.c_str()) == 0) return true;
+    if (Platform::Win32::RenamePath(source.c_str(), target.c_str()) == 0) return true;
     if (errno != EXDEV) return Report(false);
     struct stat st;
     if (lstat(target.c_str(), &st) == 0) {

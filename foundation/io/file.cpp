@@ -13,6 +13,7 @@
 #include "foundation/io/path.h"
 #include "foundation/io/path_text.h"
 #include "foundation/io/shortcut.h"
+#include "platform/win/file_api.h"
 #include "platform/win/file_share.h"
 #include "platform/win/last_error.h"
 
@@ -53,6 +54,11 @@ bool WriteNewFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     return close(fd) == 0 && ok;
 }
 
+bool Fail(DWORD code) {
+    SetLastError(code);
+    return false;
+}
+
 int64_t FileTimeOf(const struct timespec& t) {
     constexpr int64_t kEpochDifference = 11644473600LL;  // seconds from 1601 to 1970
     return (t.tv_sec + kEpochDifference) * 10000000LL + t.tv_nsec / 100;
@@ -61,13 +67,13 @@ int64_t FileTimeOf(const struct timespec& t) {
 // Moves a file over another. Across file systems the bytes go to a temporary file beside the
 // target first, so the target is replaced whole or not at all.
 bool MoveOver(const std::string& from, const std::string& to, const std::wstring& to_wide) {
-    if (rename(from.c_str(), to.c_str()) == 0) return true;
+    if (Platform::Win32::RenamePath(from.c_str(), to.c_str()) == 0) return true;
     if (errno != EXDEV) return false;
     const String temp = Path::GetTempFileName(Path::GetFolderName(to_wide.c_str()).GetString());
     if (temp.IsEmpty()) return false;
     const std::string temp_native = Native::ToUtf8(V(temp));
     if (!Native::CopyFileBytes(from, temp_native, true) ||
-        rename(temp_native.c_str(), to.c_str()) != 0) {
+        Platform::Win32::RenamePath(temp_native.c_str(), to.c_str()) != 0) {
         const int err = errno;
         unlink(temp_native.c_str());
         errno = err;
@@ -139,30 +145,40 @@ bool ReplaceWithBackup(const wchar_t* new_file, const wchar_t* target, int backu
     const std::string new_native = NativePath(V(new_file));
     const unsigned target_attributes = Native::AttributesOf(target_native);
     const unsigned new_attributes = Native::AttributesOf(new_native);
-    if (target_attributes == INVALID_FILE_ATTRIBUTES ||
-        (target_attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0 ||
-        new_attributes == INVALID_FILE_ATTRIBUTES ||
+    if (target_attributes == INVALID_FILE_ATTRIBUTES || new_attributes == INVALID_FILE_ATTRIBUTES)
+        return Fail(ERROR_FILE_NOT_FOUND);
+    if ((target_attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0 ||
         (new_attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-        return false;
+        return Fail(ERROR_ACCESS_DENIED);
 
     std::string backup;
     bool made = false, deleted_old = false;
+    // Why the last usable name gave no backup; the answer when none does.
+    DWORD reason = ERROR_INVALID_NAME;
     for (int index = 0; index < backup_count && !made; ++index) {
         const String b = name(index);
         if (b.IsEmpty()) continue;
         const std::string candidate = NativePath(V(b));
         const unsigned attributes = Native::AttributesOf(candidate);
         if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            if (attributes & FILE_ATTRIBUTE_READONLY) continue;
-            if (unlink(candidate.c_str()) != 0) continue;
+            if (attributes & FILE_ATTRIBUTE_READONLY) {
+                reason = ERROR_ACCESS_DENIED;
+                continue;
+            }
+            if (unlink(candidate.c_str()) != 0) {
+                reason = Platform::Win32::ErrorFromErrno(errno);
+                continue;
+            }
             deleted_old = true;
         }
         if (Native::CopyFileBytes(target_native, candidate, true)) {
             backup = candidate;
             made = true;
+        } else {
+            reason = Platform::Win32::ErrorFromErrno(errno);
         }
     }
-    if (backup_count > 0 && !made) return false;
+    if (backup_count > 0 && !made) return Fail(reason);
 
     struct stat st;
     if (stat(new_native.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0)

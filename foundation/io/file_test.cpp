@@ -23,7 +23,9 @@
 #include "foundation/io/wildcard.h"
 #include "platform/win/file_share.h"
 #include "platform/win/last_error.h"
+#include "tests/child_process.h"
 #include "tests/current_folder.h"
+#include "tests/file_faults.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -370,6 +372,118 @@ TEST_F(Folders, ReplaceWithBackupAcrossFileSystems) {
     EXPECT_EQ(Ws(Directory::GetEntries(Root().c_str(), false)),
               (std::vector<std::wstring>{target.wstring()}));  // no temporary file left
     fs::remove_all(pattern);
+}
+
+std::string Pattern(size_t size, char seed) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(seed + i * 7 + (i >> 10));
+    return bytes;
+}
+
+// A disk that fails at any byte of the backup copy or of the copy across file systems: the
+// replace fails with the reason, the target keeps its bytes, no copy is left behind, and once
+// the disk works the same call completes it.
+TEST_F(Folders, ReplaceWithBackupOnAFailingDiskKeepsTheTargetAndSaysWhy) {
+    const std::string old_bytes = Pattern(10000, 'o'), new_bytes = Pattern(20000, 'n');
+    const struct {
+        uint64_t budget;
+        int renames;  // renames that fail as between two file systems
+        int error;
+        DWORD reason;
+    } cases[] = {
+        {0, 0, ENOSPC, ERROR_DISK_FULL},        {1, 0, ENOSPC, ERROR_DISK_FULL},
+        {9999, 0, ENOSPC, ERROR_DISK_FULL},     {10000, 1, ENOSPC, ERROR_DISK_FULL},
+        {10001, 1, ENOSPC, ERROR_DISK_FULL},    {29999, 1, ENOSPC, ERROR_DISK_FULL},
+        {4096, 0, EDQUOT, ERROR_DISK_FULL},     {0, 0, EROFS, ERROR_WRITE_PROTECT},
+        {10000, 1, EROFS, ERROR_WRITE_PROTECT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "budget " << c.budget << " renames " << c.renames << " errno " << c.error);
+        WexoTest::TempDir tree;
+        const fs::path target = tree.Write("doc.txt", old_bytes);
+        const fs::path fresh = tree.Write("new", new_bytes);
+        const fs::path backup = tree.path() / "doc.bak";
+        const auto names = [&](int) { return String(backup.wstring().c_str()); };
+        {
+            WexoTest::FileFaults faults;
+            faults.byteBudget = c.budget;
+            faults.crossDeviceRenames = c.renames;
+            faults.writeError = c.error;
+            SetLastError(ERROR_SUCCESS);
+            EXPECT_FALSE(File::ReplaceWithBackup(fresh.wstring().c_str(), target.wstring().c_str(),
+                                                 1, names));
+            EXPECT_EQ(GetLastError(), c.reason);
+        }
+        EXPECT_EQ(Read(target), old_bytes);
+        EXPECT_EQ(Read(fresh), new_bytes);
+        EXPECT_FALSE(fs::exists(backup));
+        EXPECT_EQ(std::distance(fs::directory_iterator(tree.path()), fs::directory_iterator()), 2);
+
+        EXPECT_TRUE(
+            File::ReplaceWithBackup(fresh.wstring().c_str(), target.wstring().c_str(), 1, names));
+        EXPECT_EQ(Read(target), new_bytes);
+        EXPECT_EQ(Read(backup), old_bytes);
+    }
+}
+
+// The same on a real file system that is full: a small tmpfs, where the system lets the test
+// mount one.
+TEST_F(Folders, ReplaceWithBackupOnAFullFileSystem) {
+    const fs::path disk = dir.path() / "disk";
+    fs::create_directory(disk);
+    const std::string answer = WexoTest::RunOnSmallTmpfs(disk, 128 * 1024, [&]() -> std::string {
+        const std::string old_bytes = Pattern(40000, 'o'), new_bytes = Pattern(20000, 'n');
+        const fs::path target = disk / "doc.txt", fresh = disk / "new", filler = disk / "filler";
+        const fs::path backup = disk / "doc.bak";
+        std::ofstream(target, std::ios::binary) << old_bytes;
+        std::ofstream(fresh, std::ios::binary) << new_bytes;
+        std::ofstream(filler, std::ios::binary) << Pattern(60000, 'f');
+        const auto names = [&](int) { return String(backup.wstring().c_str()); };
+        SetLastError(ERROR_SUCCESS);
+        if (File::ReplaceWithBackup(fresh.wstring().c_str(), target.wstring().c_str(), 1, names))
+            return "replaced with no room for the backup";
+        if (GetLastError() != ERROR_DISK_FULL) return "reason " + std::to_string(GetLastError());
+        if (Read(target) != old_bytes || Read(fresh) != new_bytes) return "a file changed";
+        if (fs::exists(backup)) return "a partial backup was left";
+        fs::remove(filler);
+        if (!File::ReplaceWithBackup(fresh.wstring().c_str(), target.wstring().c_str(), 1, names))
+            return "the retry failed";
+        if (Read(target) != new_bytes || Read(backup) != old_bytes) return "wrong bytes";
+        return {};
+    });
+    if (WexoTest::IsSkip(answer)) GTEST_SKIP() << answer;
+    EXPECT_EQ(answer, "");
+}
+
+// Each refusal names its reason too.
+TEST_F(Folders, ReplaceWithBackupRefusalsSayWhy) {
+    const fs::path target = dir.Write("doc.txt", "old");
+    const fs::path fresh = dir.Write("new", "new");
+    const fs::path locked = dir.Write("locked.bak", "locked");
+    MakeReadOnly(locked);
+    const auto lockedName = [&](int) { return String(locked.wstring().c_str()); };
+    const auto noName = [](int) { return String(); };
+    const struct {
+        const char* name;
+        std::wstring from, to;
+        int count;
+        File::BackupName names;
+        DWORD reason;
+    } cases[] = {
+        {"missing target", fresh.wstring(), At(L"none"), 0, {}, ERROR_FILE_NOT_FOUND},
+        {"missing new file", At(L"none"), target.wstring(), 0, {}, ERROR_FILE_NOT_FOUND},
+        {"folder as target", fresh.wstring(), Root(), 0, {}, ERROR_ACCESS_DENIED},
+        {"read-only backup", fresh.wstring(), target.wstring(), 1, lockedName, ERROR_ACCESS_DENIED},
+        {"no backup name", fresh.wstring(), target.wstring(), 2, noName, ERROR_INVALID_NAME},
+    };
+    for (const auto& c : cases) {
+        SetLastError(ERROR_SUCCESS);
+        EXPECT_FALSE(File::ReplaceWithBackup(c.from.c_str(), c.to.c_str(), c.count, c.names))
+            << c.name;
+        EXPECT_EQ(GetLastError(), c.reason) << c.name;
+        EXPECT_EQ(Read(target), "old") << c.name;
+    }
 }
 
 // A link as a Windows system writes it: an item id list (skipped here), and a LinkInfo block

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "platform/win/file_api.h"
 #include "platform/win/file_share.h"
 #include "platform/win/utf8.h"
 
@@ -80,8 +81,9 @@ bool ListFolder(const std::string& folder, std::vector<std::wstring>& names) {
 bool WriteAll(int fd, const void* data, size_t size) {
     const char* bytes = static_cast<const char*>(data);
     while (size > 0) {
-        const ssize_t n = write(fd, bytes, size);
+        const ssize_t n = Platform::Win32::WriteDescriptor(fd, bytes, size);
         if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = EIO;  // no progress and no reason given
         if (n <= 0) return false;
         bytes += n;
         size -= static_cast<size_t>(n);
@@ -92,7 +94,8 @@ bool WriteAll(int fd, const void* data, size_t size) {
 namespace {
 
 bool CopyData(int in, int out) {
-    bool fallback = false;
+    // A fault hook must see every byte, which only the plain writes pass it.
+    bool fallback = Platform::Win32::GetFileFaultHook() != nullptr;
     for (;;) {
         if (!fallback) {
             const ssize_t n = copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
@@ -119,10 +122,14 @@ bool CopyFileBytes(const std::string& from, const std::string& to, bool overwrit
     const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return false;
     struct stat st;
-    if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    // Every failure carries its reason, also for a source that is not a regular file.
+    const int bad = fstat(in, &st) != 0   ? errno
+                    : S_ISREG(st.st_mode) ? 0
+                    : S_ISDIR(st.st_mode) ? EISDIR
+                                          : EINVAL;
+    if (bad != 0) {
         close(in);
-        errno = err;
+        errno = bad;
         return false;
     }
     struct stat existing;

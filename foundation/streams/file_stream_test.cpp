@@ -5,10 +5,15 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
+#include "foundation/streams/mem_stream.h"
 #include "foundation/text/conversions.h"
 #include "platform/win/last_error.h"
+#include "tests/child_process.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -75,6 +80,39 @@ TEST_F(FileStreamTest, OpenFailureLeavesTheErrorAndAnEmptyHandle) {
     EXPECT_FALSE(FileStream::Open(WidePath(existing).c_str(), GENERIC_WRITE, 0, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL));
     EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
+}
+
+// A copy into a file on a full file system (a small tmpfs, where the system lets the test mount
+// one) counts the bytes that reached the file; after space is freed, copying the rest from there
+// leaves exactly the source in the file.
+TEST_F(FileStreamTest, CopyOntoAFullFileSystemCountsWhatArrived) {
+    const std::filesystem::path disk = dir_.path() / "disk";
+    std::filesystem::create_directory(disk);
+    const std::string answer = WexoTest::RunOnSmallTmpfs(disk, 128 * 1024, [&]() -> std::string {
+        std::vector<uint8_t> data(100000);
+        for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + (i >> 9));
+        const std::filesystem::path filler = disk / "filler", file = disk / "copy";
+        std::ofstream(filler, std::ios::binary) << std::string(40000, 'f');
+        Stream source = WexoUtils::MemStream::CreateOnBytes(data.data(), data.size());
+        uint64_t copied = 0;
+        {
+            Stream target = OpenReadWrite(file);
+            if (source.CopyTo(target, &copied)) return "copied onto a full disk";
+            if (copied != std::filesystem::file_size(file))
+                return "counted " + std::to_string(copied) + " of " +
+                       std::to_string(std::filesystem::file_size(file));
+            std::filesystem::remove(filler);
+            uint64_t rest = 0;
+            if (source.Seek(static_cast<int64_t>(copied), STREAM_SEEK_SET) != copied ||
+                !source.CopyTo(target, &rest) || copied + rest != data.size())
+                return "the retry failed";
+        }
+        std::ifstream in(file, std::ios::binary);
+        const std::vector<uint8_t> stored{std::istreambuf_iterator<char>(in), {}};
+        return stored == data ? "" : "the file holds other bytes";
+    });
+    if (WexoTest::IsSkip(answer)) GTEST_SKIP() << answer;
+    EXPECT_EQ(answer, "");
 }
 
 TEST_F(FileStreamTest, SeekOriginsAndUnknownOrigin) {

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -170,7 +172,8 @@ BOOL WriteFile(HANDLE file, const void* buffer, DWORD toWrite, DWORD* written, v
     }
     DWORD total = 0;
     while (total < toWrite) {
-        const ssize_t n = ::write(f->fd, static_cast<const char*>(buffer) + total, toWrite - total);
+        const ssize_t n = Platform::Win32::WriteDescriptor(
+            f->fd, static_cast<const char*>(buffer) + total, toWrite - total);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             if (written) *written = total;
@@ -298,6 +301,41 @@ namespace Platform::Win32 {
 int FileDescriptor(HANDLE file) {
     if (file == nullptr || file == INVALID_HANDLE_VALUE) return -1;
     return static_cast<FileObject*>(file)->fd;
+}
+
+namespace {
+
+std::atomic<FileFaultHook> g_fileFaultHook{nullptr};
+
+// The errno value the hook answers for a call, 0 when it may run.
+int FaultOf(FileCall call, size_t& size) {
+    const FileFaultHook hook = g_fileFaultHook.load(std::memory_order_acquire);
+    return hook ? hook(call, size) : 0;
+}
+
+}  // namespace
+
+void SetFileFaultHook(FileFaultHook hook) {
+    g_fileFaultHook.store(hook, std::memory_order_release);
+}
+
+FileFaultHook GetFileFaultHook() { return g_fileFaultHook.load(std::memory_order_acquire); }
+
+ssize_t WriteDescriptor(int fd, const void* data, size_t size) {
+    if (const int err = FaultOf(FileCall::Write, size)) {
+        errno = err;
+        return -1;
+    }
+    return ::write(fd, data, size);
+}
+
+int RenamePath(const char* from, const char* to) {
+    size_t unused = 0;
+    if (const int err = FaultOf(FileCall::Rename, unused)) {
+        errno = err;
+        return -1;
+    }
+    return ::rename(from, to);
 }
 
 }  // namespace Platform::Win32

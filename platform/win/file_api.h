@@ -3,6 +3,9 @@
 // file_share.h. Duplicated handles share one open file and so one file position.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/export.h"
@@ -67,5 +70,17 @@ namespace Platform::Win32 {
 
 // The descriptor behind a file handle, -1 for an invalid one.
 WEXO_EXPORT int FileDescriptor(HANDLE file);
+
+// The file-system calls that can be made to fail on purpose.
+enum class FileCall { Write, Rename };
+// Consulted before each write of file bytes (WriteFile, WriteDescriptor) and each rename
+// (RenamePath): answers an errno value to fail the call with, or 0 to let it run, and may
+// shorten a write's size. Empty by default; tests set it to play a full or failing disk.
+using FileFaultHook = int (*)(FileCall call, size_t& size);
+WEXO_EXPORT void SetFileFaultHook(FileFaultHook hook);
+WEXO_EXPORT FileFaultHook GetFileFaultHook();
+// write(2) and rename(2) through the fault hook; -1 with errno set on failure.
+WEXO_EXPORT ssize_t WriteDescriptor(int fd, const void* data, size_t size);
+WEXO_EXPORT int RenamePath(const char* from, const char* to);
 
 }  // namespace Platform::Win32
