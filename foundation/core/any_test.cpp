@@ -28,13 +28,17 @@ std::size_t HeapBytes() {
 }
 }  // namespace
 
-// Stand-ins for the JSON values and the sign-in handler that the cloud layer brings.
-namespace Json {
-enum NullType : std::int32_t { Null = 0, Other = 5 };
+// Kinds of held types whose comparison a trait chooses: an enumeration, a pointer compared by
+// address, and a heap-held list compared by its own == only.
+enum class TestEnum : std::int32_t { Zero = 0, Five = 5 };
 
-struct Array {
+struct TestHandler {
+    virtual ~TestHandler() = default;
+};
+
+struct EqualOnlyList {
     std::vector<WexoUtils::Any> items;
-    friend bool operator==(const Array& a, const Array& b) {
+    friend bool operator==(const EqualOnlyList& a, const EqualOnlyList& b) {
         if (a.items.size() != b.items.size()) return false;
         for (std::size_t i = 0; i < a.items.size(); ++i)
             if (!(a.items[i] == b.items[i])) return false;
@@ -42,34 +46,12 @@ struct Array {
     }
 };
 
-struct Object {
-    std::vector<std::pair<std::wstring, WexoUtils::Any>> members;
-    friend bool operator==(const Object& a, const Object& b) {
-        if (a.members.size() != b.members.size()) return false;
-        for (std::size_t i = 0; i < a.members.size(); ++i)
-            if (a.members[i].first != b.members[i].first ||
-                !(a.members[i].second == b.members[i].second))
-                return false;
-        return true;
-    }
-};
-}  // namespace Json
-
-namespace WexoCloud {
-struct IAuthHandler {
-    virtual ~IAuthHandler() = default;
-};
-}  // namespace WexoCloud
-
 template <>
-struct WexoUtils::AnyTraits<Json::NullType> : WexoUtils::AnyEnumComparison<Json::NullType> {};
+struct WexoUtils::AnyTraits<TestEnum> : WexoUtils::AnyEnumComparison<TestEnum> {};
 template <>
-struct WexoUtils::AnyTraits<Json::Object> : WexoUtils::AnyEqualityOnly<Json::Object> {};
+struct WexoUtils::AnyTraits<EqualOnlyList> : WexoUtils::AnyEqualityOnly<EqualOnlyList> {};
 template <>
-struct WexoUtils::AnyTraits<Json::Array> : WexoUtils::AnyEqualityOnly<Json::Array> {};
-template <>
-struct WexoUtils::AnyTraits<WexoCloud::IAuthHandler*>
-    : WexoUtils::AnyAddressComparison<WexoCloud::IAuthHandler*> {};
+struct WexoUtils::AnyTraits<TestHandler*> : WexoUtils::AnyAddressComparison<TestHandler*> {};
 
 namespace {
 
@@ -84,7 +66,7 @@ struct Small {
     int a, b;
 };
 
-WexoCloud::IAuthHandler g_handlers[2];
+TestHandler g_handlers[2];
 
 GUID MakeGuid(std::uint32_t d1) { return GUID{d1, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}}; }
 
@@ -123,14 +105,12 @@ WEXO_ROW(long, -(1L << 40), 1L << 40, true, true, false, true)
 WEXO_ROW(double, -0.5, 2.25, true, true, false, true)
 WEXO_ROW(WexoUtils::Time, WexoUtils::Time::FromTicks(5), WexoUtils::Time::FromTicks(-1), true, true,
          false, true)
-WEXO_ROW(Json::NullType, Json::Null, Json::Other, true, true, true, true)
-WEXO_ROW(WexoCloud::IAuthHandler*, &g_handlers[0], &g_handlers[1], true, true, false, true)
+WEXO_ROW(TestEnum, TestEnum::Zero, TestEnum::Five, true, true, true, true)
+WEXO_ROW(TestHandler*, &g_handlers[0], &g_handlers[1], true, true, false, true)
 WEXO_ROW(GUID, MakeGuid(1), MakeGuid(2), true, true, false, false)
 WEXO_ROW(std::vector<int>, (std::vector<int>{1, 2}), (std::vector<int>{1, 2, 0}), true, true, false,
          false)
-WEXO_ROW(Json::Object, (Json::Object{{{L"a", Any(1)}}}), (Json::Object{{{L"a", Any(2)}}}), true,
-         false, false, false)
-WEXO_ROW(Json::Array, (Json::Array{{Any(1), Any(2.0)}}), (Json::Array{{Any(1)}}), true, false,
+WEXO_ROW(EqualOnlyList, (EqualOnlyList{{Any(1), Any(2.0)}}), (EqualOnlyList{{Any(1)}}), true, false,
          false, false)
 WEXO_ROW(Rect, (Rect{1, 2, 3, 4}), (Rect{5, 6, 7, 8}), false, false, false, false)
 WEXO_ROW(Small, (Small{1, 2}), (Small{3, 4}), false, false, false, true)
@@ -141,9 +121,8 @@ class AnyTypeTable : public ::testing::Test {};
 
 using HeldTypes =
     ::testing::Types<String, std::vector<String>, WexoUtils::Guid, std::vector<WexoUtils::Guid>,
-                     MultiLanguageString, bool, int, long, double, WexoUtils::Time, Json::NullType,
-                     WexoCloud::IAuthHandler*, GUID, std::vector<int>, Json::Object, Json::Array,
-                     Rect, Small>;
+                     MultiLanguageString, bool, int, long, double, WexoUtils::Time, TestEnum,
+                     TestHandler*, GUID, std::vector<int>, EqualOnlyList, Rect, Small>;
 TYPED_TEST_SUITE(AnyTypeTable, HeldTypes);
 
 TYPED_TEST(AnyTypeTable, CopyMoveAssignCompare) {
@@ -364,18 +343,6 @@ TEST(AnyTest, InPlaceValuesAllocateNothing) {
     EXPECT_GT(oneGuid, inPlace);
     EXPECT_EQ(twoGuids - oneGuid, oneGuid - inPlace);
     EXPECT_EQ(afterReuse, twoGuids);
-}
-
-TEST(AnyTest, JsonValuesNestAndCompareMemberByMember) {
-    Json::Object inner{{{L"n", Any(Json::Null)}}};
-    Json::Array array{{Any(inner), Any(1.0)}};
-    Any a(array), b(array);
-    EXPECT_TRUE(a == b);
-    b.Get<Json::Array>().items[0].Get<Json::Object>().members[0].first = L"m";
-    EXPECT_FALSE(a == b);
-    // The value inside the array compares by its own trait: 1.0 is not 1.
-    Json::Array ints{{Any(inner), Any(1)}};
-    EXPECT_FALSE(a == Any(ints));
 }
 
 }  // namespace

@@ -1,0 +1,523 @@
+#include "cloud/json/json.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <type_traits>
+
+#include "foundation/text/conversions.h"
+#include "platform/win/codepage.h"
+
+namespace Json {
+
+using WexoUtils::Any;
+using NarrowString = WexoPlatform::WexoStringT<char>;
+
+namespace {
+
+// Fraction digits past this many are dropped: more cannot change a double, and 10^count would
+// overflow to infinity and turn the fraction into NaN.
+constexpr int kMaxFractionDigits = 300;
+
+bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r'; }
+bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+
+int HexValue(wchar_t c) {
+    if (c >= L'0' && c <= L'9') return c - L'0';
+    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+    return -1;
+}
+
+int ToPosition(std::size_t offset) {
+    return offset > static_cast<std::size_t>(std::numeric_limits<int>::max())
+               ? std::numeric_limits<int>::max()
+               : static_cast<int>(offset);
+}
+
+// One parse over a NUL-terminated text; `at` is the offset of the next character.
+class Reader {
+public:
+    Reader(const wchar_t* text, std::size_t at) : m_text(text), m_at(at) {}
+
+    std::size_t At() const { return m_at; }
+
+    void SkipBlanks() {
+        while (IsBlank(m_text[m_at])) ++m_at;
+    }
+
+    bool Value(Any& out) {
+        SkipBlanks();
+        switch (m_text[m_at]) {
+            case L'{':
+                out = Object();
+                return ObjectBody(out.Get<Object>());
+            case L'[':
+                out = Array();
+                return ArrayBody(out.Get<Array>());
+            case L'"': {
+                String text;
+                if (!StringBody(text)) return false;
+                out = std::move(text);
+                return true;
+            }
+            case L't':
+            case L'T':
+                return Literal(L"true", out, true);
+            case L'f':
+            case L'F':
+                return Literal(L"false", out, false);
+            case L'n':
+            case L'N':
+                return Literal(L"null", out, Null);
+            default:
+                if (m_text[m_at] == L'-' || IsDigit(m_text[m_at])) {
+                    double number;
+                    if (!NumberBody(number)) return false;
+                    out = number;
+                    return true;
+                }
+                return false;
+        }
+    }
+
+    bool ObjectBody(Object& target) {
+        if (!Enter()) return false;
+        ++m_at;
+        for (;;) {
+            SkipBlanks();
+            const wchar_t c = m_text[m_at];
+            if (c == L'"') {
+                String key;
+                if (!StringBody(key)) return false;
+                SkipBlanks();
+                if (m_text[m_at] != L':') return false;
+                ++m_at;
+                auto value = std::make_unique<Any>();
+                if (!Value(*value)) return false;
+                target.Insert(key, std::move(value));
+            } else if (c == L',') {
+                ++m_at;
+            } else if (c == L'}') {
+                ++m_at;
+                return Leave();
+            } else {
+                return false;
+            }
+        }
+    }
+
+    bool ArrayBody(Array& target) {
+        if (!Enter()) return false;
+        ++m_at;
+        for (;;) {
+            SkipBlanks();
+            if (m_text[m_at] == L']') {
+                ++m_at;
+                return Leave();
+            }
+            auto value = std::make_unique<Any>();
+            if (!Value(*value)) return false;
+            target.Append(std::move(value));
+            SkipBlanks();
+            if (m_text[m_at] == L',')
+                ++m_at;
+            else if (m_text[m_at] != L']')
+                return false;
+        }
+    }
+
+    bool StringBody(String& target) {
+        const std::size_t start = ++m_at;
+        bool escaped = false;
+        for (;;) {
+            const wchar_t c = m_text[m_at];
+            if (c == L'\\' && m_text[m_at + 1] != 0) {
+                m_at += 2;
+                escaped = true;
+            } else if (c == 0 || c == L'\n' || c == L'\r') {
+                return false;
+            } else if (c == L'"') {
+                break;
+            } else {
+                ++m_at;
+            }
+        }
+        String raw(m_text + start, static_cast<std::int32_t>(m_at - start));
+        ++m_at;
+        target = escaped ? Unescape(raw) : std::move(raw);
+        return true;
+    }
+
+    bool NumberBody(double& target) {
+        const bool negative = m_text[m_at] == L'-';
+        if (negative) ++m_at;
+        if (!IsDigit(m_text[m_at])) return false;
+        double value = 0;
+        while (IsDigit(m_text[m_at])) value = value * 10 + (m_text[m_at++] - L'0');
+        if (m_text[m_at] == L'.') {
+            ++m_at;
+            if (!IsDigit(m_text[m_at])) return false;
+            double fraction = 0, scale = 1;
+            for (int count = 0; IsDigit(m_text[m_at]); ++m_at, ++count) {
+                if (count >= kMaxFractionDigits) continue;
+                fraction = fraction * 10 + (m_text[m_at] - L'0');
+                scale *= 10;
+            }
+            value += fraction / scale;
+        }
+        if (negative) value = -value;
+        if (m_text[m_at] == L'e' || m_text[m_at] == L'E') {
+            ++m_at;
+            const bool negativeExponent = m_text[m_at] == L'-';
+            if (negativeExponent || m_text[m_at] == L'+') ++m_at;
+            if (!IsDigit(m_text[m_at])) return false;
+            double exponent = 0;
+            while (IsDigit(m_text[m_at])) exponent = exponent * 10 + (m_text[m_at++] - L'0');
+            // Zero stays zero: 0 times an overflowing power would be NaN.
+            if (value != 0) value *= std::pow(10.0, negativeExponent ? -exponent : exponent);
+        }
+        target = value;
+        return true;
+    }
+
+private:
+    template <class T>
+    bool Literal(const wchar_t* word, Any& out, T value) {
+        std::size_t n = 0;
+        for (; word[n]; ++n) {
+            const wchar_t c = m_text[m_at + n];
+            if (c != word[n] && c != word[n] - (L'a' - L'A')) return false;
+        }
+        m_at += n;
+        out = value;
+        return true;
+    }
+
+    // The reader recurses per level; the limit keeps hostile nesting off the stack.
+    bool Enter() {
+        if (m_depth >= kMaxParseDepth) return false;
+        ++m_depth;
+        return true;
+    }
+    bool Leave() {
+        --m_depth;
+        return true;
+    }
+
+    const wchar_t* m_text;
+    std::size_t m_at;
+    int m_depth = 0;
+};
+
+// Runs one of the reader's steps from a caller's position and stores where it stopped.
+template <class Step>
+bool RunFrom(const wchar_t* text, int& position, Step step) {
+    if (!text || position < 0) return false;
+    Reader reader(text, static_cast<std::size_t>(position));
+    const bool ok = step(reader);
+    position = ToPosition(reader.At());
+    return ok;
+}
+
+// The escape table for wide characters or for narrow bytes taken unsigned.
+template <class C>
+bool NeedsEscape(C c) {
+    using U = std::make_unsigned_t<C>;
+    return static_cast<U>(c) < 0x20 || c == C('"') || c == C('\\');
+}
+
+template <class C>
+void AppendEscaped(std::vector<C>& out, C c) {
+    using U = std::make_unsigned_t<C>;
+    const auto u = static_cast<U>(c);
+    const char* pair = nullptr;
+    switch (u) {
+        case 0x08:
+            pair = "\\b";
+            break;
+        case 0x09:
+            pair = "\\t";
+            break;
+        case 0x0a:
+            pair = "\\n";
+            break;
+        case 0x0c:
+            pair = "\\f";
+            break;
+        case 0x0d:
+            pair = "\\r";
+            break;
+        case '"':
+            pair = "\\\"";
+            break;
+        case '\\':
+            pair = "\\\\";
+            break;
+        default:
+            break;
+    }
+    if (pair) {
+        out.push_back(C(pair[0]));
+        out.push_back(C(pair[1]));
+        return;
+    }
+    if (u < 0x20) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        for (C x : {C('\\'), C('u'), C('0'), C('0'), C(kHex[u >> 4]), C(kHex[u & 15])})
+            out.push_back(x);
+        return;
+    }
+    out.push_back(c);
+}
+
+// Appends the escaped form of text[first..length); text[first] is the first that needs it.
+template <class C>
+void EscapeFrom(std::vector<C>& out, const C* text, std::size_t first, std::size_t length) {
+    out.insert(out.end(), text, text + first);
+    for (std::size_t i = first; i < length; ++i) {
+        if (NeedsEscape(text[i]))
+            AppendEscaped(out, text[i]);
+        else
+            out.push_back(text[i]);
+    }
+}
+
+template <class C>
+std::size_t FirstToEscape(const C* text, std::size_t length) {
+    std::size_t i = 0;
+    while (i < length && !NeedsEscape(text[i])) ++i;
+    return i;
+}
+
+template <class S>
+S EscapeString(const S& text) {
+    using C = typename S::XCHAR;
+    const auto length = static_cast<std::size_t>(text.GetLength());
+    const std::size_t first = FirstToEscape(text.GetString(), length);
+    if (first == length) return text;
+    std::vector<C> out;
+    out.reserve(length + length / 10);
+    EscapeFrom(out, text.GetString(), first, length);
+    return S(out.data(), static_cast<std::int32_t>(out.size()));
+}
+
+void AppendAscii(std::vector<wchar_t>& out, const char* text) {
+    for (; *text; ++text) out.push_back(static_cast<wchar_t>(*text));
+}
+
+void AppendQuotedWide(std::vector<wchar_t>& out, const wchar_t* text, std::size_t length) {
+    out.push_back(L'"');
+    const std::size_t first = FirstToEscape(text, length);
+    if (first == length)
+        out.insert(out.end(), text, text + length);
+    else
+        EscapeFrom(out, text, first, length);
+    out.push_back(L'"');
+}
+
+void AppendQuotedNarrow(std::vector<wchar_t>& out, const NarrowString& text) {
+    const NarrowString escaped = EscapeString(text);
+    const String wide =
+        WexoUtils::String::MultiByteToWide(escaped.GetString(), escaped.GetLength(), CP_ACP);
+    out.push_back(L'"');
+    out.insert(out.end(), wide.GetString(), wide.GetString() + wide.GetLength());
+    out.push_back(L'"');
+}
+
+// Integral values as "%.0f", others as "%g"; the C locale's spelling whatever the process's.
+void AppendNumber(std::vector<wchar_t>& out, double x) {
+    char buffer[400];
+    const bool integral = std::fabs(x - std::floor(x)) < std::numeric_limits<double>::epsilon();
+    const auto result =
+        integral
+            ? std::to_chars(buffer, buffer + sizeof buffer - 1, x, std::chars_format::fixed, 0)
+            : std::to_chars(buffer, buffer + sizeof buffer - 1, x, std::chars_format::general, 6);
+    *result.ptr = 0;
+    AppendAscii(out, buffer);
+}
+
+void WriteValue(std::vector<wchar_t>& out, const Any* value) {
+    if (!value) {
+        AppendAscii(out, "null");
+    } else if (value->IsTypeCompatible<String>()) {
+        const String& text = value->Get<String>();
+        AppendQuotedWide(out, text.GetString(), static_cast<std::size_t>(text.GetLength()));
+    } else if (value->IsTypeCompatible<NarrowString>()) {
+        AppendQuotedNarrow(out, value->Get<NarrowString>());
+    } else if (value->IsTypeCompatible<Object>()) {
+        out.push_back(L'{');
+        bool first = true;
+        for (const Object::Member& member : value->Get<Object>()) {
+            if (!first) out.push_back(L',');
+            first = false;
+            AppendQuotedWide(out, member.first.GetString(),
+                             static_cast<std::size_t>(member.first.GetLength()));
+            out.push_back(L':');
+            WriteValue(out, member.second);
+        }
+        out.push_back(L'}');
+    } else if (value->IsTypeCompatible<double>()) {
+        AppendNumber(out, value->Get<double>());
+    } else if (value->IsTypeCompatible<bool>()) {
+        AppendAscii(out, value->Get<bool>() ? "true" : "false");
+    } else if (value->IsTypeCompatible<Array>()) {
+        out.push_back(L'[');
+        bool first = true;
+        for (const Any* item : value->Get<Array>()) {
+            if (!first) out.push_back(L',');
+            first = false;
+            WriteValue(out, item);
+        }
+        out.push_back(L']');
+    } else {
+        AppendAscii(out, "null");
+    }
+}
+
+bool IsLineBreak(wchar_t c) { return c == L'\n' || c == L'\r'; }
+
+}  // namespace
+
+bool Parse(const wchar_t* text, int& position, Any& out) {
+    return RunFrom(text, position, [&](Reader& r) { return r.Value(out); });
+}
+
+bool ParseObject(const wchar_t* text, int& position, Object& target) {
+    return RunFrom(text, position, [&](Reader& r) { return r.ObjectBody(target); });
+}
+
+bool ParseArray(const wchar_t* text, int& position, Array& target) {
+    return RunFrom(text, position, [&](Reader& r) { return r.ArrayBody(target); });
+}
+
+bool ParseString(const wchar_t* text, int& position, String& target) {
+    return RunFrom(text, position, [&](Reader& r) { return r.StringBody(target); });
+}
+
+bool ParseNumber(const wchar_t* text, int& position, double& target) {
+    return RunFrom(text, position, [&](Reader& r) { return r.NumberBody(target); });
+}
+
+String Unescape(const String& text) {
+    const wchar_t* s = text.GetString();
+    const auto n = static_cast<std::size_t>(text.GetLength());
+    // Four hexadecimal digits at s[at..at+4), or -1.
+    const auto hex4 = [&](std::size_t at) -> long {
+        if (at + 4 > n) return -1;
+        long value = 0;
+        for (std::size_t k = at; k < at + 4; ++k) {
+            const int digit = HexValue(s[k]);
+            if (digit < 0) return -1;
+            value = value * 16 + digit;
+        }
+        return value;
+    };
+    std::wstring out;
+    out.reserve(n);
+    for (std::size_t i = 0; i < n;) {
+        if (s[i] != L'\\' || i + 1 >= n) {
+            out.push_back(s[i++]);
+            continue;
+        }
+        const wchar_t next = s[i + 1];
+        wchar_t decoded = 0;
+        switch (next) {
+            case L'"':
+            case L'\\':
+            case L'/':
+                decoded = next;
+                break;
+            case L'b':
+                decoded = 0x08;
+                break;
+            case L'f':
+                decoded = 0x0c;
+                break;
+            case L'n':
+                decoded = 0x0a;
+                break;
+            case L'r':
+                decoded = 0x0d;
+                break;
+            case L't':
+                decoded = 0x09;
+                break;
+            case L'u': {
+                long unit = hex4(i + 2);
+                if (unit < 0) break;
+                i += 6;
+                if (unit >= 0xd800 && unit <= 0xdbff && i + 1 < n && s[i] == L'\\' &&
+                    s[i + 1] == L'u') {
+                    const long low = hex4(i + 2);
+                    if (low >= 0xdc00 && low <= 0xdfff) {
+                        unit = 0x10000 + ((unit - 0xd800) << 10) + (low - 0xdc00);
+                        i += 6;
+                    }
+                }
+                out.push_back(static_cast<wchar_t>(unit));
+                continue;
+            }
+            default:
+                break;
+        }
+        if (next == L'u' || !decoded) {
+            // Not an escape: the backslash stays and the next character is read normally.
+            out.push_back(s[i++]);
+            continue;
+        }
+        out.push_back(decoded);
+        i += 2;
+    }
+    return String(out.data(), static_cast<std::int32_t>(out.size()));
+}
+
+String Escape(const String& text) { return EscapeString(text); }
+
+NarrowString Escape(const NarrowString& text) { return EscapeString(text); }
+
+void Write(std::vector<wchar_t>& out, const Any& value) { WriteValue(out, &value); }
+
+String ToString(const Any& value) {
+    std::vector<wchar_t> out;
+    Write(out, value);
+    return String(out.data(), static_cast<std::int32_t>(out.size()));
+}
+
+String FormatParseError(const wchar_t* text, int position) {
+    if (!text) text = L"";
+    int line = 1;
+    std::wstring prefix;
+    std::size_t at = 0;
+    const std::size_t end = position > 0 ? static_cast<std::size_t>(position) : 0;
+    for (; at < end && text[at]; ++at) {
+        if (IsLineBreak(text[at])) {
+            if (at == 0 || !IsLineBreak(text[at - 1])) ++line;
+            prefix.clear();
+        } else {
+            prefix.push_back(text[at]);
+        }
+    }
+    std::size_t restEnd = at;
+    while (text[restEnd] && !IsLineBreak(text[restEnd])) ++restEnd;
+
+    static constexpr wchar_t kRule[] = L"----------------------------------------";
+    std::wstring result = kRule;
+    result += L"\nJson parse error reading line ";
+    result += std::to_wstring(line);
+    result += L":\n";
+    result += prefix;
+    result.append(text + at, text + restEnd);
+    result += L'\n';
+    result.append(prefix.size(), L' ');
+    result += L"^\n";
+    result += kRule;
+    result += L'\n';
+    return String(result.data(), static_cast<std::int32_t>(result.size()));
+}
+
+}  // namespace Json
