@@ -137,6 +137,7 @@ TEST(JsonValueTest, Equality) {
          false},
         {"array length", Any(MakeArray({Any(1.0)})), Any(MakeArray({Any(1.0), Any(1.0)})), false},
         {"double is not bool", Any(MakeArray({Any(1.0)})), Any(MakeArray({Any(true)})), false},
+        {"double is not int", Any(MakeArray({Any(1.0)})), Any(MakeArray({Any(1)})), false},
         {"nested null", Any(MakeArray({Any(MakeObject({{L"n", Any(Json::Null)}}))})),
          Any(MakeArray({Any(MakeObject({{L"n", Any(Json::Null)}}))})), true},
         {"null is not empty", Any(Json::Null), Any(), false},
