@@ -30,8 +30,14 @@ bool Report(bool ok) {
     return ok;
 }
 
-// Entries below a folder by their own kind (lstat): a link is never entered.
-bool DeleteTree(const std::string& folder, bool force) {
+// Entries below a folder by their own kind (lstat): a link is never entered. With
+// open_folders, a folder that its owner may not change is made changeable first: that is for
+// taking back a copy this library made, which may hold copied read-only folders.
+bool DeleteTree(const std::string& folder, bool force, bool open_folders = false) {
+    struct stat own;
+    if (open_folders && lstat(folder.c_str(), &own) == 0 && S_ISDIR(own.st_mode) &&
+        (own.st_mode & S_IRWXU) != S_IRWXU)
+        chmod(folder.c_str(), own.st_mode | S_IRWXU);
     std::vector<std::wstring> names;
     if (!Native::ListFolder(folder, names)) return false;
     for (const auto& name : names) {
@@ -40,7 +46,7 @@ bool DeleteTree(const std::string& folder, bool force) {
         struct stat st;
         if (lstat(full.c_str(), &st) != 0) return false;
         if (S_ISDIR(st.st_mode)) {
-            if (!DeleteTree(full, force) || rmdir(full.c_str()) != 0) return false;
+            if (!DeleteTree(full, force, open_folders) || rmdir(full.c_str()) != 0) return false;
             continue;
         }
         if (!S_ISLNK(st.st_mode) && (st.st_mode & S_IWUSR) == 0) {
@@ -55,8 +61,10 @@ bool DeleteTree(const std::string& folder, bool force) {
     return true;
 }
 
-// Copies a folder tree for a move across file systems; links are copied as links.
-bool CopyTree(const std::string& from, const std::string& to) {
+// Copies a folder tree for a move across file systems; links are copied as links. `made` tells
+// whether the top of the copy was created, so a failure takes back only what this call made.
+bool CopyTree(const std::string& from, const std::string& to, bool& made) {
+    made = false;
     struct stat st;
     if (lstat(from.c_str(), &st) != 0) return false;
     if (S_ISLNK(st.st_mode)) {
@@ -64,10 +72,11 @@ bool CopyTree(const std::string& from, const std::string& to) {
         const ssize_t n = readlink(from.c_str(), target.data(), target.size());
         if (n < 0) return false;
         target.resize(static_cast<size_t>(n));
-        return symlink(target.c_str(), to.c_str()) == 0;
+        return made = symlink(target.c_str(), to.c_str()) == 0;
     }
-    if (!S_ISDIR(st.st_mode)) return Native::CopyFileBytes(from, to, false);
+    if (!S_ISDIR(st.st_mode)) return made = Native::CopyFileBytes(from, to, false);
     if (mkdir(to.c_str(), (st.st_mode & 07777) | S_IRWXU) != 0) return false;
+    made = true;
     std::vector<std::wstring> names;
     if (!Native::ListFolder(from, names)) return false;
     for (const auto& name : names) {
@@ -75,10 +84,10 @@ bool CopyTree(const std::string& from, const std::string& to) {
         // Appending rather than "/" + text: GCC 12 reports a false -Wrestrict on the latter.
         std::string part(1, '/');
         part += Native::ToUtf8(name);
-        if (!CopyTree(from + part, to + part)) return false;
+        bool inner = false;
+        if (!CopyTree(from + part, to + part, inner)) return false;
     }
-    chmod(to.c_str(), st.st_mode & 07777);
-    return true;
+    return chmod(to.c_str(), st.st_mode & 07777) == 0;
 }
 
 }  // namespace
@@ -126,13 +135,16 @@ bool Move(const wchar_t* from, const wchar_t* to) {
         errno = EEXIST;
         return Report(false);
     }
-    if (!CopyTree(source, target)) {
+    bool made = false;
+    if (!CopyTree(source, target, made)) {
+        // No partial tree stays behind: the source is still whole.
         const int err = errno;
-        if (lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && DeleteTree(target, true))
-            rmdir(target.c_str());
+        if (made && DeleteTree(target, true, true)) rmdir(target.c_str());
         errno = err;
         return Report(false);
     }
+    // As mv does, a source that cannot be deleted after a whole copy is a failure with its
+    // reason, and both trees stay.
     return Report(DeleteTree(source, true) && rmdir(source.c_str()) == 0);
 }
 

@@ -23,6 +23,7 @@
 #include "foundation/io/wildcard.h"
 #include "platform/win/file_share.h"
 #include "platform/win/last_error.h"
+#include "tests/access_override.h"
 #include "tests/child_process.h"
 #include "tests/current_folder.h"
 #include "tests/file_faults.h"
@@ -225,6 +226,12 @@ TEST_F(Folders, DeleteRemovesLinksWithoutFollowingThem) {
     EXPECT_EQ(Read(dir.path() / "sibling" / "keep.txt"), "keep");
 }
 
+std::string Pattern(size_t size, char seed) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(seed + i * 7 + (i >> 10));
+    return bytes;
+}
+
 TEST_F(Folders, Move) {
     dir.Write("from/a.txt", "a");
     fs::create_directory(dir.path() / "existing");
@@ -254,6 +261,61 @@ TEST_F(Folders, MoveAcrossFileSystems) {
     EXPECT_TRUE(fs::is_symlink(dir.path() / "moved" / "link"));
     EXPECT_FALSE(fs::exists(source));
     fs::remove_all(pattern);
+}
+
+// A move across file systems that fails at any byte of its copy leaves no partial tree, also
+// when the copy holds a read-only folder, and the source as it was; the move then completes.
+// When the whole copy is made but the source cannot be deleted, the move fails with the reason
+// and both trees stay, as with mv.
+TEST_F(Folders, MoveAcrossFileSystemsThatFailsLeavesNoPartialTree) {
+    WexoTest::WithoutAccessOverride plain;
+    ASSERT_TRUE(plain.Active());
+    const std::string y = Pattern(700, 'y'), x = Pattern(1000, 'x'), b = Pattern(5000, 'b');
+    const auto check_tree = [&](const fs::path& root) {
+        EXPECT_EQ(Read(root / "a" / "sub" / "y.txt"), y);
+        EXPECT_EQ(Read(root / "a" / "x.txt"), x);
+        EXPECT_EQ(Read(root / "b.txt"), b);
+    };
+    for (uint64_t budget : {0, 1, 699, 700, 1699, 1700, 6699}) {
+        SCOPED_TRACE(budget);
+        WexoTest::TempDir tree;
+        const fs::path from = tree.path() / "from", to = tree.path() / "to";
+        tree.Write("from/a/sub/y.txt", y);
+        tree.Write("from/a/x.txt", x);
+        tree.Write("from/b.txt", b);
+        chmod((from / "a").c_str(), 0555);
+        {
+            WexoTest::FileFaults faults;
+            faults.byteBudget = budget;
+            faults.crossDeviceRenames = 1;
+            SetLastError(ERROR_SUCCESS);
+            EXPECT_FALSE(Directory::Move(from.wstring().c_str(), to.wstring().c_str()));
+            EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+        }
+        EXPECT_FALSE(fs::exists(to));
+        check_tree(from);
+
+        chmod((from / "a").c_str(), 0755);
+        WexoTest::FileFaults cross;
+        cross.crossDeviceRenames = 1;
+        EXPECT_TRUE(Directory::Move(from.wstring().c_str(), to.wstring().c_str()));
+        check_tree(to);
+        EXPECT_FALSE(fs::exists(from));
+    }
+
+    WexoTest::TempDir tree;
+    const fs::path from = tree.path() / "from", to = tree.path() / "to";
+    tree.Write("from/a/x.txt", x);
+    tree.Write("from/a/sub/y.txt", y);
+    tree.Write("from/b.txt", b);
+    chmod((from / "a").c_str(), 0555);
+    WexoTest::FileFaults cross;
+    cross.crossDeviceRenames = 1;
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_FALSE(Directory::Move(from.wstring().c_str(), to.wstring().c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    check_tree(to);
+    EXPECT_EQ(Read(from / "a" / "x.txt"), x);
 }
 
 TEST_F(Folders, IsLockedSeesOpensOfThisLibrary) {
@@ -372,12 +434,6 @@ TEST_F(Folders, ReplaceWithBackupAcrossFileSystems) {
     EXPECT_EQ(Ws(Directory::GetEntries(Root().c_str(), false)),
               (std::vector<std::wstring>{target.wstring()}));  // no temporary file left
     fs::remove_all(pattern);
-}
-
-std::string Pattern(size_t size, char seed) {
-    std::string bytes(size, '\0');
-    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(seed + i * 7 + (i >> 10));
-    return bytes;
 }
 
 // A disk that fails at any byte of the backup copy or of the copy across file systems: the
