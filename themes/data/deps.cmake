@@ -1,0 +1,24 @@
+# The theme data files become a header of constexpr tables at build time; a fault in a data file
+# stops the build with the file and line.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(theme_data_dir ${CMAKE_CURRENT_LIST_DIR})
+set(theme_data_tool ${CMAKE_CURRENT_LIST_DIR}/../tools/theme_data.py)
+set(theme_data_header ${CMAKE_CURRENT_BINARY_DIR}/generated/themes/data/theme_data.h)
+add_custom_command(
+  OUTPUT ${theme_data_header}
+  COMMAND ${Python3_EXECUTABLE} ${theme_data_tool}
+    --rows ${theme_data_dir}/rows.txt
+    --palettes ${theme_data_dir}/palettes.txt
+    --styles ${theme_data_dir}/styles.txt
+    --out ${theme_data_header}
+  DEPENDS ${theme_data_tool} ${theme_data_dir}/rows.txt ${theme_data_dir}/palettes.txt
+    ${theme_data_dir}/styles.txt
+  COMMENT "Generating the theme data tables"
+  VERBATIM)
+target_sources(${WEXO_TARGET} PRIVATE ${theme_data_header})
+target_include_directories(${WEXO_TARGET} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
+
+if(WEXO_TESTS)
+  add_test(NAME theme_data_tool
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/../tools/theme_data_test.py)
+endif()
