@@ -8,8 +8,6 @@ const char* RowName(ThemeRow row) noexcept {
     return Generated::kRowNames[static_cast<size_t>(row)];
 }
 
-RecordKind RowKind(ThemeRow row) noexcept {
-    return Generated::kRowKinds[static_cast<size_t>(row)];
-}
+RecordKind RowKind(ThemeRow row) noexcept { return Generated::kRowKinds[static_cast<size_t>(row)]; }
 
 }  // namespace Framework::Theme

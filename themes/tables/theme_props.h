@@ -81,15 +81,52 @@ static_assert(sizeof(ControlProps_) == 100);
 
 // The rows, the same in every scheme. Rows named UnnamedN have no control of their own.
 enum class ThemeRow : uint8_t {
-    IPMainFrame, BareGlyphButton, Unnamed2, ColorSwatchButton, Unnamed4, DialogButton,
-    DialogFrame, DialogTabStrip, DialogTabStripMacOS, DockerFrame, DockerSystemTabStripMacOS,
-    DocumentPageStripButton, DocumentPageTabStrip, DocumentPageTabStripMacOS,
-    EncircledGlyphButton, FlatButton, Unnamed16, GroupBox, GroupBoxBottomPortion,
-    GroupBoxTopPortion, Unnamed20, ListHeaderItem, Unnamed22, ListItem, ListItemNative,
-    ListPrimeItem, MainFrame, PaletteGrid, PopupFrame, PopupFrameWithClose, PrimaryPanelButton,
-    ResizablePopupFrame, Unnamed32, SegmentMiddleButton, Unnamed34, StaticContent,
-    StaticContentDeEmphasized, StaticContentWithEffects, StaticGroupBox, TabCtrlTab, TabStrip,
-    ToolbarButton, ToolbarFrame, ToolbarNoCaptionFrame, TooltipFrame, ViewFrame,
+    IPMainFrame,
+    BareGlyphButton,
+    Unnamed2,
+    ColorSwatchButton,
+    Unnamed4,
+    DialogButton,
+    DialogFrame,
+    DialogTabStrip,
+    DialogTabStripMacOS,
+    DockerFrame,
+    DockerSystemTabStripMacOS,
+    DocumentPageStripButton,
+    DocumentPageTabStrip,
+    DocumentPageTabStripMacOS,
+    EncircledGlyphButton,
+    FlatButton,
+    Unnamed16,
+    GroupBox,
+    GroupBoxBottomPortion,
+    GroupBoxTopPortion,
+    Unnamed20,
+    ListHeaderItem,
+    Unnamed22,
+    ListItem,
+    ListItemNative,
+    ListPrimeItem,
+    MainFrame,
+    PaletteGrid,
+    PopupFrame,
+    PopupFrameWithClose,
+    PrimaryPanelButton,
+    ResizablePopupFrame,
+    Unnamed32,
+    SegmentMiddleButton,
+    Unnamed34,
+    StaticContent,
+    StaticContentDeEmphasized,
+    StaticContentWithEffects,
+    StaticGroupBox,
+    TabCtrlTab,
+    TabStrip,
+    ToolbarButton,
+    ToolbarFrame,
+    ToolbarNoCaptionFrame,
+    TooltipFrame,
+    ViewFrame,
 };
 inline constexpr size_t kRowCount = 46;
 
@@ -98,10 +135,14 @@ enum class RecordKind : uint8_t { Unknown, Control, Frame, Tab, TabStrip, ListHe
 
 template <typename Kind>
 inline constexpr RecordKind kRecordKindOf = RecordKind::Unknown;
-template <> inline constexpr RecordKind kRecordKindOf<ControlProps_> = RecordKind::Control;
-template <> inline constexpr RecordKind kRecordKindOf<FrameProps_> = RecordKind::Frame;
-template <> inline constexpr RecordKind kRecordKindOf<TabProps_> = RecordKind::Tab;
-template <> inline constexpr RecordKind kRecordKindOf<TabStripProps_> = RecordKind::TabStrip;
+template <>
+inline constexpr RecordKind kRecordKindOf<ControlProps_> = RecordKind::Control;
+template <>
+inline constexpr RecordKind kRecordKindOf<FrameProps_> = RecordKind::Frame;
+template <>
+inline constexpr RecordKind kRecordKindOf<TabProps_> = RecordKind::Tab;
+template <>
+inline constexpr RecordKind kRecordKindOf<TabStripProps_> = RecordKind::TabStrip;
 template <>
 inline constexpr RecordKind kRecordKindOf<ListHeaderItemProps_> = RecordKind::ListHeaderItem;
 

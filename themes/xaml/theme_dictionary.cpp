@@ -22,8 +22,7 @@ void ColorSetter(TextWriter& w, std::string_view property, ARGB color) {
     w.Put("\"/></Setter.Value></Setter>");
 }
 
-void Style(TextWriter& w, const ThemeStyleEntry& entry, const ThemePalette& palette,
-           bool shape) {
+void Style(TextWriter& w, const ThemeStyleEntry& entry, const ThemePalette& palette, bool shape) {
     w.Put("  <Style x:Key=\"Theme_");
     w.Put(entry.stem);
     w.Put(shape ? ".Shape\" TargetType=\"{x:Type Shape}\">"

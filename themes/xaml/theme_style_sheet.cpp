@@ -16,11 +16,16 @@ void CssColor(TextWriter& w, ARGB c) {
 
 std::string_view CssProperty(ThemeField field) {
     switch (field) {
-        case ThemeField::Face: return "background-color";
-        case ThemeField::Border: return "border-color";
-        case ThemeField::BorderWidths: return "border-width";
-        case ThemeField::Text: return "color";
-        case ThemeField::BorderBottom: return "border-bottom-color";
+        case ThemeField::Face:
+            return "background-color";
+        case ThemeField::Border:
+            return "border-color";
+        case ThemeField::BorderWidths:
+            return "border-width";
+        case ThemeField::Text:
+            return "color";
+        case ThemeField::BorderBottom:
+            return "border-bottom-color";
     }
     return {};
 }

@@ -4,8 +4,6 @@
 
 namespace Framework::Theme {
 
-std::span<const ThemeStyleEntry> ThemeStyleTable() noexcept {
-    return Generated::kStyleEntries;
-}
+std::span<const ThemeStyleEntry> ThemeStyleTable() noexcept { return Generated::kStyleEntries; }
 
 }  // namespace Framework::Theme
