@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using Platform::Clr::Exception;
@@ -21,6 +23,59 @@ TEST(ClrException, WhatIsTheMessageInUtf8) {
         const Exception e(c.message);
         EXPECT_EQ(e.what(), c.what);
         EXPECT_EQ(e.Message(), c.message);
+    }
+}
+
+TEST(ClrException, TheFamilyCarriesTheRuntimeResultCodes) {
+    using namespace Platform::Clr;
+    struct Case {
+        std::function<void()> raise;
+        HRESULT hresult;
+    } cases[] = {
+        {[] { throw InvalidOperationException(u""); }, HRESULT(0x80131509)},
+        {[] { throw ArgumentException(u""); }, HRESULT(0x80070057)},
+        {[] { throw ArgumentNullException(u""); }, HRESULT(0x80004003)},
+        {[] { throw MissingMethodException(u""); }, HRESULT(0x80131513)},
+        {[] { throw FileNotFoundException(u""); }, HRESULT(0x80070002)},
+        {[] { throw FileLoadException(u""); }, HRESULT(0x80131621)},
+        {[] { throw FileLoadException(u"", HRESULT(0x80131515)); }, HRESULT(0x80131515)},
+        {[] { throw BadImageFormatException(u""); }, HRESULT(0x8007000B)},
+        {[] { throw TypeLoadException(u""); }, HRESULT(0x80131522)},
+        {[] { throw NotSupportedException(u""); }, HRESULT(0x80131515)},
+        {[] { throw TargetInvocationException(u"", nullptr); }, HRESULT(0x80131604)},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.raise();
+            ADD_FAILURE();
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.HResult(), c.hresult);
+        }
+    }
+    // An argument-null refusal is caught as an argument refusal, a missing file as an I/O one.
+    EXPECT_THROW(throw ArgumentNullException(u"x"), ArgumentException);
+    EXPECT_THROW(throw FileNotFoundException(u"x"), IOException);
+}
+
+TEST(ClrException, TargetInvocationKeepsTheInnerException) {
+    using namespace Platform::Clr;
+    try {
+        try {
+            throw FileNotFoundException(u"missing.dll");
+        } catch (...) {
+            throw TargetInvocationException(u"outer", std::current_exception());
+        }
+    } catch (const TargetInvocationException& e) {
+        ASSERT_NE(e.InnerException(), nullptr);
+        EXPECT_EQ(e.InnerException()->Message(), u"missing.dll");
+        EXPECT_THROW(std::rethrow_exception(e.Inner()), FileNotFoundException);
+    }
+    try {
+        throw std::runtime_error("plain");
+    } catch (...) {
+        const TargetInvocationException e(u"outer", std::current_exception());
+        EXPECT_EQ(e.InnerException(), nullptr);
+        EXPECT_THROW(std::rethrow_exception(e.Inner()), std::runtime_error);
     }
 }
 
