@@ -21,7 +21,7 @@ public:
     virtual const runtime_type_base& remove_const() const = 0;
 
 protected:
-    runtime_type_base() = default;
+    constexpr runtime_type_base() = default;
     runtime_type_base(const runtime_type_base&) = delete;
     runtime_type_base& operator=(const runtime_type_base&) = delete;
 };
@@ -41,8 +41,9 @@ public:
     }
 
 private:
-    runtime_type() = default;
+    constexpr runtime_type() = default;
 };
 
+// Constant-initialised, so load-time code may compare signatures in any order.
 template <class T>
-const runtime_type<T> runtime_type<T>::signature{};
+constinit const runtime_type<T> runtime_type<T>::signature{};
