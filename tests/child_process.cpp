@@ -21,6 +21,8 @@ namespace WexoTest {
 
 namespace {
 
+constexpr unsigned kStepSeconds = 60;
+
 // The address space the process holds now, from /proc/self/status (VmSize, in KiB).
 uint64_t AddressSpaceNow() {
     std::ifstream status("/proc/self/status");
@@ -57,6 +59,8 @@ std::string RunInChild(const ChildStep& step, uint64_t addressSpaceBudget) {
     if (pid < 0) return std::string("fork: ") + strerror(errno);
     if (pid == 0) {
         close(fds[0]);
+        // A step that hangs or crawls (the fault it tests for may do that) fails instead.
+        alarm(kStepSeconds);
         std::string answer;
         try {
             if (addressSpaceBudget != 0) answer = LimitAddressSpace(addressSpaceBudget);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 
 #include "foundation/io/file_find.h"
 #include "foundation/io/file_find_access.h"
@@ -94,25 +95,48 @@ bool CopyTree(const std::string& from, const std::string& to, bool& made) {
 
 bool Exists(const wchar_t* path) { return IsFolder(NativePath(V(path))); }
 
+// The length of the folder that holds the last name of path[0, length), without its trailing
+// separators (a root keeps its own); 0 when there is none. `path` uses '/' only.
+size_t ParentLength(WView path) {
+    const size_t root = RootOf(path).size();
+    const size_t k = path.find_last_of(L'/');
+    if (k == WView::npos || k < root) return root;
+    size_t length = k + 1;
+    while (length > root && path[length - 1] == L'/') --length;
+    return length;
+}
+
 bool Create(const wchar_t* path, bool* created) {
     *created = false;
     std::wstring p = WithoutTrailing(V(path));
     if (p.empty()) return false;
-    if (IsFolder(NativePath(p))) return true;
-    const String name = Path::GetFileName(p.c_str());
-    if (V(name) == L"." || V(name) == L"..") p = std::wstring(V(Path::GetParentFolder(p.c_str())));
-    const String parent = Path::GetParentFolder(p.c_str());
-    if (RootOf(p) == WView(p) || parent.IsEmpty()) return false;
-    bool parent_created = false;
-    if (!Create(parent.GetString(), &parent_created)) return false;
-    const std::string native = NativePath(p);
-    if (mkdir(native.c_str(), 0777) == 0) {
-        *created = true;
-        return true;
+    ToNative(p);
+    // Refused before any work: the system takes no longer path, and a walk over a huge one
+    // would only fail at its end.
+    if (Native::ToUtf8(p).size() >= PATH_MAX) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return false;
     }
-    // Made by someone else in between: it exists, which is what the caller asked for.
-    if (errno == EEXIST && IsFolder(native)) return true;
-    return Report(false);
+    // One walk up to the nearest existing folder, keeping only the lengths of the missing ones.
+    // A last name "." or ".." stands for the folder that holds it.
+    std::vector<size_t> missing;
+    for (size_t length = p.size();;) {
+        WView folder(p.data(), length);
+        if (IsFolder(NativePath(folder))) break;
+        const WView name = folder.substr(folder.find_last_of(L'/') + 1);
+        if (name == L"." || name == L"..") folder = folder.substr(0, ParentLength(folder));
+        const size_t parent = ParentLength(folder);
+        if (RootOf(folder).size() == folder.size() || parent == 0) return false;
+        missing.push_back(folder.size());
+        length = parent;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        const std::string native = NativePath(WView(p.data(), *it));
+        *created = mkdir(native.c_str(), 0777) == 0;
+        // Made by someone else in between: it exists, which is what the caller asked for.
+        if (!*created && !(errno == EEXIST && IsFolder(native))) return Report(false);
+    }
+    return true;
 }
 
 bool Remove(const wchar_t* path) { return Report(rmdir(NativePath(V(path)).c_str()) == 0); }

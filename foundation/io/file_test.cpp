@@ -171,6 +171,35 @@ TEST_F(Folders, CreateMakesMissingParents) {
     EXPECT_FALSE(Directory::Exists(At(L"file").c_str()));
 }
 
+// A path longer than the system takes is refused with its reason before any work, in little
+// memory (a child under an address-space limit); a deep path it does take is made whole.
+TEST_F(Folders, CreateRefusesTooLongPathsAndMakesDeepOnes) {
+    std::wstring huge = At(L"h");
+    while (huge.size() < 100000) huge += L"/abcdefghi";
+    const std::string answer = WexoTest::RunInChild(
+        [&]() -> std::string {
+            bool created = true;
+            SetLastError(ERROR_SUCCESS);
+            if (Directory::Create(huge.c_str(), &created)) return "made a 100k path";
+            if (created) return "said it made one";
+            if (GetLastError() != ERROR_FILENAME_EXCED_RANGE)
+                return "reason " + std::to_string(GetLastError());
+            return {};
+        },
+        64 << 20);
+    EXPECT_EQ(answer, "");
+    EXPECT_FALSE(fs::exists(dir.path() / "h"));
+
+    std::wstring deep = At(L"d");
+    while (deep.size() < 3000) deep += L"/ddddddddd";
+    bool created = false;
+    EXPECT_TRUE(Directory::Create(deep.c_str(), &created));
+    EXPECT_TRUE(created);
+    EXPECT_TRUE(Directory::Exists(deep.c_str()));
+    EXPECT_TRUE(Directory::Create((deep + L"/x/..").c_str(), &created));
+    EXPECT_TRUE(Directory::Exists((deep + L"/x").c_str()));
+}
+
 TEST_F(Folders, CreateRacingAnotherCreatorAnswersTrue) {
     // Callers that start together race between the existence test and mkdir; every one must
     // see the folder made, and exactly one made it.

@@ -48,6 +48,14 @@ std::vector<std::wstring> SplitAll(WView path) {
     return parts;
 }
 
+// Appends a component that is already in native form: unlike AppendComponentText it leaves the
+// text before it alone, so joining n components costs the length of the result.
+void JoinNative(std::wstring& path, WView component) {
+    while (!component.empty() && IsSep(component.front())) component.remove_prefix(1);
+    if (!path.empty() && !component.empty() && !IsSep(path.back())) path += L'/';
+    path += component;
+}
+
 Components ToComponents(const std::vector<std::wstring>& parts) {
     Components out;
     out.reserve(parts.size());
@@ -194,7 +202,7 @@ std::pair<size_t, String> GetCommonRoot(String& path1, String& path2, Components
         if (common.empty())
             common = c1[i];
         else
-            AppendComponentText(common, c1[i]);
+            JoinNative(common, c1[i]);
     }
     return {n, S(common)};
 }
@@ -207,9 +215,9 @@ String GetRelativePath(const wchar_t* base, const wchar_t* path) {
         ((!cb.empty() && IsRoot(cb[0].GetString())) || (!cp.empty() && IsRoot(cp[0].GetString()))))
         return S(V(path));
     std::wstring result;
-    for (size_t i = count; i < cb.size(); ++i) AppendComponentText(result, L"..");
+    for (size_t i = count; i < cb.size(); ++i) JoinNative(result, L"..");
     if (result.empty()) result = L".";
-    for (size_t i = count; i < cp.size(); ++i) AppendComponentText(result, V(cp[i]));
+    for (size_t i = count; i < cp.size(); ++i) JoinNative(result, V(cp[i]));
     return S(result);
 }
 
