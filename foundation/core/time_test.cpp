@@ -6,6 +6,8 @@
 #include <ctime>
 #include <string>
 
+#include "tests/scoped_tz.h"
+
 namespace WexoUtils {
 namespace {
 
@@ -28,30 +30,9 @@ std::string Text(const SYSTEMTIME& st) {
     return buffer;
 }
 
-// Sets TZ for one test and restores it.
-class ScopedTz {
-public:
-    explicit ScopedTz(const char* tz) {
-        const char* old = std::getenv("TZ");
-        hadOld_ = old != nullptr;
-        if (old) old_ = old;
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~ScopedTz() {
-        if (hadOld_)
-            setenv("TZ", old_.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
+using WexoTest::ScopedTz;
 
-private:
-    bool hadOld_ = false;
-    std::string old_;
-};
-
-constexpr const char* kBerlin = "CET-1CEST,M3.5.0,M10.5.0/3";
+constexpr const char* kBerlin = WexoTest::kBerlinTz;
 
 // A clock stopped at a given moment that takes offsets from the system's zone rules.
 class StoppedClock final : public IWallClock {

@@ -1,0 +1,59 @@
+// One zip archive on one stream: its entry list read from the central directory, and the
+// writers of the records that make up an archive (local headers, extra blocks, the central
+// directory with its zip64 and end records).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "containers/zip/zip_entry.h"
+#include "foundation/streams/stream.h"
+#include "foundation/strings/wexo_string.h"
+
+class ZipArchive {
+public:
+    using String = WexoPlatform::WexoStringT<wchar_t>;
+
+    // Takes over the stream's reference.
+    ZipArchive(WexoUtils::Stream stream, bool readOnly);
+
+    // Fills the entries, the comment and data end from the stream; false, with nothing changed,
+    // when the stream holds no readable archive.
+    bool ReadCentralDirectory();
+    // The whole local header at the stream's position, or with headerOnly its fixed 30 bytes.
+    // False for a name or extra block beyond 65,535 bytes (nothing written) or a failed write.
+    static bool WriteLocalHeader(const ZipEntry& entry, WexoUtils::Stream& stream, bool headerOnly);
+    // Appends the entry's extra block for the central (true) or the local header to `block`.
+    static void BuildExtraBlock(const ZipEntry& entry, std::vector<uint8_t>& block, bool central);
+    // Writes the central directory and end records at data end and cuts the stream after them.
+    // The list must hold no deleted and no pending entry.
+    bool WriteCentralDirectory();
+
+    // The first live entry of that name (ZipFile::IsSameEntryName), or null.
+    ZipEntry* FindEntry(const wchar_t* name);
+    std::vector<ZipEntry> LiveEntries() const;
+    // The file path of the stream; empty for streams that have none.
+    String GetPath() const;
+
+    const std::vector<ZipEntry>& Entries() const { return entries_; }
+    std::vector<ZipEntry>& Entries() { return entries_; }
+    // Appends an entry; entries are added only through here so lookups find them.
+    ZipEntry& AddEntry(ZipEntry entry);
+
+    WexoUtils::Stream stream;
+    // Where the central directory starts in a read archive and the next local header goes.
+    uint64_t dataEnd = 0;
+    bool readOnly;
+    // The archive must be rewritten or completed at commit.
+    bool modified = false;
+    String comment;
+
+private:
+    void Index(size_t position);
+
+    std::vector<ZipEntry> entries_;
+    // ASCII-folded name to the positions of the entries of that name, in list order.
+    std::unordered_map<std::wstring, std::vector<size_t>> byName_;
+};

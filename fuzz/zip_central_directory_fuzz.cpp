@@ -1,0 +1,33 @@
+// Zip archives are outside input: reading the central directory must stay inside the bytes and
+// allocate only what they can hold, and whatever it accepts must write back and read again.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cwchar>
+
+#include "containers/zip/zip_archive.h"
+#include "foundation/streams/mem_stream.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    ZipArchive archive(WexoUtils::MemStream::CreateFromCopy(data, size), true);
+    if (!archive.ReadCentralDirectory()) {
+        if (!archive.Entries().empty()) std::abort();
+        return 0;
+    }
+    ZipArchive rewritten(WexoUtils::MemStream::Create(0), false);
+    for (const ZipEntry& entry : archive.LiveEntries()) {
+        rewritten.AddEntry(entry);
+        // Lookups take C strings, so a name holding a NUL byte is not found by its full text.
+        const bool plain = std::wcslen(entry.name) == size_t(entry.name.GetLength());
+        if (plain && archive.FindEntry(entry.name) == nullptr) std::abort();
+    }
+    // An end signature inside the archive comment could be taken for the end record.
+    if (archive.comment.Find(L"PK\x05\x06") < 0) rewritten.comment = archive.comment;
+    // Overlong comments grown by re-encoding may be refused; what is written must read back.
+    if (rewritten.WriteCentralDirectory()) {
+        ZipArchive again(rewritten.stream, true);
+        if (!again.ReadCentralDirectory() || again.Entries().size() != archive.Entries().size())
+            std::abort();
+    }
+    return 0;
+}
