@@ -1,4 +1,4 @@
-// A two-word callable: an object pointer and a function called with it and one argument.
+// A two-word callable: an object pointer and a function called with it and the arguments.
 // It owns nothing; the object must outlive every call.
 #pragma once
 
@@ -9,33 +9,33 @@ namespace WexoUtils {
 template <class Signature>
 class Delegate;
 
-template <class R, class A>
-class Delegate<R(A)> {
+template <class R, class... A>
+class Delegate<R(A...)> {
 public:
-    using Function = R (*)(void*, A);
+    using Function = R (*)(void*, A...);
 
     constexpr Delegate() noexcept = default;
     constexpr Delegate(void* object, Function function) noexcept
         : m_object(object), m_function(function) {}
 
-    // Calls object->*Method(arg).
+    // Calls object->*Method(args...).
     template <auto Method, class C>
     static Delegate FromMethod(C* object) noexcept {
         return Delegate(const_cast<void*>(static_cast<const void*>(object)),
-                        [](void* o, A arg) -> R {
-                            return (static_cast<C*>(o)->*Method)(std::forward<A>(arg));
+                        [](void* o, A... args) -> R {
+                            return (static_cast<C*>(o)->*Method)(std::forward<A>(args)...);
                         });
     }
 
-    // Calls callable(arg); the callable object is referred to, not copied.
+    // Calls callable(args...); the callable object is referred to, not copied.
     template <class F>
     static Delegate FromCallable(F& callable) noexcept {
         return Delegate(
             const_cast<void*>(static_cast<const void*>(&callable)),
-            [](void* o, A arg) -> R { return (*static_cast<F*>(o))(std::forward<A>(arg)); });
+            [](void* o, A... args) -> R { return (*static_cast<F*>(o))(std::forward<A>(args)...); });
     }
 
-    R operator()(A arg) const { return m_function(m_object, std::forward<A>(arg)); }
+    R operator()(A... args) const { return m_function(m_object, std::forward<A>(args)...); }
 
     explicit operator bool() const noexcept { return m_function != nullptr; }
     void* Object() const noexcept { return m_object; }

@@ -1,0 +1,6 @@
+# The DOM parser (its header turns on the STL interface by itself).
+find_package(PkgConfig REQUIRED)
+if(NOT TARGET PkgConfig::TINYXML)
+  pkg_check_modules(TINYXML REQUIRED IMPORTED_TARGET tinyxml)
+endif()
+target_link_libraries(${WEXO_TARGET} PUBLIC PkgConfig::TINYXML)

@@ -1,0 +1,22 @@
+#include "xml/tree/document.h"
+
+#include <tinyxml.h>
+
+#include "xml/tree/xml_file.h"
+
+namespace XmlNS {
+
+std::unique_ptr<Document> Document::FromTiXmlDocument(const TiXmlDocument& document) {
+    const TiXmlElement* element = document.FirstChildElement();
+    if (!element) return nullptr;
+    return std::make_unique<Document>(Node::FromTiXmlElement(element, nullptr).release(), false);
+}
+
+std::unique_ptr<Wexo::XmlFile> Document::ToXmlFile(const std::unique_ptr<Document>& document) {
+    auto file = std::make_unique<Wexo::XmlFile>();
+    file->AddDeclaration();
+    if (document && document->root) file->document.LinkEndChild(document->root->ToTiXmlElement());
+    return file;
+}
+
+}  // namespace XmlNS

@@ -1,0 +1,261 @@
+#include "xml/tree/node.h"
+
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+namespace XmlNS {
+
+namespace {
+
+bool Same(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+
+int CompareBytes(const String& a, const String& b) {
+    const int32_t common = std::min(a.GetLength(), b.GetLength());
+    if (const int c = std::memcmp(a.GetString(), b.GetString(), static_cast<size_t>(common)))
+        return c;
+    return a.GetLength() < b.GetLength() ? -1 : (a.GetLength() > b.GetLength() ? 1 : 0);
+}
+
+// The non-empty pieces of a name between ':' characters.
+std::vector<String> SplitName(const char* name) {
+    std::vector<String> pieces;
+    const char* start = name;
+    for (const char* p = name;; ++p) {
+        if (*p == ':' || *p == '\0') {
+            if (p > start) pieces.emplace_back(start, static_cast<int32_t>(p - start));
+            if (*p == '\0') break;
+            start = p + 1;
+        }
+    }
+    return pieces;
+}
+
+}  // namespace
+
+bool AttributeKey::operator<(const AttributeKey& other) const noexcept {
+    if (ns && other.ns) {
+        if (const int c = CompareBytes(ns->uri, other.ns->uri)) return c < 0;
+    } else if (ns != other.ns) {
+        return std::less<const NamespaceDecl*>()(ns, other.ns);
+    }
+    return CompareBytes(local, other.local) < 0;
+}
+
+Node::Node(Node* parent, const QName& name) : parent(parent) {
+    if (name.ns) ns = FindOrDeclareNamespace(*name.ns);
+    localName = name.local;
+}
+
+Node::Node(Node* parent) : parent(parent) {}
+
+Node::~Node() {
+    Clear();
+    for (NamespaceDecl* decl : namespaces) delete decl;
+}
+
+bool Node::HasName(const QName& name) const {
+    return ns && name.ns && name.ns->uri && Same(ns->uri, name.ns->uri) && name.local &&
+           localName == name.local;
+}
+
+const NamespaceDecl* Node::FindNamespaceByUri(const char* uri) const {
+    if (!uri) return nullptr;
+    if (Same(uri, kXmlUri)) return &BuiltinXmlDecl();
+    if (Same(uri, kXmlnsUri)) return &BuiltinXmlnsDecl();
+    for (const Node* node = this; node; node = node->parent)
+        for (const NamespaceDecl* decl : node->namespaces)
+            if (decl->uri == uri) return decl;
+    return nullptr;
+}
+
+const NamespaceDecl* Node::FindNamespaceByPrefix(const char* prefix, bool ancestors) const {
+    if (!prefix) return nullptr;
+    if (BuiltinXmlDecl().prefix == prefix) return &BuiltinXmlDecl();
+    if (BuiltinXmlnsDecl().prefix == prefix) return &BuiltinXmlnsDecl();
+    for (const Node* node = this; node; node = ancestors ? node->parent : nullptr)
+        for (const NamespaceDecl* decl : node->namespaces)
+            if (decl->prefix == prefix) return decl;
+    return nullptr;
+}
+
+std::pair<const NamespaceDecl*, String> Node::ResolveQualifiedName(const char* name) const {
+    if (!name) name = "";
+    std::vector<String> pieces = SplitName(name);
+    if (pieces.size() == 1) return {FindNamespaceByPrefix("", true), pieces[0]};
+    if (pieces.size() == 2) return {FindNamespaceByPrefix(pieces[0], true), pieces[1]};
+    return {nullptr, String(name)};
+}
+
+Node* Node::FindElement(const QName& name, bool recursive) {
+    if (HasName(name)) return this;
+    for (Node* child : children) {
+        if (!recursive) {
+            if (child->HasName(name)) return child;
+        } else if (Node* hit = child->FindElement(name, true)) {
+            return hit;
+        }
+    }
+    return nullptr;
+}
+
+const char* Node::GetAttribute(const QName& name) const {
+    const NamespaceDecl* decl = FindNamespaceByUri(name.ns ? name.ns->uri : nullptr);
+    if (!decl) return nullptr;
+    auto it = attributes.find(AttributeKey{decl, String(name.local)});
+    return it == attributes.end() ? nullptr : it->second.GetString();
+}
+
+String Node::GetQualifiedName(const NamespaceDecl* ns, const String& local) {
+    String name;
+    if (ns) name = ns->prefix;
+    if (!name.IsEmpty() && !local.IsEmpty()) name += ':';
+    name += local;
+    return name;
+}
+
+String Node::GetQualifiedName() const { return GetQualifiedName(ns, localName); }
+
+bool Node::IsNamespaceUsed(const NamespaceDecl& decl) const {
+    if (ns && ns->uri == decl.uri) return true;
+    for (const auto& [key, value] : attributes)
+        if (key.ns && key.ns->uri == decl.uri) return true;
+    return std::any_of(children.begin(), children.end(),
+                       [&decl](const Node* child) { return child->IsNamespaceUsed(decl); });
+}
+
+void Node::SetText(const char* value) { text = value ? value : ""; }
+
+Node* Node::AddChild(const QName& name, const char* value) {
+    auto child = std::make_unique<Node>(this, name);
+    if (value) child->text = value;
+    children.push_back(child.get());
+    return child.release();
+}
+
+void Node::SetAttribute(const QName& name, const char* value) {
+    const NamespaceDecl* decl = name.ns ? FindOrDeclareNamespace(*name.ns) : nullptr;
+    attributes.insert_or_assign(AttributeKey{decl, String(name.local)}, String(value ? value : ""));
+}
+
+bool Node::RemoveAttribute(const QName& name) {
+    const NamespaceDecl* decl = name.ns ? FindOrDeclareNamespace(*name.ns) : nullptr;
+    return attributes.erase(AttributeKey{decl, String(name.local)}) != 0;
+}
+
+const NamespaceDecl* Node::FindOrDeclareNamespace(const Namespace& record) {
+    return FindOrDeclareNamespace(NamespaceDecl(record));
+}
+
+const NamespaceDecl* Node::FindOrDeclareNamespace(const NamespaceDecl& decl) {
+    if (const NamespaceDecl* found = FindNamespaceByUri(decl.uri)) return found;
+    auto added = std::make_unique<NamespaceDecl>(decl);
+    MakeUniquePrefix(*added);
+    namespaces.push_back(added.get());
+    return added.release();
+}
+
+void Node::MakeUniquePrefix(NamespaceDecl& decl) const {
+    const String asked = decl.prefix;
+    for (int counter = 1;; ++counter) {
+        const NamespaceDecl* bound = FindNamespaceByPrefix(decl.prefix, false);
+        if (!bound || bound->uri == decl.uri) return;
+        decl.prefix = asked.IsEmpty() ? String("ns") : asked;
+        decl.prefix.AppendFormat("%d", counter);
+    }
+}
+
+void Node::ClearChildren() {
+    for (Node* child : children) delete child;
+    children.clear();
+}
+
+void Node::Clear() {
+    ClearChildren();
+    attributes.clear();
+    std::erase_if(namespaces, [this](NamespaceDecl* decl) {
+        if (decl == ns) return false;
+        delete decl;
+        return true;
+    });
+}
+
+void Node::DropUnusedNamespaces() {
+    std::erase_if(namespaces, [this](NamespaceDecl* decl) {
+        if (IsNamespaceUsed(*decl)) return false;
+        delete decl;
+        return true;
+    });
+    for (Node* child : children) child->DropUnusedNamespaces();
+}
+
+Node* Node::Clone(Node* newParent, Node* host) const {
+    auto copy = std::make_unique<Node>(newParent);
+    copy->localName = localName;
+    copy->text = text;
+    for (const NamespaceDecl* decl : namespaces) copy->FindOrDeclareNamespace(*decl);
+    if (ns) {
+        copy->ns = copy->FindNamespaceByUri(ns->uri);
+        if (!copy->ns) copy->ns = (host ? host : copy.get())->FindOrDeclareNamespace(*ns);
+    }
+    for (const Node* child : children) child->Clone(copy.get(), host);
+    for (const auto& [key, value] : attributes) {
+        const NamespaceDecl* decl = key.ns ? copy->FindNamespaceByUri(key.ns->uri) : nullptr;
+        copy->attributes.emplace(AttributeKey{decl, key.local}, value);
+    }
+    if (newParent) newParent->children.push_back(copy.get());
+    return copy.release();
+}
+
+std::unique_ptr<Node> Node::FromTiXmlElement(const TiXmlElement* element, Node* parent) {
+    auto node = std::make_unique<Node>(parent);
+    // Declarations first, so that every other name resolves against all of the element's own.
+    std::vector<const TiXmlAttribute*> plain;
+    for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
+        std::vector<String> pieces = SplitName(a->Name());
+        if (!pieces.empty() && pieces[0] == "xmlns") {
+            node->namespaces.push_back(
+                new NamespaceDecl(pieces.size() == 2 ? pieces[1].GetString() : "", a->Value()));
+        } else {
+            plain.push_back(a);
+        }
+    }
+    for (const TiXmlAttribute* a : plain) {
+        auto [decl, local] = node->ResolveQualifiedName(a->Name());
+        node->attributes.emplace(AttributeKey{decl, local}, String(a->Value()));
+    }
+    auto [decl, local] = node->ResolveQualifiedName(element->Value());
+    node->ns = decl ? node->FindNamespaceByUri(decl->uri) : nullptr;
+    node->localName = local;
+    for (const TiXmlNode* child = element->FirstChild(); child; child = child->NextSibling()) {
+        if (const TiXmlElement* childElement = child->ToElement())
+            node->children.push_back(FromTiXmlElement(childElement, node.get()).release());
+    }
+    if (const TiXmlNode* first = element->FirstChild(); first && first->ToText())
+        node->text = first->Value();
+    return node;
+}
+
+TiXmlElement* Node::ToTiXmlElement() const {
+    auto element = std::make_unique<TiXmlElement>(GetQualifiedName().GetString());
+    for (const auto& [key, value] : attributes)
+        element->SetAttribute(GetQualifiedName(key.ns, key.local).GetString(), value.GetString());
+    for (const NamespaceDecl* decl : namespaces) {
+        String name("xmlns");
+        if (!decl->prefix.IsEmpty()) {
+            name += ':';
+            name += decl->prefix;
+        }
+        element->SetAttribute(name.GetString(), decl->uri.GetString());
+    }
+    if (children.empty()) {
+        if (!text.IsEmpty()) element->LinkEndChild(new TiXmlText(text.GetString()));
+    } else {
+        for (const Node* child : children) element->LinkEndChild(child->ToTiXmlElement());
+    }
+    return element.release();
+}
+
+}  // namespace XmlNS

@@ -1,0 +1,301 @@
+#include "xml/tree/xml_file.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "foundation/io/native_path.h"
+#include "foundation/io/path.h"
+#include "foundation/streams/file_stream.h"
+#include "foundation/streams/mem_stream.h"
+#include "foundation/text/conversions.h"
+#include "platform/win/codepage.h"
+#include "platform/win/file_api.h"
+
+namespace Wexo {
+
+namespace {
+
+using WString = XmlFile::WString;
+using NString = XmlFile::NString;
+
+constexpr const char* kAnyValue = "<>";
+
+const char* SkipPast(const char* p, const char* end) {
+    const char* hit = std::strstr(p, end);
+    return hit ? hit + std::strlen(end) : p + std::strlen(p);
+}
+
+// Whether the markup nests elements deeper than `limit`. Every run that TinyXML takes whole
+// (comments, CDATA, other "<!" and "<?" markup) is skipped no further than TinyXML could skip
+// it, so the count never falls below TinyXML's own depth; a quote opens a value only after "=",
+// as in TinyXML's attribute reader.
+bool NestsDeeperThan(const char* p, int limit) {
+    int depth = 0;
+    while (*p) {
+        if (*p != '<') {
+            ++p;
+        } else if (std::strncmp(p, "<!--", 4) == 0) {
+            p = SkipPast(p + 4, "-->");
+        } else if (std::strncmp(p, "<![CDATA[", 9) == 0) {
+            p = SkipPast(p + 9, "]]>");
+        } else if (p[1] == '!' || p[1] == '?' || p[1] == '/') {
+            if (p[1] == '/' && depth > 0) --depth;
+            p = SkipPast(p + 2, ">");
+        } else {
+            const char* q = p + 1;
+            char quote = 0;
+            char lastOutside = 0;
+            for (; *q; ++q) {
+                if (quote) {
+                    if (*q == quote) quote = 0;
+                } else if ((*q == '"' || *q == '\'') && lastOutside == '=') {
+                    quote = *q;
+                } else if (*q == '>') {
+                    break;
+                }
+                if (!quote && *q != ' ' && *q != '\t' && *q != '\n' && *q != '\r') lastOutside = *q;
+            }
+            const bool empty = *q == '>' && q[-1] == '/';
+            if (!empty && ++depth > limit) return true;
+            p = *q ? q + 1 : q;
+        }
+    }
+    return false;
+}
+
+// TinyXML reading UTF-8 takes a lead byte's length on trust, so a broken sequence swallows the
+// markup after it ("<", "&") and every later print changes the text again.
+bool IsValidUtf8(const char* text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p) {
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        int length = 0;
+        uint32_t c = 0;
+        if ((*p & 0xE0) == 0xC0) {
+            length = 2;
+            c = *p & 0x1F;
+        } else if ((*p & 0xF0) == 0xE0) {
+            length = 3;
+            c = *p & 0x0F;
+        } else if ((*p & 0xF8) == 0xF0) {
+            length = 4;
+            c = *p & 0x07;
+        } else {
+            return false;
+        }
+        for (int i = 1; i < length; ++i) {
+            if ((p[i] & 0xC0) != 0x80) return false;
+            c = c << 6 | (p[i] & 0x3F);
+        }
+        static constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (c < kSmallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+        p += length;
+    }
+    return true;
+}
+
+// The text up to its first NUL, with CR LF and then every lone CR made LF.
+std::string NormalizeLineEnds(const char* data, size_t size) {
+    size = ::strnlen(data, size);
+    std::string text;
+    text.reserve(size);
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] != '\r') {
+            text += data[i];
+        } else {
+            text += '\n';
+            if (i + 1 < size && data[i + 1] == '\n') ++i;
+        }
+    }
+    return text;
+}
+
+NString ToUtf8(const WString& text) {
+    return WexoUtils::String::WideToMultiByte(text.GetString(), CP_UTF8);
+}
+
+struct FileCloser {
+    void operator()(FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+FilePtr OpenFile(const wchar_t* path, const char* mode) {
+    if (!path) return nullptr;
+    return FilePtr(std::fopen(SystemIO::Native::ToUtf8(path).c_str(), mode));
+}
+
+}  // namespace
+
+std::vector<WString> TokenizeQuoted(const wchar_t* text, const wchar_t* delimiters) {
+    std::vector<WString> tokens;
+    if (!text) return tokens;
+    if (!delimiters) delimiters = L"";
+    WString token;
+    wchar_t quote = 0;
+    for (const wchar_t* p = text; *p; ++p) {
+        if (quote) {
+            if (*p == quote) quote = 0;
+        } else if (*p == L'\'' || *p == L'"') {
+            quote = *p;
+        } else if (std::wcschr(delimiters, *p)) {
+            if (!token.IsEmpty()) tokens.push_back(token);
+            token.Empty();
+            continue;
+        }
+        token += *p;
+    }
+    if (!token.IsEmpty()) tokens.push_back(token);
+    return tokens;
+}
+
+XmlFile::XmlFile() = default;
+
+XmlFile::XmlFile(const char* text) {
+    if (!text) return;
+    if (!IsValidUtf8(text)) {
+        document.SetError(TiXmlBase::TIXML_ERROR, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        return;
+    }
+    Parse(text, TIXML_ENCODING_UTF8);
+}
+
+XmlFile::XmlFile(const wchar_t* path) {
+    FilePtr file = OpenFile(path, "rbe");
+    if (!file) return;
+    document.Clear();
+    long size = -1;
+    if (std::fseek(file.get(), 0, SEEK_END) == 0) size = std::ftell(file.get());
+    if (size < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) {
+        document.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        return;
+    }
+    if (size == 0) {
+        document.SetError(TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        return;
+    }
+    std::string bytes(static_cast<size_t>(size), '\0');
+    if (std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
+        document.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        return;
+    }
+    Parse(NormalizeLineEnds(bytes.data(), bytes.size()).c_str(), TIXML_DEFAULT_ENCODING);
+}
+
+XmlFile::~XmlFile() = default;
+
+void XmlFile::Parse(const char* text, TiXmlEncoding encoding) {
+    if (NestsDeeperThan(text, kMaxXmlDepth)) {
+        document.SetError(TiXmlBase::TIXML_ERROR_PARSING_ELEMENT, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        return;
+    }
+    try {
+        document.Parse(text, nullptr, encoding);
+    } catch (...) {
+        document = TiXmlDocument();
+    }
+}
+
+void XmlFile::AddDeclaration() { document.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", "")); }
+
+bool XmlFile::SaveFile(const wchar_t* path) const {
+    FilePtr file = OpenFile(path, "wbe");
+    if (!file) return false;
+    const bool printed = document.SaveFile(file.get());
+    // A failed flush at close loses the end of the file.
+    return std::fclose(file.release()) == 0 && printed;
+}
+
+bool XmlFile::SaveToStream(WexoUtils::Stream stream) const {
+    if (!stream) return false;
+    const WString temp = SystemIO::Path::GetTempFileName(nullptr);
+    if (temp.IsEmpty()) return false;
+    bool ok = SaveFile(temp);
+    if (ok) {
+        WexoUtils::Stream file = WexoUtils::FileStream::OpenForRead(temp);
+        ok = file && file.CopyTo(stream, nullptr);
+    }
+    ::DeleteFileW(temp);
+    return ok;
+}
+
+std::unique_ptr<XmlFile> XmlFile::LoadFromStream(WexoUtils::Stream stream) {
+    if (!stream) return nullptr;
+    std::vector<unsigned char> bytes;
+    if (!stream.CopyToStream(WexoUtils::MemStream::CreateOnVector(&bytes))) return nullptr;
+    stream = WexoUtils::Stream();
+    const std::string text =
+        NormalizeLineEnds(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return std::make_unique<XmlFile>(text.c_str());
+}
+
+WString XmlFile::SegmentName(const WString& segment) {
+    const int32_t bracket = segment.Find(L'[');
+    return bracket < 0 ? segment : segment.Left(bracket);
+}
+
+XmlFile::Predicates XmlFile::ParsePredicates(const WString& segment) {
+    Predicates predicates;
+    std::vector<WString> tokens = TokenizeQuoted(segment, L"[]");
+    for (size_t i = 1; i < tokens.size(); ++i) {
+        const WString& token = tokens[i];
+        const int32_t p = token.Find(L'=');
+        if (p < 0) {
+            predicates.insert_or_assign(ToUtf8(token.Mid(1)), NString(kAnyValue));
+            continue;
+        }
+        // The value sits between the quotes after "="; an unquoted or cut value is empty.
+        const int32_t valueLength = token.GetLength() - p - 3;
+        const WString value = valueLength > 0 ? token.Mid(p + 2, valueLength) : WString();
+        predicates.insert_or_assign(ToUtf8(p > 1 ? token.Mid(1, p - 1) : WString()),
+                                    ToUtf8(value));
+    }
+    return predicates;
+}
+
+TiXmlElement* XmlFile::GetOrCreateChild(TiXmlNode* node, const WString& segment) {
+    const NString name = ToUtf8(SegmentName(segment));
+    const Predicates predicates = ParsePredicates(segment);
+    for (TiXmlNode* child = node->FirstChild(name.GetString()); child;
+         child = child->NextSibling(name.GetString())) {
+        TiXmlElement* element = child->ToElement();
+        if (!element) continue;
+        bool matches = true;
+        for (const auto& [attribute, value] : predicates) {
+            const char* actual = element->Attribute(attribute.GetString());
+            if (!actual || (value != kAnyValue && value != actual)) {
+                matches = false;
+                break;
+            }
+        }
+        if (matches) return element;
+    }
+    auto* element = new TiXmlElement(name.GetString());
+    node->LinkEndChild(element);
+    for (const auto& [attribute, value] : predicates)
+        element->SetAttribute(attribute.GetString(), value == kAnyValue ? "" : value.GetString());
+    return element;
+}
+
+TiXmlElement* XmlFile::GetOrCreateElement(const wchar_t* path) {
+    if (!path) return nullptr;
+    const WString text(path);
+    if (text.GetLength() < 2 || text[0] != L'/' || text[text.GetLength() - 1] == L'/')
+        return nullptr;
+    const std::vector<WString> segments = TokenizeQuoted(path, L"/");
+    // Checked whole first, so a malformed path leaves the document as it was.
+    for (const WString& segment : segments) {
+        if (SegmentName(segment).IsEmpty()) return nullptr;
+        for (const auto& [attribute, value] : ParsePredicates(segment))
+            if (attribute.IsEmpty()) return nullptr;
+    }
+    TiXmlNode* node = &document;
+    for (const WString& segment : segments) node = GetOrCreateChild(node, segment);
+    return node ? node->ToElement() : nullptr;
+}
+
+}  // namespace Wexo

@@ -1,0 +1,243 @@
+#include "xml/tree/xml_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "foundation/streams/mem_stream.h"
+#include "tests/temp_dir.h"
+
+namespace {
+
+using Wexo::XmlFile;
+
+std::string Print(const TiXmlNode& node) {
+    TiXmlPrinter printer;
+    printer.SetIndent("");
+    printer.SetLineBreak("");
+    node.Accept(&printer);
+    return printer.CStr();
+}
+
+std::string ReadBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Nested(int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += "<a>";
+    for (int i = 0; i < depth; ++i) text += "</a>";
+    return text;
+}
+
+TEST(TokenizeQuotedTest, SplitsOutsideQuotes) {
+    struct Case {
+        const wchar_t* text;
+        const wchar_t* delimiters;
+        std::vector<std::wstring> tokens;
+    } cases[] = {
+        {L"/a/b", L"/", {L"a", L"b"}},
+        {L"//a///b/", L"/", {L"a", L"b"}},
+        {L"a[@k='x/y']/b", L"/", {L"a[@k='x/y']", L"b"}},
+        {L"a[@k=\"it's\"]", L"[]", {L"a", L"@k=\"it's\""}},
+        {L"a[@k='x]y'][@j]", L"[]", {L"a", L"@k='x]y'", L"@j"}},
+        {L"'open/quote", L"/", {L"'open/quote"}},
+        {L"", L"/", {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::wstring> got;
+        for (const auto& token : Wexo::TokenizeQuoted(c.text, c.delimiters))
+            got.emplace_back(token.GetString());
+        EXPECT_EQ(got, c.tokens) << c.text;
+    }
+    EXPECT_TRUE(Wexo::TokenizeQuoted(nullptr, L"/").empty());
+}
+
+TEST(XmlFilePathTest, OneSegmentCreatesTheRootOnce) {
+    XmlFile file;
+    TiXmlElement* root = file.GetOrCreateElement(L"/trayIndex");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(file.document.RootElement(), root);
+    EXPECT_EQ(file.GetOrCreateElement(L"/trayIndex"), root);
+    EXPECT_EQ(Print(file.document), "<trayIndex />");
+}
+
+TEST(XmlFilePathTest, MalformedPathsLeaveTheDocumentAlone) {
+    const wchar_t* paths[] = {nullptr,        L"",         L"/",      L"a",          L"a/b",
+                              L"/a/",         L"/r/[@k]",  L"/r/i[=x]", L"/r/i[@]", L"/r/i[@=1]"};
+    for (const wchar_t* path : paths) {
+        XmlFile file("<r><i/></r>");
+        EXPECT_EQ(file.GetOrCreateElement(path), nullptr) << (path ? path : L"(null)");
+        EXPECT_EQ(Print(file.document), "<r><i /></r>");
+    }
+}
+
+TEST(XmlFilePathTest, PredicatesSelectOrCreate) {
+    struct Case {
+        const wchar_t* path;
+        const char* after;  // the document after the call
+        int index;          // which child of r is answered
+    } cases[] = {
+        {L"/r/i[@k='2']", R"(<r><i k="1" /><i k="2" /></r>)", 1},
+        {L"/r/i[@k=\"1\"]", R"(<r><i k="1" /><i k="2" /></r>)", 0},
+        {L"/r/i[@k='3']", R"(<r><i k="1" /><i k="2" /><i k="3" /></r>)", 2},
+        {L"/r/i[@k]", R"(<r><i k="1" /><i k="2" /></r>)", 0},
+        {L"/r/i[@j]", R"(<r><i k="1" /><i k="2" /><i j="" /></r>)", 2},
+        {L"/r/i[@k='1'][@k='2']", R"(<r><i k="1" /><i k="2" /></r>)", 1},
+        {L"/r/i[@k='a/b]c']", R"(<r><i k="1" /><i k="2" /><i k="a/b]c" /></r>)", 2},
+        {L"/r//i", R"(<r><i k="1" /><i k="2" /></r>)", 0},
+        {L"/r/j/k", R"(<r><i k="1" /><i k="2" /><j><k /></j></r>)", 2},
+        // Unquoted and cut values read as empty.
+        {L"/r/i[@k=2]", R"(<r><i k="1" /><i k="2" /><i k="" /></r>)", 2},
+        {L"/r/i[@k=]", R"(<r><i k="1" /><i k="2" /><i k="" /></r>)", 2},
+        {L"/r/i[@k='\u00e9']", "<r><i k=\"1\" /><i k=\"2\" /><i k=\"\xc3\xa9\" /></r>", 2},
+    };
+    for (const Case& c : cases) {
+        XmlFile file(R"(<r><i k="1"/><i k="2"/></r>)");
+        TiXmlElement* got = file.GetOrCreateElement(c.path);
+        ASSERT_NE(got, nullptr) << c.path;
+        EXPECT_EQ(Print(file.document), c.after) << c.path;
+        TiXmlNode* expected = file.document.RootElement()->FirstChild();
+        for (int i = 0; i < c.index; ++i) expected = expected->NextSibling();
+        EXPECT_EQ(got == expected || got->Parent() == expected, true) << c.path;
+    }
+}
+
+TEST(XmlFilePathTest, TextNodesOfTheNameAreNoMatch) {
+    XmlFile file("<r>i</r>");
+    TiXmlElement* root = file.document.RootElement();
+    // The text node's value is "i" too.
+    TiXmlElement* got = file.GetOrCreateElement(L"/r/i");
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(got->Parent(), root);
+    EXPECT_EQ(Print(file.document), "<r>i<i /></r>");
+}
+
+TEST(XmlFileTextTest, ParsesAndKeepsErrors) {
+    XmlFile good("<a x=\"1\">t</a>");
+    EXPECT_FALSE(good.document.Error());
+    EXPECT_EQ(Print(good.document), "<a x=\"1\">t</a>");
+
+    for (const char* bad : {"<a><b></a>", "<a>\xC5<b/></a>", "<a>\xED\xA0\x80</a>", "<a>\xC0\xBC</a>"}) {
+        XmlFile file(bad);
+        EXPECT_TRUE(file.document.Error()) << bad;
+    }
+
+    XmlFile none(static_cast<const char*>(nullptr));
+    EXPECT_FALSE(none.document.Error());
+    EXPECT_EQ(none.document.FirstChild(), nullptr);
+}
+
+TEST(XmlFileTextTest, DeepNestingIsRefusedBeforeParsing) {
+    const std::string limit = Nested(Wexo::kMaxXmlDepth);
+    XmlFile fine(limit.c_str());
+    EXPECT_FALSE(fine.document.Error());
+
+    const std::string cases[] = {
+        Nested(Wexo::kMaxXmlDepth + 1),
+        // Markup that TinyXML reads no further than its first ">" (here "<?pi <a>") hides
+        // nothing after that.
+        "<?pi " + Nested(Wexo::kMaxXmlDepth + 2) + "?>",
+        "<a b=x'y>" + Nested(Wexo::kMaxXmlDepth + 1) + "'</a>",
+    };
+    for (const std::string& text : cases) {
+        XmlFile file(text.c_str());
+        EXPECT_TRUE(file.document.Error()) << text.substr(0, 40);
+        EXPECT_EQ(file.document.FirstChild(), nullptr);
+    }
+
+    // Empty-element tags, comments, CDATA and quoted values do not count.
+    std::string flat = "<r>";
+    for (int i = 0; i < 3000; ++i) flat += "<e a='<x>'/><!-- <x> --><![CDATA[<x>]]>";
+    flat += "</r>";
+    EXPECT_FALSE(XmlFile(flat.c_str()).document.Error());
+}
+
+class XmlFileOnDiskTest : public ::testing::Test {
+protected:
+    std::wstring W(const std::filesystem::path& path) { return path.wstring(); }
+    WexoTest::TempDir dir;
+};
+
+TEST_F(XmlFileOnDiskTest, LoadingStates) {
+    XmlFile missing(W(dir.path() / "missing.xml").c_str());
+    EXPECT_FALSE(missing.document.Error());
+    EXPECT_EQ(missing.document.RootElement(), nullptr);
+
+    XmlFile empty(W(dir.Write("empty.xml", "")).c_str());
+    EXPECT_EQ(empty.document.ErrorId(), TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY);
+    EXPECT_STREQ(empty.document.ErrorDesc(), "Error document empty.");
+
+    XmlFile lineEnds(W(dir.Write("crlf.xml", "<a><![CDATA[x\r\ny\rz\r\n]]></a>")).c_str());
+    ASSERT_NE(lineEnds.document.RootElement(), nullptr);
+    EXPECT_STREQ(lineEnds.document.RootElement()->GetText(), "x\ny\nz\n");
+
+    XmlFile nul(W(dir.Write("nul.xml", std::string("<a/>\0<b", 7))).c_str());
+    EXPECT_FALSE(nul.document.Error());
+    EXPECT_EQ(Print(nul.document), "<a />");
+
+    XmlFile deep(W(dir.Write("deep.xml", Nested(Wexo::kMaxXmlDepth + 1))).c_str());
+    EXPECT_TRUE(deep.document.Error());
+    EXPECT_EQ(deep.document.FirstChild(), nullptr);
+}
+
+TEST_F(XmlFileOnDiskTest, SavingKeepsTheByteOrderMarkThatWasRead) {
+    const std::string bom = "\xEF\xBB\xBF";
+    for (const std::string& lead : {bom, std::string()}) {
+        XmlFile file(W(dir.Write("in.xml", lead + "<?xml version=\"1.0\"?><a>\xC3\xA9</a>")).c_str());
+        ASSERT_FALSE(file.document.Error());
+        const auto out = dir.path() / "out.xml";
+        ASSERT_TRUE(file.SaveFile(W(out).c_str()));
+        const std::string saved = ReadBytes(out);
+        EXPECT_EQ(saved.rfind(bom, 0) == 0, !lead.empty());
+
+        // The bytes are TinyXML's own print of the document.
+        const auto own = dir.path() / "own.xml";
+        ASSERT_TRUE(file.document.SaveFile(own.string().c_str()));
+        EXPECT_EQ(saved, ReadBytes(own));
+    }
+    XmlFile file("<a/>");
+    EXPECT_FALSE(file.SaveFile(W(dir.path() / "no" / "such" / "folder.xml").c_str()));
+    EXPECT_FALSE(file.SaveFile(nullptr));
+}
+
+TEST_F(XmlFileOnDiskTest, StreamsRoundTripAndLeaveNoTemporaryFile) {
+    const char* old = std::getenv("TMPDIR");
+    const std::string saved = old ? old : "";
+    WexoTest::TempDir tmp;
+    setenv("TMPDIR", tmp.path().c_str(), 1);
+
+    XmlFile file;
+    file.AddDeclaration();
+    file.GetOrCreateElement(L"/linkInfo/link[@id='1']");
+    std::vector<unsigned char> bytes;
+    EXPECT_TRUE(file.SaveToStream(WexoUtils::MemStream::CreateOnVector(&bytes)));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<linkInfo>\n    <link id=\"1\" />\n"
+              "</linkInfo>\n");
+    // A destination that refuses writes.
+    const char fixed[] = "x";
+    EXPECT_FALSE(file.SaveToStream(WexoUtils::MemStream::CreateOnBytes(fixed, 1)));
+    EXPECT_FALSE(file.SaveToStream(WexoUtils::Stream()));
+    EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
+
+    if (old) setenv("TMPDIR", saved.c_str(), 1); else unsetenv("TMPDIR");
+
+    const std::string text = "<a><![CDATA[1\r\n2\r3]]></a>";
+    auto loaded = XmlFile::LoadFromStream(WexoUtils::MemStream::CreateFromCopy(text.data(), text.size()));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_STREQ(loaded->document.RootElement()->GetText(), "1\n2\n3");
+    EXPECT_EQ(XmlFile::LoadFromStream(WexoUtils::Stream()), nullptr);
+
+    const std::string broken = "<a><b></a>";
+    loaded = XmlFile::LoadFromStream(WexoUtils::MemStream::CreateFromCopy(broken.data(), broken.size()));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(loaded->document.Error());
+}
+
+}  // namespace
