@@ -12,6 +12,7 @@
 #include "foundation/text/conversions.h"
 #include "platform/win/codepage.h"
 #include "platform/win/file_api.h"
+#include "platform/win/utf8.h"
 
 namespace Wexo {
 
@@ -69,32 +70,11 @@ bool NestsDeeperThan(const char* p, int limit) {
 // markup after it ("<", "&") and every later print changes the text again.
 bool IsValidUtf8(const char* text) {
     const auto* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p) {
-        if (*p < 0x80) {
-            ++p;
-            continue;
-        }
-        int length = 0;
-        uint32_t c = 0;
-        if ((*p & 0xE0) == 0xC0) {
-            length = 2;
-            c = *p & 0x1F;
-        } else if ((*p & 0xF0) == 0xE0) {
-            length = 3;
-            c = *p & 0x0F;
-        } else if ((*p & 0xF8) == 0xF0) {
-            length = 4;
-            c = *p & 0x07;
-        } else {
-            return false;
-        }
-        for (int i = 1; i < length; ++i) {
-            if ((p[i] & 0xC0) != 0x80) return false;
-            c = c << 6 | (p[i] & 0x3F);
-        }
-        static constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (c < kSmallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-        p += length;
+    for (size_t left = std::strlen(text); left > 0;) {
+        const Platform::Win32::Utf8Char decoded = Platform::Win32::DecodeUtf8Char(p, left);
+        if (!decoded.valid) return false;
+        p += decoded.length;
+        left -= decoded.length;
     }
     return true;
 }
