@@ -1,0 +1,34 @@
+// "Vendor": Vendor.Panels.Main with a Title field, made with no argument or with a title.
+#include "tests/assemblies/assembly_entry.h"
+
+using namespace Platform::Clr;
+
+namespace {
+
+class Main final : public Object {
+public:
+    static const Type& Class() {
+        static const Type& type =
+            TypeBuilder(u"Vendor.Panels.Main")
+                .Field<Main>(u"Title", Types::String(), &Main::title)
+                .Constructor({}, [](const Arguments&) { return Ref<Object>(New<Main>()); })
+                .Constructor({&Types::String()},
+                             [](const Arguments& args) {
+                                 auto made = New<Main>();
+                                 made->title = args[0].Get<std::u16string>();
+                                 return Ref<Object>(made);
+                             })
+                .Build();
+        return type;
+    }
+    Main() : Object(Class()) {}
+    std::u16string title;
+};
+
+}  // namespace
+
+WEXO_ASSEMBLY_ENTRY(builder) {
+    builder.Name(u"Vendor").AddType(u"Vendor.Panels.Main",
+                                    [](Assembly&) -> const Type& { return Main::Class(); });
+    return S_OK;
+}
