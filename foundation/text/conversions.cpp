@@ -7,6 +7,7 @@
 
 #include "platform/win/codepage.h"
 #include "platform/win/last_error.h"
+#include "platform/win/wininet.h"
 
 namespace WexoUtils {
 
@@ -74,9 +75,34 @@ namespace {
 }
 [[maybe_unused]] const char* ErrorText(const char* result, const char*) { return result; }
 
+// True when the comma-separated module list names the Internet functions' module.
+bool NamesWinINet(const wchar_t* modules) {
+    if (!modules) return false;
+    static constexpr wchar_t kModule[] = L"wininet.dll";
+    const wchar_t* p = modules;
+    while (*p) {
+        while (*p == L' ' || *p == L',') ++p;
+        const wchar_t* start = p;
+        while (*p && *p != L',') ++p;
+        const wchar_t* end = p;
+        while (end > start && end[-1] == L' ') --end;
+        size_t i = 0;
+        for (; start + i < end && kModule[i]; ++i) {
+            wchar_t c = start[i];
+            if (c >= L'A' && c <= L'Z') c = c - L'A' + L'a';
+            if (c != kModule[i]) break;
+        }
+        if (start + i == end && !kModule[i]) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
-WexoPlatform::WexoStringT<wchar_t> GetSystemErrorMessage(uint32_t code, const wchar_t*, uint16_t) {
+WexoPlatform::WexoStringT<wchar_t> GetSystemErrorMessage(uint32_t code, const wchar_t* modules,
+                                                         uint16_t) {
+    if (NamesWinINet(modules))
+        if (const wchar_t* text = Platform::Win32::InternetErrorMessage(code)) return text;
     const DWORD saved = GetLastError();
     WexoPlatform::WexoStringT<wchar_t> message;
     if (const int err = Platform::Win32::ErrnoFromError(code); err != 0) {

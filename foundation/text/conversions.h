@@ -22,9 +22,9 @@ WEXO_EXPORT WexoPlatform::WexoStringT<wchar_t> Utf8ToWide(const char* text);
 
 }  // namespace String
 
-// The message text of an error code, empty when the system has none. The module list and the
-// language have no meaning here: texts come from the C library's messages. The caller's last
-// error is kept.
+// The message text of an error code, empty when the system has none. A module list naming
+// "WININET.DLL" answers the Internet functions' own English texts for their codes; other texts
+// come from the C library's messages, whatever the language. The caller's last error is kept.
 WEXO_EXPORT WexoPlatform::WexoStringT<wchar_t> GetSystemErrorMessage(
     uint32_t code, const wchar_t* modules = nullptr, uint16_t language = 0x400);
 

@@ -120,4 +120,21 @@ TEST(SystemErrorMessage, GivesTheSystemTextAndKeepsTheLastError) {
     EXPECT_EQ(GetLastError(), 1234u);
 }
 
+TEST(SystemErrorMessage, InternetCodesHaveTextsOnlyFromTheirModule) {
+    struct Case {
+        const wchar_t* modules;
+        bool internetText;
+    };
+    const Case cases[] = {{L"WININET.DLL", true},    {L"kernel32.dll, WinINet.dll", true},
+                          {L"wininet.dll ,x", true}, {nullptr, false},
+                          {L"wininet.dllx", false},  {L"xwininet.dll", false}};
+    for (const Case& c : cases) {
+        const auto text = WexoUtils::GetSystemErrorMessage(12002, c.modules, 0x400);
+        EXPECT_EQ(Wide(text), c.internetText ? L"The operation timed out" : L"")
+            << (c.modules ? c.modules : L"(null)");
+    }
+    EXPECT_EQ(Wide(WexoUtils::GetSystemErrorMessage(ERROR_ACCESS_DENIED, L"WININET.DLL")),
+              Wide(Utf8ToWide(std::strerror(EACCES))));
+}
+
 }  // namespace

@@ -45,6 +45,8 @@ public:
     // Null when the host keeps no such state.
     virtual IHostUiState* GetUiState() = 0;
     virtual WexoPlatform::WexoStringT<wchar_t> GetApplicationTitle() = 0;
+    // The user agent of HTTP requests; empty for the library's own.
+    virtual WexoPlatform::WexoStringT<wchar_t> GetUserAgent() = 0;
 
 protected:
     ~IHostConfiguration() = default;

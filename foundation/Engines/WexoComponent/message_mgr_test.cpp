@@ -52,6 +52,7 @@ public:
         ++titleAsked;
         return L"Host App";
     }
+    WexoPlatform::WexoStringT<wchar_t> GetUserAgent() override { return {}; }
 
     FakeService* service = nullptr;
     FakeState* state = nullptr;

@@ -1,0 +1,358 @@
+#include "cloud/http/connection.h"
+
+#include <cwchar>
+#include <limits>
+#include <new>
+#include <string>
+
+#include "foundation/io/url.h"
+#include "foundation/strings/string_utils.h"
+#include "foundation/text/conversions.h"
+
+namespace WexoWeb::Http {
+
+std::shared_ptr<Connection> Platform::Transport::CreateConnection(const String& url,
+                                                                  const String& verb,
+                                                                  const String& userAgent,
+                                                                  const String& referrer) {
+    return std::make_shared<WinINet::Connection>(shared_from_this(), url, verb, userAgent,
+                                                 referrer);
+}
+
+Platform::ConnectionBase::ConnectionBase(std::shared_ptr<Http::Transport> transport,
+                                         const String& url, const String& verb,
+                                         const String& userAgent, const String& referrer)
+    : m_transport(std::move(transport)),
+      m_url(url),
+      m_verb(verb),
+      m_userAgent(userAgent),
+      m_referrer(referrer) {}
+
+namespace WinINet {
+
+std::atomic<IPlatformAPI*> g_pPlatformAPIOverride{nullptr};
+
+Win32PlatformAPI& Win32PlatformAPI::Instance() {
+    static Win32PlatformAPI instance;
+    return instance;
+}
+
+HINTERNET Win32PlatformAPI::InternetOpenW(const wchar_t* agent, DWORD accessType,
+                                          const wchar_t* proxy, const wchar_t* proxyBypass,
+                                          DWORD flags) {
+    return ::InternetOpenW(agent, accessType, proxy, proxyBypass, flags);
+}
+BOOL Win32PlatformAPI::InternetSetOptionW(HINTERNET handle, DWORD option, void* buffer,
+                                          DWORD length) {
+    return ::InternetSetOptionW(handle, option, buffer, length);
+}
+HINTERNET Win32PlatformAPI::InternetConnectW(HINTERNET internet, const wchar_t* server,
+                                             INTERNET_PORT port, const wchar_t* userName,
+                                             const wchar_t* password, DWORD service, DWORD flags,
+                                             DWORD_PTR context) {
+    return ::InternetConnectW(internet, server, port, userName, password, service, flags, context);
+}
+HINTERNET Win32PlatformAPI::HttpOpenRequestW(HINTERNET connect, const wchar_t* verb,
+                                             const wchar_t* objectName, const wchar_t* version,
+                                             const wchar_t* referrer, const wchar_t** acceptTypes,
+                                             DWORD flags, DWORD_PTR context) {
+    return ::HttpOpenRequestW(connect, verb, objectName, version, referrer, acceptTypes, flags,
+                              context);
+}
+BOOL Win32PlatformAPI::HttpSendRequestW(HINTERNET request, const wchar_t* headers,
+                                        DWORD headersLength, void* body, DWORD bodyLength) {
+    return ::HttpSendRequestW(request, headers, headersLength, body, bodyLength);
+}
+DWORD Win32PlatformAPI::InternetErrorDlg(HWND window, HINTERNET request, DWORD error, DWORD flags,
+                                         void** data) {
+    return ::InternetErrorDlg(window, request, error, flags, data);
+}
+BOOL Win32PlatformAPI::HttpQueryInfoW(HINTERNET request, DWORD infoLevel, void* buffer,
+                                      DWORD* bufferLength, DWORD* index) {
+    return ::HttpQueryInfoW(request, infoLevel, buffer, bufferLength, index);
+}
+BOOL Win32PlatformAPI::InternetReadFile(HINTERNET request, void* buffer, DWORD toRead,
+                                        DWORD* read) {
+    return ::InternetReadFile(request, buffer, toRead, read);
+}
+BOOL Win32PlatformAPI::InternetCloseHandle(HINTERNET handle) {
+    return ::InternetCloseHandle(handle);
+}
+BOOL Win32PlatformAPI::InternetGetLastResponseInfoW(DWORD* error, wchar_t* buffer,
+                                                    DWORD* bufferLength) {
+    return ::InternetGetLastResponseInfoW(error, buffer, bufferLength);
+}
+BOOL Win32PlatformAPI::InternetQueryOptionW(HINTERNET handle, DWORD option, void* buffer,
+                                            DWORD* length) {
+    return ::InternetQueryOptionW(handle, option, buffer, length);
+}
+
+namespace {
+
+// The hook is read anew before every call, so a replacement takes effect at the next one.
+IPlatformAPI& Api() {
+    IPlatformAPI* api = g_pPlatformAPIOverride.load(std::memory_order_acquire);
+    return api ? *api : Win32PlatformAPI::Instance();
+}
+
+bool EqualNoCase(const String& a, const wchar_t* b) {
+    return a.GetLength() == static_cast<int32_t>(std::wcslen(b)) && a.CompareNoCase(b) == 0;
+}
+
+const wchar_t* NullIfEmpty(const String& text) {
+    return text.IsEmpty() ? nullptr : text.GetString();
+}
+
+// The path as the URL spells it, escapes kept, so that an escaped '?', '#' or '/' inside a name
+// stays part of the name on the wire.
+String RawPath(const String& url) {
+    const std::wstring_view text(url.GetString(), url.GetLength());
+    const std::size_t scheme = text.find(L"://");
+    if (scheme == std::wstring_view::npos) return WexoUtils::Url::GetPath(url);
+    std::wstring_view rest = text.substr(scheme + 3);
+    const std::size_t pathStart = rest.find_first_of(L"/?#");
+    if (pathStart == std::wstring_view::npos || rest[pathStart] != L'/') return String();
+    rest.remove_prefix(pathStart);
+    rest = rest.substr(0, rest.find_first_of(L"?#"));
+    return String(rest.data(), static_cast<int32_t>(rest.size()));
+}
+
+constexpr wchar_t kBlanks[] = L" \r\n\t";
+
+}  // namespace
+
+Connection::~Connection() { Close(); }
+
+bool Connection::Open(HeaderList headers) {
+    m_internet =
+        Api().InternetOpenW(m_userAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+    if (!m_internet) {
+        OnError();
+        return false;
+    }
+    if (m_timeout != 0) {
+        const auto ms = static_cast<DWORD>(static_cast<int64_t>(m_timeout) / 10000);
+        for (DWORD option : {INTERNET_OPTION_RECEIVE_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT,
+                             INTERNET_OPTION_CONNECT_TIMEOUT}) {
+            DWORD value = ms;
+            Api().InternetSetOptionW(m_internet, option, &value, sizeof value);
+        }
+    }
+
+    DWORD flags = INTERNET_FLAG_NO_CACHE_WRITE;
+    const String scheme = WexoUtils::Url::GetScheme(m_url);
+    const bool secure = scheme.GetLength() == 5 && EqualNoCase(scheme, L"https");
+    if (secure) flags |= INTERNET_FLAG_SECURE;
+
+    wchar_t portText[2084] = {};
+    DWORD portLength = 2084;
+    int port = 0;
+    if (SUCCEEDED(UrlGetPartW(m_url, portText, &portLength, URL_PART_PORT, 0)))
+        port = WexoUtils::String::IntFromString(String(portText));
+    if (port == 0) port = secure ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT;
+
+    const String user = WexoUtils::Url::GetUserName(m_url);
+    const String password = WexoUtils::Url::GetPassword(m_url);
+    const String host = WexoUtils::Url::GetHostName(m_url);
+    String object = RawPath(m_url);
+    if (object.IsEmpty()) object = L"/";
+    object += WexoUtils::Url::GetQuery(m_url);
+
+    m_connect = Api().InternetConnectW(m_internet, host, static_cast<INTERNET_PORT>(port),
+                                       NullIfEmpty(user), NullIfEmpty(password),
+                                       INTERNET_SERVICE_HTTP, 0, 0);
+    if (!m_connect) {
+        OnError();
+        return false;
+    }
+
+    String accept = L"*/*";
+    for (const auto& [name, value] : headers) {
+        if (EqualNoCase(name, L"Accept")) {
+            accept = value;
+        } else if (!EqualNoCase(name, L"Content-Length")) {
+            m_headerBlock += name;
+            m_headerBlock += L": ";
+            m_headerBlock += value;
+            m_headerBlock += L"\r\n";
+        }
+    }
+    const auto acceptTypes = WexoUtils::String::Split(accept, L',', true, true);
+    std::vector<const wchar_t*> acceptArray;
+    for (const String& type : acceptTypes) acceptArray.push_back(type.GetString());
+    acceptArray.push_back(nullptr);
+
+    if (m_keepConnection) flags |= INTERNET_FLAG_KEEP_CONNECTION;
+    if (!m_allowRedirect) flags |= INTERNET_FLAG_NO_AUTO_REDIRECT;
+    m_request = Api().HttpOpenRequestW(m_connect, m_verb, object, L"HTTP/1.1",
+                                       NullIfEmpty(m_referrer), acceptArray.data(), flags, 0);
+    if (!m_request) {
+        OnError();
+        return false;
+    }
+    return true;
+}
+
+bool Connection::Write(const void* data, uint64_t size, uint64_t* written, uint64_t sentSoFar,
+                       uint64_t total) {
+    if (written) *written = 0;
+    if (!m_request) return false;
+    if (size == 0) return true;
+    if (m_sendCallback && !m_sendCallback.Run(sentSoFar, total)) return true;
+    // The body goes over as one 32-bit count: a longer one would be cut.
+    if (size > std::numeric_limits<DWORD>::max() - m_body.size()) {
+        SetLastError(ERROR_FILE_TOO_LARGE);
+        OnError();
+        return false;
+    }
+    try {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        m_body.insert(m_body.end(), bytes, bytes + size);
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        OnError();
+        return false;
+    }
+    if (written) *written = size;
+    return true;
+}
+
+bool Connection::Send() {
+    if (m_state != 0) {
+        OnError();
+        return false;
+    }
+    bool sent;
+    DWORD result = ERROR_SUCCESS;
+    for (;;) {
+        sent = Api().HttpSendRequestW(
+            m_request, m_headerBlock, static_cast<DWORD>(m_headerBlock.GetLength()),
+            m_body.empty() ? nullptr : m_body.data(), static_cast<DWORD>(m_body.size()));
+        if (sent) break;
+        const DWORD code = GetLastError();
+        // No desktop window exists here; the dialog has no owner.
+        result = Api().InternetErrorDlg(nullptr, m_request, code,
+                                        FLAGS_ERROR_UI_FILTER_FOR_ERRORS |
+                                            FLAGS_ERROR_UI_FLAGS_CHANGE_OPTIONS |
+                                            FLAGS_ERROR_UI_FLAGS_GENERATE_DATA,
+                                        nullptr);
+        if (result != ERROR_INTERNET_FORCE_RETRY) break;
+    }
+    SetLastError(sent ? ERROR_SUCCESS : result);
+    m_state = 1;
+    if (!sent) {
+        OnError();
+        return false;
+    }
+    return true;
+}
+
+int32_t Connection::GetStatusCode() {
+    if (m_state != 1) return -1;
+    DWORD status = 0;
+    DWORD length = sizeof status;
+    if (!Api().HttpQueryInfoW(m_request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status,
+                              &length, nullptr))
+        return -1;
+    return static_cast<int32_t>(status);
+}
+
+String Connection::GetStatusText() {
+    if (m_state != 1) return String();
+    std::vector<wchar_t> buffer(100);
+    DWORD length = 200;
+    if (!Api().HttpQueryInfoW(m_request, HTTP_QUERY_STATUS_TEXT, buffer.data(), &length, nullptr)) {
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return String();
+        buffer.assign(length / sizeof(wchar_t) + 1, 0);
+        length = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
+        if (!Api().HttpQueryInfoW(m_request, HTTP_QUERY_STATUS_TEXT, buffer.data(), &length,
+                                  nullptr))
+            return String();
+    }
+    const std::size_t chars = std::min<std::size_t>(length / sizeof(wchar_t), buffer.size());
+    return String(buffer.data(), static_cast<int32_t>(chars));
+}
+
+HeaderList Connection::GetResponseHeaders() {
+    HeaderList headers;
+    if (m_state != 1) return headers;
+    DWORD length = 0;
+    if (Api().HttpQueryInfoW(m_request, HTTP_QUERY_RAW_HEADERS_CRLF, nullptr, &length, nullptr) ||
+        GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+        return headers;
+    std::vector<wchar_t> buffer(length / sizeof(wchar_t) + 1, 0);
+    length = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
+    if (!Api().HttpQueryInfoW(m_request, HTTP_QUERY_RAW_HEADERS_CRLF, buffer.data(), &length,
+                              nullptr))
+        return headers;
+    const std::size_t chars = std::min<std::size_t>(length / sizeof(wchar_t), buffer.size());
+    String raw(buffer.data(), static_cast<int32_t>(chars));
+    raw.Replace(L"\r\n", L"\n");
+    for (const String& line : WexoUtils::String::Split(raw, L'\n', false, true)) {
+        auto [name, value] = WexoUtils::String::SplitAtFirst(line, L':', false);
+        if (value.IsEmpty()) continue;
+        name.Trim(kBlanks);
+        value.Trim(kBlanks);
+        headers.emplace_back(std::move(name), std::move(value));
+    }
+    return headers;
+}
+
+bool Connection::Read(void* buffer, uint64_t size, uint64_t* read, uint64_t receivedSoFar,
+                      uint64_t total) {
+    if (!m_request) {
+        if (read) *read = 0;
+        return false;
+    }
+    if (size == 0) {
+        if (read) *read = 0;
+        return true;
+    }
+    if (m_receiveCallback && !m_receiveCallback.Run(receivedSoFar, total)) {
+        if (read) *read = 0;
+        return true;
+    }
+    DWORD got = 0;
+    const DWORD ask = size > std::numeric_limits<DWORD>::max() ? std::numeric_limits<DWORD>::max()
+                                                               : static_cast<DWORD>(size);
+    if (!Api().InternetReadFile(m_request, buffer, ask, &got)) {
+        OnError();
+        return false;
+    }
+    if (read) *read = got;
+    return true;
+}
+
+void Connection::Close() {
+    for (HINTERNET* handle : {&m_request, &m_connect, &m_internet}) {
+        if (*handle) Api().InternetCloseHandle(*handle);
+        *handle = nullptr;
+    }
+}
+
+void Connection::OnError() {
+    const DWORD code = GetLastError();
+    if (code != ERROR_INTERNET_EXTENDED_ERROR) {
+        m_errorText = WexoUtils::GetSystemErrorMessage(code, L"WININET.DLL", m_language);
+    } else {
+        std::vector<wchar_t> buffer(1024, 0);
+        DWORD error = 0;
+        DWORD length = static_cast<DWORD>(buffer.size());
+        bool ok = Api().InternetGetLastResponseInfoW(&error, buffer.data(), &length);
+        if (!ok && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+            buffer.assign(static_cast<std::size_t>(length) + 1, 0);
+            length = static_cast<DWORD>(buffer.size());
+            ok = Api().InternetGetLastResponseInfoW(&error, buffer.data(), &length);
+        }
+        buffer.back() = 0;
+        m_errorText = ok ? String(buffer.data()) : String();
+    }
+    m_errorText.TrimRight(kBlanks);
+    m_errorText.TrimLeft(kBlanks);
+    Close();
+    m_state = 2;
+}
+
+}  // namespace WinINet
+
+}  // namespace WexoWeb::Http

@@ -1,0 +1,340 @@
+#include "cloud/http/request.h"
+
+#include <cwchar>
+#include <limits>
+#include <string>
+
+#include "cloud/json/json.h"
+#include "foundation/Engines/WexoComponent/message_mgr.h"
+#include "foundation/io/mime_type.h"
+#include "foundation/streams/data_container.h"
+#include "foundation/streams/mem_stream.h"
+#include "foundation/strings/string_utils.h"
+#include "foundation/text/conversions.h"
+#include "foundation/text/text_stream.h"
+#include "platform/win/codepage.h"
+
+namespace WexoWeb::Http {
+
+std::atomic<std::shared_ptr<Transport>> g_pTransportOverride;
+
+namespace {
+
+constexpr std::size_t kChunk = 1024;
+
+bool SameName(const String& a, const wchar_t* b) {
+    return a.GetLength() == static_cast<int32_t>(std::wcslen(b)) && a.CompareNoCase(b) == 0;
+}
+
+String UserAgent() {
+    if (WexoComponent::IHostConfiguration* host =
+            g_pHostConfiguration.load(std::memory_order_acquire)) {
+        String agent = host->GetUserAgent();
+        if (!agent.IsEmpty()) return agent;
+    }
+    return kDefaultUserAgent;
+}
+
+// _wtoi64: leading blanks, a sign, digits; saturating.
+int64_t ToInt64(const String& text) {
+    const wchar_t* p = text.GetString();
+    while (*p == L' ' || (*p >= L'\t' && *p <= L'\r')) ++p;
+    const bool negative = *p == L'-';
+    if (*p == L'-' || *p == L'+') ++p;
+    uint64_t value = 0;
+    const uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
+    for (; *p >= L'0' && *p <= L'9'; ++p) {
+        value = value * 10 + static_cast<uint64_t>(*p - L'0');
+        if (value > limit) {
+            value = limit;
+            while (*p >= L'0' && *p <= L'9') ++p;
+            break;
+        }
+    }
+    return negative ? static_cast<int64_t>(0 - value) : static_cast<int64_t>(value);
+}
+
+// Reads until `size` bytes are in or a read answers none; false when a read fails.
+bool ReadFull(WexoUtils::Stream& stream, uint8_t* buffer, uint64_t size, uint64_t& got) {
+    got = 0;
+    while (got < size) {
+        uint64_t n = 0;
+        if (!stream.Read(buffer + got, size - got, n)) return false;
+        if (n == 0) break;
+        got += n;
+    }
+    return true;
+}
+
+bool IsJsonOrText(const String& mediaType) {
+    if (SameName(mediaType, L"application/json")) return true;
+    auto [major, minor] = WexoUtils::String::SplitAtFirst(mediaType, L'/', true);
+    (void)minor;
+    return SameName(major, L"text") && !SameName(mediaType, L"text/html");
+}
+
+}  // namespace
+
+std::shared_ptr<Transport> GetTransport() {
+    if (std::shared_ptr<Transport> transport = g_pTransportOverride.load()) return transport;
+    return std::make_shared<Platform::Transport>();
+}
+
+Request::Request(const String& url, const wchar_t* verb) {
+    m_connection = GetTransport()->CreateConnection(url, verb ? String(verb) : String(L"GET"),
+                                                    UserAgent(), String());
+}
+
+void Request::SetHeader(const wchar_t* name, const wchar_t* value) {
+    const String text = value ? String(value) : String();
+    for (auto& header : m_headers) {
+        if (SameName(header.first, name)) {
+            header.second = text;
+            return;
+        }
+    }
+    m_headers.emplace_back(String(name), text);
+}
+
+void Request::SetContentType(const wchar_t* type) { SetHeader(L"Content-Type", type); }
+
+void Request::SetContentLength(uint64_t length) {
+    SetHeader(L"Content-Length", std::to_wstring(length).c_str());
+}
+
+bool Request::SetBody(WexoUtils::Stream body) {
+    if (m_connection->GetState() != 0) return false;
+    SetContentLength(body.GetRemainingSize());
+    m_body = std::move(body);
+    return true;
+}
+
+bool Request::SetJsonBody(const WexoUtils::Any& json) {
+    String type = L"application/json; charset=";
+    type += WexoUtils::Mime::QuoteParameterValue(L"UTF-8");
+    SetContentType(type);
+    const auto bytes = WexoUtils::String::WideToMultiByte(Json::ToString(json), CP_UTF8);
+    return SetBody(WexoUtils::MemStream::CreateFromCopy(bytes.GetString(),
+                                                        static_cast<uint64_t>(bytes.GetLength())));
+}
+
+Response Request::Send() {
+    Connection& connection = *m_connection;
+    if (connection.GetState() != 0) return Response();
+    if (!connection.Open(std::move(m_headers))) return Response(m_connection);
+    m_headers.clear();
+    if (!m_body) {
+        connection.Send();
+        return Response(m_connection);
+    }
+    const uint64_t total = m_body.GetRemainingSize();
+    // The whole body goes over as one 32-bit count; a longer one is refused, not cut.
+    if (total > std::numeric_limits<DWORD>::max()) {
+        SetLastError(ERROR_FILE_TOO_LARGE);
+        connection.OnError();
+        return Response(m_connection);
+    }
+    uint8_t chunk[kChunk];
+    uint64_t handed = 0;
+    for (;;) {
+        uint64_t got = 0;
+        if (!ReadFull(m_body, chunk, kChunk, got)) return Response(m_connection);
+        if (got == 0) break;
+        for (uint64_t at = 0; at < got;) {
+            uint64_t written = 0;
+            if (!connection.Write(chunk + at, got - at, &written, handed, total) ||
+                written > got - at)
+                return Response(m_connection);
+            // A declined chunk cancels the upload: offering it again would never end.
+            if (written == 0) {
+                SetLastError(ERROR_INTERNET_OPERATION_CANCELLED);
+                connection.OnError();
+                return Response(m_connection);
+            }
+            at += written;
+            handed += written;
+        }
+    }
+    connection.Send();
+    return Response(m_connection);
+}
+
+Response::Response(std::shared_ptr<Connection> connection) : m_connection(std::move(connection)) {
+    if (m_connection && m_connection->GetState() == 1)
+        m_headers = m_connection->GetResponseHeaders();
+}
+
+bool Response::IsSuccess() const {
+    if (!m_connection || m_connection->GetState() != 1) return false;
+    const int32_t status = m_connection->GetStatusCode();
+    return status >= 100 && status <= 399;
+}
+
+String Response::GetStatusText() const {
+    if (!m_connection || m_connection->GetState() == 2) return String();
+    return m_connection->GetStatusText();
+}
+
+String Response::GetErrorText() const {
+    if (m_connection && m_connection->GetState() == 2) return m_connection->GetErrorText();
+    return GetStatusText();
+}
+
+const String* Response::FindHeader(const wchar_t* name) const {
+    for (const auto& header : m_headers)
+        if (SameName(header.first, name)) return &header.second;
+    return nullptr;
+}
+
+bool Response::HasContentLength() const {
+    const String* value = FindHeader(L"Content-Length");
+    return value && !value->IsEmpty();
+}
+
+int64_t Response::GetContentLength() const {
+    return HasContentLength() ? ToInt64(*FindHeader(L"Content-Length")) : -1;
+}
+
+String Response::GetMediaType() const {
+    const String* type = FindHeader(L"Content-Type");
+    return type ? WexoUtils::Mime::GetMediaType(*type) : String();
+}
+
+String Response::GetCharset() const {
+    const String* type = FindHeader(L"Content-Type");
+    return type ? WexoUtils::Mime::GetCharset(*type) : String();
+}
+
+WexoUtils::Stream Response::GetBodyStream() const {
+    if (!m_connection || m_connection->GetState() != 1) return WexoUtils::Stream();
+    const int64_t length = GetContentLength();
+    return WexoUtils::Stream(new Http::Stream(m_connection, length > 0 ? length : 0), false);
+}
+
+void Response::ReadBody() const {
+    if (m_bodyRead) return;
+    m_bodyRead = true;
+    WexoUtils::Stream stream = GetBodyStream();
+    if (!stream) return;
+    // The body grows as data arrives: an announced length sizes nothing up front.
+    const int64_t announced = HasContentLength() ? GetContentLength() : -1;
+    uint8_t chunk[kChunk];
+    for (;;) {
+        uint64_t got = 0;
+        const bool ok = ReadFull(stream, chunk, kChunk, got);
+        if (!ok) return;
+        m_body.insert(m_body.end(), chunk, chunk + got);
+        if (got < kChunk) break;
+    }
+    // A reply cut short of its announced length is a failed read, not a whole body.
+    if (announced > 0 && static_cast<uint64_t>(announced) > m_body.size() &&
+        m_connection->GetState() == 1) {
+        SetLastError(ERROR_INTERNET_CONNECTION_ABORTED);
+        m_connection->OnError();
+    }
+}
+
+const std::vector<uint8_t>& Response::GetBody() const {
+    ReadBody();
+    return m_body;
+}
+
+String Response::GetBodyText() const {
+    if (m_textRead) return m_text;
+    ReadBody();
+    m_textRead = true;
+    String charset = GetCharset();
+    if (charset.IsEmpty()) charset = L"UTF-8";
+    WexoUtils::TextStreamReader reader(
+        WexoUtils::MemStream::CreateOnBytes(m_body.data(), m_body.size()), charset);
+    m_text = reader.ReadToEnd();
+    return m_text;
+}
+
+Stream::Stream(std::shared_ptr<Connection> connection, uint64_t size)
+    : m_connection(std::move(connection)), m_size(size) {}
+
+HRESULT Stream::Read(void* pv, ULONG cb, ULONG* pcbRead) {
+    uint64_t read = 0;
+    if (!m_connection->Read(pv, cb, &read, m_position, m_size)) {
+        // The text is worked out again from the last error as it is now.
+        m_connection->OnError();
+        SetLastErrorMessage(m_connection->GetErrorText());
+        return E_FAIL;
+    }
+    m_position += read;
+    if (pcbRead) *pcbRead = static_cast<ULONG>(read);
+    return S_OK;
+}
+
+HRESULT Stream::Seek(LARGE_INTEGER dlibMove, DWORD dwOrigin, ULARGE_INTEGER* plibNewPosition) {
+    const bool here =
+        (dwOrigin == STREAM_SEEK_SET && static_cast<uint64_t>(dlibMove.QuadPart) == m_position) ||
+        (dwOrigin == STREAM_SEEK_CUR && dlibMove.QuadPart == 0);
+    if (!here) return STG_E_INVALIDFUNCTION;
+    if (plibNewPosition) plibNewPosition->QuadPart = m_position;
+    return S_OK;
+}
+
+HRESULT Stream::Stat(STATSTG* pstatstg, DWORD grfStatFlag) {
+    const HRESULT hr = StreamBase::Stat(pstatstg, grfStatFlag);
+    if (FAILED(hr)) return hr;
+    pstatstg->type = STGTY_STREAM;
+    pstatstg->cbSize.QuadPart = m_size;
+    pstatstg->grfMode = STGM_SIMPLE;
+    return hr;
+}
+
+bool ReadJsonResponse(const Response& response, WexoUtils::Any& json, String* errorText,
+                      const ErrorReader& reader) {
+    const auto& connection = response.GetConnection();
+    if (!connection || connection->GetState() == 2) {
+        if (errorText) *errorText = response.GetErrorText();
+        return false;
+    }
+    String text;
+    if (IsJsonOrText(response.GetMediaType())) text = response.GetBodyText();
+    // Reading may have found the reply cut short.
+    if (connection->GetState() == 2) {
+        if (errorText) *errorText = response.GetErrorText();
+        return false;
+    }
+    const bool success = response.IsSuccess();
+    if (!success && text.IsEmpty()) {
+        if (errorText) *errorText = response.GetErrorText();
+        return false;
+    }
+    int position = 0;
+    if (!Json::Parse(text, position, json)) {
+        if (errorText) *errorText = Json::FormatParseError(text, position);
+        return false;
+    }
+    if (success) return true;
+    if (errorText) {
+        String message;
+        if (reader) message = reader(json);
+        *errorText = message.IsEmpty() ? response.GetErrorText() : message;
+    }
+    return false;
+}
+
+Response Get(const String& url, uint16_t language, uint64_t timeout) {
+    Request request(url, L"GET");
+    request.GetConnection()->SetTimeout(timeout);
+    request.GetConnection()->SetLanguage(language);
+    return request.Send();
+}
+
+Response Post(const String& url, WexoUtils::Memory::Buffer data, const wchar_t* contentType,
+              uint16_t language, uint64_t timeout) {
+    Request request(url, L"POST");
+    request.GetConnection()->SetTimeout(timeout);
+    request.SetContentType(contentType ? contentType : L"application/octet-stream");
+    request.GetConnection()->SetLanguage(language);
+    auto* container = new WexoUtils::DataContainer::MemBuffer();
+    *container->GetBuffer() = data;
+    request.SetBody(WexoUtils::MemStream::CreateOnContainer(container));
+    return request.Send();
+}
+
+}  // namespace WexoWeb::Http
