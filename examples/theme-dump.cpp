@@ -1,12 +1,127 @@
-// Prints a built-in scheme's palette, XAML dictionary and style sheet: theme-dump [scheme name].
-// With no name, the first scheme; with an unknown name, the list of names.
+// Prints a built-in scheme's palette, XAML dictionary, style sheet and property table:
+// theme-dump [scheme name]. With no name, the first scheme; with an unknown name, the list of
+// names. The table is written in the form of the scheme table files, records and maps named by
+// their ids in the pool, so it can be compared with its source.
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "themes/schemes/theme_palette.h"
+#include "themes/tables/scheme_pool.h"
+#include "themes/tables/scheme_tables.h"
 #include "themes/xaml/theme_texts.h"
 
 using namespace Framework::Theme;
+
+namespace {
+
+std::string States(const std::vector<int>& states) {
+    if (states.size() == kStateCount) return "all";
+    std::string out;
+    for (size_t i = 0; i < states.size();) {
+        size_t j = i;
+        while (j + 1 < states.size() && states[j + 1] == states[j] + 1) ++j;
+        if (!out.empty()) out += ", ";
+        out += std::to_string(states[i]);
+        if (j == i + 1) out += ", " + std::to_string(states[j]);
+        if (j > i + 1) out += "-" + std::to_string(states[j]);
+        i = j + 1;
+    }
+    return out;
+}
+
+void PrintRule(const PoolMap& map) {
+    std::map<int, std::vector<int>> groups;  // by first state
+    std::map<uint16_t, int> first;
+    for (int s = 0; s < int(kStateCount); ++s) {
+        const auto [at, fresh] = first.emplace(map.records[s], s);
+        groups[at->second].push_back(s);
+    }
+    for (const auto& [s, states] : groups)
+        std::printf("  %s: R%u\n", States(states).c_str(), unsigned(map.records[s]));
+}
+
+void Reach(uint16_t map, std::set<uint16_t>& records, std::set<uint16_t>& maps) {
+    if (!maps.insert(map).second) return;
+    for (uint16_t id : PoolMaps()[map].records) {
+        if (!records.insert(id).second) continue;
+        const PoolRecord& r = PoolRecords()[id];
+        const int nested = r.kind == RecordKind::Control                              ? 0
+                           : r.kind == RecordKind::Frame || r.kind == RecordKind::Tab ? 1
+                                                                                      : 2;
+        for (int i = 0; i < nested; ++i) Reach(r.maps[i], records, maps);
+    }
+}
+
+void PrintRecord(uint16_t id) {
+    static const char* const kinds[] = {"?",         "ControlProps_",  "FrameProps_",
+                                        "TabProps_", "TabStripProps_", "ListHeaderItemProps_"};
+    static const char* const nested[][2] = {{},
+                                            {},
+                                            {"frameButton"},
+                                            {"closeButton"},
+                                            {"captionBar", "tabs"},
+                                            {"collapseButton", "item"}};
+    const PoolRecord& r = PoolRecords()[id];
+    const ControlProps_ d{};
+    const auto color = [](const char* name, ARGB c, ARGB def) {
+        if (!(c == def)) std::printf(" %s #%02X%02X%02X%02X", name, c.a, c.r, c.g, c.b);
+    };
+    const auto quad = [](const char* name, Quad q, Quad def) {
+        if (!(q == def)) std::printf(" %s %d,%d,%d,%d", name, q.left, q.top, q.right, q.bottom);
+    };
+    std::printf("record R%u %s", unsigned(id), kinds[size_t(r.kind)]);
+    color("face", r.props.face, d.face);
+    color("border", r.props.border, d.border);
+    quad("borderWidths", r.props.borderWidths, d.borderWidths);
+    quad("quad2", r.props.quad2, d.quad2);
+    quad("quad3", r.props.quad3, d.quad3);
+    quad("quad4", r.props.quad4, d.quad4);
+    if (r.props.effects) std::printf(" effects %d", r.props.effects);
+    color("text", r.props.text, d.text);
+    quad("quad5", r.props.quad5, d.quad5);
+    if (r.props.flag2) std::printf(" flag2 %d", r.props.flag2);
+    if (r.kind == RecordKind::Tab || r.kind == RecordKind::TabStrip)
+        color("borderBottom", r.borderBottom, d.border);
+    for (int i = 0; i < 2; ++i)
+        if (nested[size_t(r.kind)][i]) std::printf(" %s M%u", nested[size_t(r.kind)][i], r.maps[i]);
+    std::printf("\n");
+}
+
+void PrintTable(BuiltInScheme scheme) {
+    const PoolTable* table = nullptr;
+    for (const PoolTable& t : PoolTables())
+        if (t.scheme == scheme) table = &t;
+    if (!table) {
+        std::printf("(no table built for this scheme yet)\n");
+        return;
+    }
+    std::printf("scheme %s\n", SchemeName(scheme));
+    std::map<uint16_t, size_t> rowOf;
+    std::set<uint16_t> records, maps;
+    for (size_t row = 0; row < kRowCount; ++row) {
+        const uint16_t map = table->maps[row];
+        Reach(map, records, maps);
+        if (const auto seen = rowOf.find(map); seen != rowOf.end()) {
+            std::printf("row %zu = row.%zu\n", row, seen->second);
+            continue;
+        }
+        rowOf.emplace(map, row);
+        std::printf("row %zu\n", row);
+        PrintRule(PoolMaps()[map]);
+    }
+    for (uint16_t map : maps) {
+        if (rowOf.count(map)) continue;
+        std::printf("map M%u\n", unsigned(map));
+        PrintRule(PoolMaps()[map]);
+    }
+    for (uint16_t id : records) PrintRecord(id);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     BuiltInScheme scheme = BuiltInScheme::Scheme_01_LightestGrey;
@@ -37,5 +152,7 @@ int main(int argc, char** argv) {
     print(BuiltInThemeXaml(scheme));
     std::printf("\n== style sheet\n");
     print(BuiltInStyleSheet(scheme));
+    std::printf("== table\n");
+    PrintTable(scheme);
     return 0;
 }

@@ -3,6 +3,11 @@
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(theme_data_dir ${CMAKE_CURRENT_LIST_DIR})
 set(theme_data_tool ${CMAKE_CURRENT_LIST_DIR}/../tools/theme_data.py)
+# Scheme table blocks in load order.
+set(theme_table_blocks
+  ${theme_data_dir}/tables/Scheme_09_LightestestGrey.txt
+  ${theme_data_dir}/tables/Scheme_06_Pink.txt
+  ${theme_data_dir}/tables/Scheme_03_DarkGrey.txt)
 set(theme_data_header ${CMAKE_CURRENT_BINARY_DIR}/generated/themes/data/theme_data.h)
 add_custom_command(
   OUTPUT ${theme_data_header}
@@ -10,8 +15,10 @@ add_custom_command(
     --rows ${theme_data_dir}/rows.txt
     --palettes ${theme_data_dir}/palettes.txt
     --styles ${theme_data_dir}/styles.txt
+    --tables ${theme_table_blocks}
     --out ${theme_data_header}
-  DEPENDS ${theme_data_tool} ${theme_data_dir}/rows.txt ${theme_data_dir}/palettes.txt
+  DEPENDS ${theme_data_tool} ${CMAKE_CURRENT_LIST_DIR}/../tools/scheme_tables.py
+    ${theme_table_blocks} ${theme_data_dir}/rows.txt ${theme_data_dir}/palettes.txt
     ${theme_data_dir}/styles.txt
   COMMENT "Generating the theme data tables"
   VERBATIM)

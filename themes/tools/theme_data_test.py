@@ -8,6 +8,10 @@ import sys
 import tempfile
 import unittest
 
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import scheme_tables  # noqa: E402
+
 TOOL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "theme_data.py")
 
 ROWS = """# index name kind
@@ -30,7 +34,7 @@ ListItem:
 
 
 class ThemeDataTool(unittest.TestCase):
-    def run_tool(self, rows=ROWS, palettes=PALETTES, styles=STYLES):
+    def run_tool(self, rows=ROWS, palettes=PALETTES, styles=STYLES, tables=()):
         folder = tempfile.TemporaryDirectory()
         self.addCleanup(folder.cleanup)
         self.dir = folder.name
@@ -39,10 +43,15 @@ class ThemeDataTool(unittest.TestCase):
             paths[name] = os.path.join(self.dir, name + ".txt")
             with open(paths[name], "w") as f:
                 f.write(text)
+        for i, text in enumerate(tables):
+            paths[f"table{i}"] = os.path.join(self.dir, f"table{i}.txt")
+            with open(paths[f"table{i}"], "w") as f:
+                f.write(text)
         self.out = os.path.join(self.dir, "out", "theme_data.h")
         result = subprocess.run(
             [sys.executable, TOOL, "--rows", paths["rows"], "--palettes", paths["palettes"],
-             "--styles", paths["styles"], "--out", self.out],
+             "--styles", paths["styles"], "--out", self.out,
+             "--tables"] + [paths[f"table{i}"] for i in range(len(tables))],
             capture_output=True, text=True)
         return result, paths
 
@@ -101,6 +110,132 @@ class ThemeDataTool(unittest.TestCase):
                 self.assertIn(f"{paths[which]}:{line}: ", result.stderr)
                 self.assertIn(message, result.stderr)
                 self.assertFalse(os.path.exists(self.out))
+
+
+# Two blocks over the fixture's four rows (Frame, unnamed Control, Control, TabStrip).
+BLOCK1 = """scheme S1
+record Default ControlProps_
+map Defaults
+  all: Default
+record Hot ControlProps_ face #FFCEE3FF borderWidths 1,1,1,0
+record Frame FrameProps_ border #FFB2B2B2 frameButton Buttons
+map Buttons
+  Hover or Active: Hot
+  else: Default
+record Tab TabProps_ quad5 2,0,2,0 borderBottom #FF000000 closeButton Defaults
+map Tabs
+  all: Tab
+record Strip TabStripProps_ quad4 16,16,16,16 captionBar Defaults tabs Tabs
+row 0
+  all: Frame
+row 1 = Defaults
+row 2
+  0-15: Hot
+  16-31: Default
+row 3
+  all: Strip
+"""
+BLOCK2 = """scheme S2
+record Same ControlProps_ face #FFCEE3FF borderWidths 1,1,1,0
+record Plain ControlProps_
+record Effects ControlProps_ effects 1 flag2 1 quad4 2,-1,2,-1
+row 0 = S1:row.0
+row 1 = S1:Defaults
+row 2
+  Disabled & Checked: Effects
+  Disabled: Plain
+  else: Same
+row 3 = S1:row.3
+"""
+
+
+class SchemeTableFormat(unittest.TestCase):
+    def test_clause_forms(self):
+        def states(text):
+            return sorted(scheme_tables.parse_clause(text, self.fail)[0])
+        cases = [
+            ("all", list(range(32))),
+            ("0, 1, 8, 9", [0, 1, 8, 9]),
+            ("2-7, 10-15", [2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15]),
+            ("31", [31]),
+            ("Disabled & Hover", [18, 19, 22, 23, 26, 27, 30, 31]),
+            ("Active or Hover", sorted({s for s in range(32) if s & 6})),
+            ("Checked & Focus or Disabled", sorted({s for s in range(32) if s & 9 == 9 or s & 16})),
+            ("Hover & !Disabled", [2, 3, 6, 7, 10, 11, 14, 15]),
+        ]
+        for text, expected in cases:
+            with self.subTest(text=text):
+                self.assertEqual(states(text), expected)
+        self.assertEqual(scheme_tables.parse_clause("else", self.fail), (None, False))
+
+    def test_blocks_intern_by_value_across_blocks(self):
+        tool = ThemeDataTool()
+        tool.addCleanup = self.addCleanup
+        result, _ = tool.run_tool(tables=(BLOCK1, BLOCK2))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(tool.out) as f:
+            header = f.read()
+        # Depth first: a map's records before the map, a record's maps before the record, the
+        # table last; the second block adds only what the first lacks.
+        steps = ["Record, 0", "Record, 1", "Map, 0", "Record, 2", "Map, 1", "Map, 2", "Map, 3",
+                 "Record, 3", "Map, 4", "Record, 4", "Map, 5", "Table, 0", "Record, 5", "Map, 6",
+                 "Table, 1"]
+        self.assertIn("std::array<PoolStep, 15> kPoolSteps{{\n" +
+                      "".join(f"    {{PoolStep::{step}}},\n" for step in steps), header)
+        self.assertIn("{BuiltInScheme::S1, {1, 2, 3, 5}},\n    {BuiltInScheme::S2, {1, 2, 6, 5}},",
+                      header)
+        self.assertIn("{BuiltInScheme::S1, 5, 6},\n    {BuiltInScheme::S2, 6, 7},", header)
+        self.assertIn("{{0, 0, 1, 1, 1, 1, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1, 0, 0, 1, 1,", header)
+        self.assertIn("{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 5, 0, 5,", header)
+        self.assertIn("{2, -1, 2, -1}, 1, {0xFF, 0x00, 0x00, 0x00}, {4, 4, 4, 4}, 1}", header)
+        self.assertIn("{RecordKind::TabStrip, ", header)
+
+    def test_faults_name_file_and_line(self):
+        def block(rows):
+            return "scheme S1\nrecord D ControlProps_\nrecord F FrameProps_ frameButton M\n" \
+                   "map M\n  all: D\nrow 0\n  all: F\nrow 1 = M\n" + rows
+        good_rows = "row 2 = row.1\nrow 3\n  all: T\n" \
+                    "record T TabStripProps_ captionBar M tabs Tabs\n" \
+                    "record Tab TabProps_ closeButton M\nmap Tabs\n  all: Tab\n"
+        cases = [
+            (block("row 2\n  0-15: D\n  15-31: D\n" + good_rows[14:]), 11, "state 15 is already"),
+            (block("row 2\n  0-14: D\n  16-31: D\n" + good_rows[14:]), 11, "states [15]"),
+            (block("row 2\n  Hover: D\n" + good_rows[14:]), 10, "without a record; add them or 'else'"),
+            (block("row 2\n  all: D\n  Hover: D\n" + good_rows[14:]), 11, "can never match"),
+            (block("row 2\n  else: D\n  Hover: D\n" + good_rows[14:]), 10, "'else' must be the last"),
+            (block("row 2\n  Hover & !Hover: D\n  else: D\n" + good_rows[14:]), 10, "can never match"),
+            (block("row 2\n  Pressed: D\n" + good_rows[14:]), 10, "no state bit"),
+            (block("row 2\n  0-32: D\n" + good_rows[14:]), 10, "outside 0-31"),
+            (block("row 2\n  all: Nobody\n" + good_rows[14:]), 10, "unknown record 'Nobody'"),
+            (block("row 2 = row.9\n" + good_rows[14:]), 9, "unknown row row.9"),
+            (block("row 2 = Missing\n" + good_rows[14:]), 9, "unknown map 'Missing'"),
+            (block("row 2 = S2:row.1\n" + good_rows[14:]), 9, "not a scheme of an earlier block"),
+            (block("row 2 = row.0\n" + good_rows[14:]), 9, "row 2 holds ControlProps_ records, not FrameProps_"),
+            (block(good_rows.replace("tabs Tabs", "tabs M")), 12, "tabs holds TabProps_ records"),
+            (block(good_rows + "record E ControlProps_ face #FFF\n"), 16, "not '#' and eight"),
+            (block(good_rows + "record E ControlProps_ quad4 1,2,3\n"), 16, "not four integers"),
+            (block(good_rows + "record E ControlProps_ effects 2\n"), 16, "a flag is 0 or 1"),
+            (block(good_rows + "record E ControlProps_ borderBottom #FF000000\n"), 16, "no borderBottom"),
+            (block(good_rows + "record E ControlProps_ colour #FF000000\n"), 16, "no field 'colour'"),
+            (block(good_rows + "record E FrameProps_\n"), 16, "needs its frameButton map"),
+            (block("row 2\n  all: E\n" + good_rows[14:] + "record E ControlProps_\n"), 17,
+             "record E equals record D"),
+            (block("row 2 = N\n" + good_rows[14:] + "map N\n  all: D\n"), 16, "map N equals map M"),
+            (block(good_rows + "record U ControlProps_ face #FF000000\n"), 16, "not reached by the table"),
+            (block(good_rows + "row 1 = M\n"), 16, "row 1 is given twice"),
+            (block(good_rows.replace("row 2 = row.1\n", "")), 0, "rows [2] are not given"),
+            ("record D ControlProps_\n", 1, "must start with 'scheme"),
+            ("scheme S9\n", 1, "unknown scheme 'S9'"),
+        ]
+        tool = ThemeDataTool()
+        tool.addCleanup = self.addCleanup
+        for text, line, message in cases:
+            with self.subTest(text=text, message=message):
+                result, paths = tool.run_tool(tables=(text,))
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertIn(f"{paths['table0']}:{line}: ", result.stderr)
+                self.assertIn(message, result.stderr)
+                self.assertFalse(os.path.exists(tool.out))
 
 
 if __name__ == "__main__":

@@ -1,0 +1,350 @@
+#include "themes/tables/scheme_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "themes/tables/scheme_tables.h"
+#include "themes/xaml/theme_style_table.h"
+
+namespace Framework::Theme {
+namespace {
+
+using S = BuiltInScheme;
+using R = ThemeRow;
+using P = ThemePart;
+
+// The record a path names: a row and state, then nested arrays by their own states.
+const ControlProps_* Navigate(const ThemeProps& table, ThemeRow row, uint32_t state,
+                              std::span<const ThemePathStep> steps) {
+    const ControlProps_* record = table(row, state).get();
+    for (const ThemePathStep& step : steps) {
+        if (!record) return nullptr;
+        switch (step.part) {
+            case P::FrameButton:
+                record = static_cast<const FrameProps_*>(record)->frameButton[step.state].get();
+                break;
+            case P::CaptionBar:
+                record = static_cast<const TabStripProps_*>(record)->captionBar[step.state].get();
+                break;
+            case P::Tab:
+                record = static_cast<const TabStripProps_*>(record)->tabs[step.state].get();
+                break;
+            case P::CloseButton:
+                record = static_cast<const TabProps_*>(record)->closeButton[step.state].get();
+                break;
+            case P::CollapseButton:
+                record = static_cast<const ListHeaderItemProps_*>(record)
+                             ->collapseButton[step.state]
+                             .get();
+                break;
+            case P::Item:
+                record = static_cast<const ListHeaderItemProps_*>(record)->item[step.state].get();
+                break;
+        }
+    }
+    return record;
+}
+
+size_t BlockOf(BuiltInScheme scheme) {
+    for (size_t b = 0; b < PoolTables().size(); ++b)
+        if (PoolTables()[b].scheme == scheme) return b;
+    ADD_FAILURE() << "no block for " << SchemeName(scheme);
+    return 0;
+}
+
+// The records and maps a table reaches.
+void Reach(size_t map, std::set<size_t>& records, std::set<size_t>& maps) {
+    if (!maps.insert(map).second) return;
+    for (uint16_t id : PoolMaps()[map].records) {
+        if (!records.insert(id).second) continue;
+        const PoolRecord& r = PoolRecords()[id];
+        const size_t nested = r.kind == RecordKind::Control                              ? 0
+                              : r.kind == RecordKind::Frame || r.kind == RecordKind::Tab ? 1
+                                                                                         : 2;
+        for (size_t i = 0; i < nested; ++i) Reach(r.maps[i], records, maps);
+    }
+}
+
+TEST(SchemePool, BlockCounts) {
+    const struct {
+        BuiltInScheme scheme;
+        std::map<RecordKind, int> records;
+        int rowMaps, nestedMaps, rowsOnEarlierMaps, earlierRecords, earlierMaps;
+    } cases[] = {
+        {S::Scheme_09_LightestestGrey,
+         {{RecordKind::Control, 76},
+          {RecordKind::Frame, 12},
+          {RecordKind::Tab, 25},
+          {RecordKind::TabStrip, 7},
+          {RecordKind::ListHeaderItem, 1}},
+         36,
+         19,
+         0,
+         0,
+         0},
+        {S::Scheme_06_Pink,
+         {{RecordKind::Control, 61},
+          {RecordKind::Frame, 10},
+          {RecordKind::Tab, 23},
+          {RecordKind::TabStrip, 7},
+          {RecordKind::ListHeaderItem, 1}},
+         33,
+         14,
+         8,
+         30,
+         9},
+        {S::Scheme_03_DarkGrey,
+         {{RecordKind::Control, 73},
+          {RecordKind::Frame, 11},
+          {RecordKind::Tab, 26},
+          {RecordKind::TabStrip, 7},
+          {RecordKind::ListHeaderItem, 1}},
+         34,
+         19,
+         7,
+         11,
+         3},
+    };
+    ASSERT_EQ(PoolBlocks().size(), std::size(cases));
+    for (size_t b = 0; b < std::size(cases); ++b) {
+        const auto& c = cases[b];
+        SCOPED_TRACE(SchemeName(c.scheme));
+        const PoolBlock& block = PoolBlocks()[b];
+        EXPECT_EQ(block.scheme, c.scheme);
+        const size_t firstRecord = b ? PoolBlocks()[b - 1].recordEnd : 0;
+        const size_t firstMap = b ? PoolBlocks()[b - 1].mapEnd : 0;
+
+        std::map<RecordKind, int> kinds;
+        for (size_t id = firstRecord; id < block.recordEnd; ++id) ++kinds[PoolRecords()[id].kind];
+        EXPECT_EQ(kinds, c.records);
+
+        const PoolTable& table = PoolTables()[b];
+        std::set<size_t> rowMaps, records, maps;
+        int rowsOnEarlier = 0;
+        for (uint16_t map : table.maps) {
+            rowMaps.insert(map);
+            rowsOnEarlier += map < firstMap;
+            Reach(map, records, maps);
+        }
+        int ownRowMaps = 0;
+        for (size_t map : rowMaps) ownRowMaps += map >= firstMap;
+        EXPECT_EQ(ownRowMaps, c.rowMaps);
+        EXPECT_EQ(int(block.mapEnd - firstMap) - ownRowMaps, c.nestedMaps);
+        EXPECT_EQ(rowsOnEarlier, c.rowsOnEarlierMaps);
+        int earlierRecords = 0, earlierMaps = 0;
+        for (size_t id : records) earlierRecords += id < firstRecord;
+        for (size_t id : maps) earlierMaps += id < firstMap;
+        EXPECT_EQ(earlierRecords, c.earlierRecords);
+        EXPECT_EQ(earlierMaps, c.earlierMaps);
+        // A block defines exactly what its table reaches and no earlier block defined.
+        EXPECT_EQ(records.size() - earlierRecords, block.recordEnd - firstRecord);
+        EXPECT_EQ(maps.size() - earlierMaps, block.mapEnd - firstMap);
+    }
+}
+
+RecordKind ElementKind(RecordKind holder, size_t array) {
+    return holder == RecordKind::TabStrip && array == 1 ? RecordKind::Tab : RecordKind::Control;
+}
+
+// Visits every nested array of a record as (array index, 32 elements).
+template <typename Visit>
+void ForEachNested(const std::shared_ptr<ControlProps_>& record, Visit visit) {
+    switch (KindOf(record)) {
+        case RecordKind::Frame:
+            visit(0, static_cast<const FrameProps_&>(*record).frameButton);
+            break;
+        case RecordKind::Tab:
+            visit(0, static_cast<const TabProps_&>(*record).closeButton);
+            break;
+        case RecordKind::TabStrip: {
+            const auto& strip = static_cast<const TabStripProps_&>(*record);
+            visit(0, strip.captionBar);
+            PropsArray tabs;
+            for (size_t s = 0; s < kStateCount; ++s) tabs[s] = strip.tabs[s];
+            visit(1, tabs);
+            break;
+        }
+        case RecordKind::ListHeaderItem: {
+            const auto& header = static_cast<const ListHeaderItemProps_&>(*record);
+            visit(0, header.collapseButton);
+            visit(1, header.item);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void CheckTree(const std::shared_ptr<ControlProps_>& record, RecordKind expected,
+               const std::string& where) {
+    ASSERT_NE(record, nullptr) << where;
+    ASSERT_EQ(KindOf(record), expected) << where;
+    ASSERT_GE(record.use_count(), 3) << where;
+    ForEachNested(record, [&](size_t array, const PropsArray& slots) {
+        for (size_t s = 0; s < kStateCount; ++s)
+            CheckTree(slots[s], ElementKind(expected, array),
+                      where + "/" + std::to_string(array) + "." + std::to_string(s));
+    });
+}
+
+TEST(SchemePool, EverySlotHoldsARecordOfItsKind) {
+    const SchemePool pool(PoolBlocks().size());
+    for (size_t b = 0; b < pool.BlockCount(); ++b)
+        for (size_t row = 0; row < kRowCount; ++row)
+            for (size_t s = 0; s < kStateCount; ++s)
+                CheckTree(pool.Table(b)(ThemeRow(row), s), RowKind(ThemeRow(row)),
+                          std::string(SchemeName(PoolTables()[b].scheme)) + " " +
+                              RowName(ThemeRow(row)) + "." + std::to_string(s));
+}
+
+TEST(SchemePool, NoTwoHoldersAreEqual) {
+    const SchemePool pool(PoolBlocks().size());
+    using Key = std::vector<uintptr_t>;
+    const auto pointers = [](const auto& slots) {
+        Key key;
+        for (const auto& p : slots) key.push_back(reinterpret_cast<uintptr_t>(p.get()));
+        return key;
+    };
+    std::set<Key> maps;
+    for (size_t m = 0; m < pool.MapCount(); ++m) maps.insert(std::visit(pointers, pool.Map(m)));
+    EXPECT_EQ(maps.size(), pool.MapCount());
+
+    std::set<std::string> records;
+    for (size_t i = 0; i < pool.RecordCount(); ++i) {
+        const auto& r = pool.Record(i);
+        std::string key = std::to_string(int(KindOf(r)));
+        const auto add = [&key](const auto&... values) {
+            ((key += " " + std::to_string(values)), ...);
+        };
+        const auto color = [&add](ARGB c) { add(c.a, c.r, c.g, c.b); };
+        const auto quad = [&add](Quad q) { add(q.left, q.top, q.right, q.bottom); };
+        color(r->face), color(r->border), color(r->text);
+        quad(r->borderWidths), quad(r->quad2), quad(r->quad3), quad(r->quad4), quad(r->quad5);
+        add(r->effects, r->flag2);
+        if (KindOf(r) == RecordKind::Tab) color(static_cast<const TabProps_&>(*r).borderBottom);
+        if (KindOf(r) == RecordKind::TabStrip)
+            color(static_cast<const TabStripProps_&>(*r).borderBottom);
+        ForEachNested(r, [&](size_t, const PropsArray& slots) {
+            for (uintptr_t p : pointers(slots)) add(p);
+        });
+        records.insert(key);
+    }
+    EXPECT_EQ(records.size(), pool.RecordCount());
+}
+
+bool SameArray(const ThemeProps& a, ThemeRow ra, const ThemeProps& b, ThemeRow rb) {
+    for (size_t s = 0; s < kStateCount; ++s)
+        if (a(ra, s) != b(rb, s)) return false;
+    return true;
+}
+
+TEST(SchemePool, SharingAndUseCounts) {
+    const SchemePool pool(PoolBlocks().size());
+    const ThemeProps& grey = pool.Table(BlockOf(S::Scheme_09_LightestestGrey));
+    const ThemeProps& pink = pool.Table(BlockOf(S::Scheme_06_Pink));
+    const ThemeProps& dark = pool.Table(BlockOf(S::Scheme_03_DarkGrey));
+    const std::shared_ptr<ControlProps_> defaultRecord = grey(R::Unnamed2, 0);
+    const std::vector<std::vector<ThemeRow>> groups = {
+        {R::Unnamed2, R::Unnamed4, R::Unnamed20, R::Unnamed22, R::Unnamed32, R::Unnamed34},
+        {R::ColorSwatchButton, R::EncircledGlyphButton},
+        {R::DialogFrame, R::MainFrame, R::ViewFrame},
+        {R::FlatButton, R::PrimaryPanelButton, R::ToolbarButton},
+    };
+    for (const ThemeProps* table : {&grey, &pink, &dark}) {
+        for (const auto& group : groups)
+            for (ThemeRow row : group)
+                EXPECT_TRUE(SameArray(*table, group[0], *table, row)) << RowName(row);
+        for (size_t s = 0; s < kStateCount; ++s)
+            EXPECT_EQ((*table)(R::Unnamed34, s), defaultRecord);
+        EXPECT_TRUE(SameArray(*table, R::Unnamed16, grey, R::Unnamed16));
+        EXPECT_FALSE(SameArray(*table, R::DialogFrame, *table, R::FlatButton));
+    }
+    EXPECT_TRUE(SameArray(pink, R::TooltipFrame, grey, R::TooltipFrame));
+    EXPECT_FALSE(SameArray(dark, R::TooltipFrame, grey, R::TooltipFrame));
+    EXPECT_EQ(defaultRecord->quad5, (Quad{4, 4, 4, 4}));
+
+    // Its holder and 32 slots in each of the 44 arrays that hold it (the held copy above aside).
+    EXPECT_EQ(defaultRecord.use_count() - 1, 1409);
+
+    // A table copy adds one reference per slot to each record and gives them back.
+    std::map<const ControlProps_*, long> before, slots;
+    for (const auto& row : dark.cells)
+        for (const auto& cell : row) before[cell.get()] = cell.use_count(), ++slots[cell.get()];
+    {
+        const ThemeProps copy = dark;
+        for (const auto& row : copy.cells)
+            for (const auto& cell : row)
+                ASSERT_EQ(cell.use_count(), before[cell.get()] + slots[cell.get()]);
+    }
+    for (const auto& row : dark.cells)
+        for (const auto& cell : row) EXPECT_EQ(cell.use_count(), before[cell.get()]);
+}
+
+TEST(SchemePool, AWrittenCopyLeavesTheSharedRowsAlone) {
+    const ThemeProps& grey = *BuiltInSchemeTable(S::Scheme_09_LightestestGrey);
+    ThemeProps copy = grey;
+    MakeWritable<ControlProps_>(copy(R::ColorSwatchButton, 0))->face = ARGB{255, 1, 2, 3};
+    EXPECT_EQ(copy(R::ColorSwatchButton, 0)->face, (ARGB{255, 1, 2, 3}));
+    EXPECT_EQ(copy(R::EncircledGlyphButton, 0), grey(R::EncircledGlyphButton, 0));
+    EXPECT_EQ(grey(R::ColorSwatchButton, 0)->face, (ARGB{0, 0, 0, 0}));
+}
+
+TEST(SchemePool, SmallerPoolsHoldTheirFirstBlocks) {
+    const SchemePool one(1);
+    EXPECT_EQ(one.BlockCount(), 1u);
+    EXPECT_EQ(one.RecordCount(), PoolBlocks()[0].recordEnd);
+    EXPECT_EQ(one.MapCount(), PoolBlocks()[0].mapEnd);
+    const SchemePool none(0);
+    EXPECT_EQ(none.RecordCount(), 0u);
+    EXPECT_THROW(SchemePool(PoolBlocks().size() + 1), std::out_of_range);
+    EXPECT_EQ(BuiltInSchemeTable(S::Scheme_04_Black), nullptr);
+    EXPECT_EQ(&BuiltInSchemePool(), &BuiltInSchemePool());
+}
+
+// Every declaration of the style table equals the field of the cell its stem names.
+TEST(SchemePool, StyleTableAgreesWithTheTables) {
+    for (BuiltInScheme scheme :
+         {S::Scheme_09_LightestestGrey, S::Scheme_06_Pink, S::Scheme_03_DarkGrey}) {
+        SCOPED_TRACE(SchemeName(scheme));
+        const ThemeProps& table = *BuiltInSchemeTable(scheme);
+        const ThemePalette& palette = BuiltInPalette(scheme);
+        for (const ThemeStyleEntry& e : ThemeStyleTable()) {
+            const ControlProps_* record =
+                Navigate(table, e.row, e.state, std::span(e.parts.data(), e.partCount));
+            ASSERT_NE(record, nullptr) << e.stem;
+            for (const ThemeDeclaration& d : e.declarations) {
+                switch (d.field) {
+                    case ThemeField::Face:
+                        EXPECT_EQ(record->face, d.Color(palette)) << e.stem << " F";
+                        break;
+                    case ThemeField::Border:
+                        EXPECT_EQ(record->border, d.Color(palette)) << e.stem << " B";
+                        break;
+                    case ThemeField::Text:
+                        EXPECT_EQ(record->text, d.Color(palette)) << e.stem << " T";
+                        break;
+                    case ThemeField::BorderWidths:
+                        EXPECT_EQ(record->borderWidths, d.widths) << e.stem << " W";
+                        break;
+                    case ThemeField::BorderBottom: {
+                        const ARGB bottom =
+                            e.partCount == 0
+                                ? static_cast<const TabStripProps_*>(record)->borderBottom
+                                : static_cast<const TabProps_*>(record)->borderBottom;
+                        EXPECT_EQ(bottom, d.Color(palette)) << e.stem << " U";
+                        break;
+                    }
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace Framework::Theme
