@@ -117,6 +117,26 @@ String RawPath(const String& url) {
     return String(rest.data(), static_cast<int32_t>(rest.size()));
 }
 
+// The host as the URL spells it, for URLs the URL parser refuses (a raw blank or non-ASCII
+// character in the path): the authority without user information and port.
+String RawHost(const String& url) {
+    const std::wstring_view text(url.GetString(), url.GetLength());
+    const std::size_t scheme = text.find(L"://");
+    if (scheme == std::wstring_view::npos) return String();
+    std::wstring_view authority = text.substr(scheme + 3);
+    authority = authority.substr(0, authority.find_first_of(L"/?#"));
+    if (const std::size_t at = authority.rfind(L'@'); at != std::wstring_view::npos)
+        authority.remove_prefix(at + 1);
+    if (!authority.empty() && authority[0] == L'[') {
+        const std::size_t close = authority.find(L']');
+        authority =
+            close == std::wstring_view::npos ? std::wstring_view() : authority.substr(1, close - 1);
+    } else {
+        authority = authority.substr(0, authority.find(L':'));
+    }
+    return String(authority.data(), static_cast<int32_t>(authority.size()));
+}
+
 constexpr wchar_t kBlanks[] = L" \r\n\t";
 
 }  // namespace
@@ -153,7 +173,8 @@ bool Connection::Open(HeaderList headers) {
 
     const String user = WexoUtils::Url::GetUserName(m_url);
     const String password = WexoUtils::Url::GetPassword(m_url);
-    const String host = WexoUtils::Url::GetHostName(m_url);
+    String host = WexoUtils::Url::GetHostName(m_url);
+    if (host.IsEmpty()) host = RawHost(m_url);
     String object = RawPath(m_url);
     if (object.IsEmpty()) object = L"/";
     object += WexoUtils::Url::GetQuery(m_url);

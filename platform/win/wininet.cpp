@@ -354,7 +354,6 @@ bool SetupTransfer(RequestHandle& r, const std::string& headers, void* body, DWO
     curl_easy_setopt(e, CURLOPT_URL, url.c_str());
     curl_easy_setopt(e, CURLOPT_PATH_AS_IS, 1L);
     curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, r.errorBuffer);
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -410,7 +409,8 @@ bool SetupTransfer(RequestHandle& r, const std::string& headers, void* body, DWO
             r.headerList, (value.empty() ? name + ";" : name + ": " + value).c_str());
     }
     std::string accept;
-    for (const std::string& type : r.accept) accept += (accept.empty() ? "" : ", ") + type;
+    for (const std::string& type : r.accept)
+        if (!type.empty()) accept += (accept.empty() ? "" : ", ") + type;
     r.headerList =
         curl_slist_append(r.headerList, accept.empty() ? "Accept:" : ("Accept: " + accept).c_str());
     r.headerList = curl_slist_append(r.headerList, "Expect:");
@@ -647,8 +647,8 @@ BOOL InternetCloseHandle(HINTERNET handle) {
         h = *where;
         Handles().erase(where);
     }
+    // The last error stays: callers close handles while reporting a failure.
     delete h;
-    SetLastError(ERROR_SUCCESS);
     return TRUE;
 }
 

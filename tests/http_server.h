@@ -1,0 +1,103 @@
+// A loopback HTTP/1.1 server for tests: bound to 127.0.0.1 on a free port, served by one thread,
+// answering each request with the next reply of its script and recording what it received.
+// Bounded in requests (the script's length) and in time; the destructor stops it. Optionally
+// speaks TLS with a certificate for 127.0.0.1 made when the server starts.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace WexoTest {
+
+class HttpTestServer {
+public:
+    using Headers = std::vector<std::pair<std::string, std::string>>;
+
+    struct Request {
+        std::string method;
+        std::string target;  // as it came, escapes and all
+        std::string version;
+        Headers headers;
+        std::string body;
+        uint64_t bodySize = 0;
+        bool chunked = false;
+        // The header of that name (ignoring case), or null.
+        const std::string* Find(const std::string& name) const;
+    };
+
+    enum class Framing { ContentLength, Chunked, Close };
+
+    struct Reply {
+        int status = 200;
+        std::string reason = "OK";
+        Headers headers;
+        std::string body;
+        // Instead of body: this many bytes of a repeating pattern, made while sending.
+        uint64_t generatedSize = 0;
+        Framing framing = Framing::ContentLength;
+        // Close after this many body bytes (-1: send all).
+        int64_t cutAfter = -1;
+        // Waits before the headers, and between headers and body.
+        int stallBeforeHeadersMs = 0;
+        int stallBeforeBodyMs = 0;
+        // Resets the connection instead of replying.
+        bool reset = false;
+        // Sent as it is, instead of everything above.
+        std::string raw;
+    };
+
+    struct Options {
+        bool tls = false;
+        // Record request bodies; otherwise only their sizes are kept.
+        bool keepBodies = true;
+        int maxSeconds = 60;
+    };
+
+    explicit HttpTestServer(std::vector<Reply> script);
+    HttpTestServer(std::vector<Reply> script, Options options);
+    ~HttpTestServer();
+    HttpTestServer(const HttpTestServer&) = delete;
+    HttpTestServer& operator=(const HttpTestServer&) = delete;
+
+    int Port() const { return m_port; }
+    // "http://127.0.0.1:<port>" (or https) followed by the path.
+    std::string Url(const std::string& path) const;
+    std::wstring WideUrl(const std::wstring& path) const;
+    // The PEM file that trusts the server's certificate (TLS only).
+    const std::string& CertificateFile() const { return m_certificateFile; }
+    // What arrived so far.
+    std::vector<Request> Requests();
+    // The byte at offset of a generated body.
+    static char PatternByte(uint64_t offset) { return static_cast<char>('A' + offset * 7 % 26); }
+
+private:
+    struct Tls;
+    class Channel;
+
+    void Run();
+    bool Serve(Channel& channel);
+    bool Wait(int ms);
+
+    std::vector<Reply> m_script;
+    Options m_options;
+    std::size_t m_next = 0;
+    int m_listener = -1;
+    int m_port = 0;
+    std::string m_certificateFile;
+    std::unique_ptr<Tls> m_tls;
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::atomic<bool> m_stopping{false};
+    std::vector<Request> m_requests;
+    std::thread m_thread;
+};
+
+}  // namespace WexoTest
