@@ -295,6 +295,25 @@ TEST(SchemePool, AWrittenCopyLeavesTheSharedRowsAlone) {
     EXPECT_EQ(grey(R::ColorSwatchButton, 0)->face, (ARGB{0, 0, 0, 0}));
 }
 
+TEST(SchemePool, ReleasingThePoolFreesEveryRecordAnOutsideCopyDoesNotHold) {
+    std::vector<std::weak_ptr<ControlProps_>> records;
+    std::unique_ptr<ThemeProps> kept;
+    {
+        const SchemePool pool(PoolBlocks().size());
+        for (size_t i = 0; i < pool.RecordCount(); ++i) records.push_back(pool.Record(i));
+        kept = std::make_unique<ThemeProps>(pool.Table(BlockOf(S::Scheme_06_Pink)));
+    }
+    // The copy keeps what it reaches alive, with its values.
+    const auto& strip = static_cast<const TabStripProps_&>(*(*kept)(R::TabStrip, 8));
+    EXPECT_EQ(strip.borderBottom, (ARGB{255, 0x00, 0xAD, 0xFE}));
+    EXPECT_EQ(strip.tabs[3]->closeButton[2]->text, (ARGB{255, 255, 255, 255}));
+    size_t alive = 0;
+    for (const auto& r : records) alive += !r.expired();
+    EXPECT_EQ(alive, 102u + 30u);  // what the pink table reaches, its own and earlier ones
+    kept.reset();
+    for (size_t i = 0; i < records.size(); ++i) EXPECT_TRUE(records[i].expired()) << "record " << i;
+}
+
 TEST(SchemePool, SmallerPoolsHoldTheirFirstBlocks) {
     const SchemePool one(1);
     EXPECT_EQ(one.BlockCount(), 1u);
