@@ -1,5 +1,10 @@
-// "Vendor": Vendor.Panels.Main with a Title field, made with no argument or with a title.
+// "Vendor" (or the name the build gives): Vendor.Panels.Main with a Title field, made with no
+// argument or with a title.
 #include "tests/assemblies/assembly_entry.h"
+
+#ifndef FIXTURE_ASSEMBLY_NAME
+#define FIXTURE_ASSEMBLY_NAME u"Vendor"
+#endif
 
 using namespace Platform::Clr;
 
@@ -28,7 +33,7 @@ public:
 }  // namespace
 
 WEXO_ASSEMBLY_ENTRY(builder) {
-    builder.Name(u"Vendor").AddType(u"Vendor.Panels.Main",
-                                    [](Assembly&) -> const Type& { return Main::Class(); });
+    builder.Name(FIXTURE_ASSEMBLY_NAME)
+        .AddType(u"Vendor.Panels.Main", [](Assembly&) -> const Type& { return Main::Class(); });
     return S_OK;
 }
