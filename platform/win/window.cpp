@@ -30,6 +30,7 @@ struct Window {
     DWORD thread = 0;
     LONG_PTR user = 0;
     std::wstring text;
+    bool messageOnly = false;
     bool destroying = false;
 };
 
@@ -39,6 +40,7 @@ struct Registry {
     uint64_t next = 1;
     std::unordered_map<HWND, Window> windows;
     std::vector<HWND> topLevel;
+    std::vector<HWND> messageOnly;  // top-level but never listed among the others
 };
 
 // Never destroyed, so windows can still be asked about from exit handlers.
@@ -61,7 +63,8 @@ Window* Find(Registry& r, HWND hwnd) {
 }
 
 std::vector<HWND>& Siblings(Registry& r, const Window& w) {
-    return w.parent ? r.windows.at(w.parent).children : r.topLevel;
+    if (w.parent) return r.windows.at(w.parent).children;
+    return w.messageOnly ? r.messageOnly : r.topLevel;
 }
 
 HWND TopLevelOf(Registry& r, HWND hwnd) {
@@ -97,7 +100,8 @@ void Unlink(Registry& r, HWND hwnd) {
     Window& w = it->second;
     auto parent = w.parent ? r.windows.find(w.parent) : r.windows.end();
     std::vector<HWND>* siblings =
-        w.parent ? (parent != r.windows.end() ? &parent->second.children : nullptr) : &r.topLevel;
+        w.parent ? (parent != r.windows.end() ? &parent->second.children : nullptr)
+                 : (w.messageOnly ? &r.messageOnly : &r.topLevel);
     if (siblings) std::erase(*siblings, hwnd);
     for (HWND child : w.children) {
         auto c = r.windows.find(child);
@@ -147,8 +151,13 @@ HWND CreateWindowExW(DWORD exStyle, const wchar_t* /*className*/, const wchar_t*
                      HINSTANCE /*instance*/, void* /*param*/) {
     Registry& r = TheRegistry();
     std::lock_guard guard(r.lock);
-    if (parent && !Find(r, parent)) return nullptr;
     Window w;
+    if (parent == HWND_MESSAGE) {
+        w.messageOnly = true;
+        parent = nullptr;
+        style &= ~WS_CHILD;
+    }
+    if (parent && !Find(r, parent)) return nullptr;
     if (style & WS_CHILD) {
         if (!parent) {
             SetLastError(ERROR_TLW_WITH_WSCHILD);
@@ -166,7 +175,7 @@ HWND CreateWindowExW(DWORD exStyle, const wchar_t* /*className*/, const wchar_t*
     if (windowName) w.text = windowName;
     const auto hwnd = reinterpret_cast<HWND>((r.next++ << 8) | kHandleTag);
     r.windows.emplace(hwnd, std::move(w));
-    (parent && (style & WS_CHILD) ? r.windows.at(parent).children : r.topLevel).push_back(hwnd);
+    Siblings(r, r.windows.at(hwnd)).push_back(hwnd);
     return hwnd;
 }
 

@@ -68,6 +68,8 @@ constexpr int SW_SHOWNA = 8;
 
 inline HWND const HWND_TOP = nullptr;
 inline HWND const HWND_BOTTOM = reinterpret_cast<HWND>(1);
+// As the parent of CreateWindowExW: a message-only window, top-level but never listed or owned.
+inline HWND const HWND_MESSAGE = reinterpret_cast<HWND>(-3);
 
 constexpr UINT SWP_NOSIZE = 0x0001;
 constexpr UINT SWP_NOMOVE = 0x0002;
