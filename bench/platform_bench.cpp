@@ -1,11 +1,14 @@
 // The runtime model's delegate invocation beside a libsigc++ signal with the same three
-// handlers, and synchronous window-message round trips.
+// handlers, synchronous window-message round trips, and a value carried through a two-way
+// binding (both directions) beside a signal carrying it to a setter.
 #include <benchmark/benchmark.h>
 #include <sigc++/sigc++.h>
 
 #include "platform/clr/delegate.h"
 #include "platform/win/messages.h"
 #include "platform/win/window.h"
+#include "platform/wpf/binding.h"
+#include "platform/wpf/framework_element.h"
 
 namespace {
 
@@ -78,5 +81,63 @@ void SendMessageRoundTrip(benchmark::State& state) {
     for (HWND other : others) DestroyWindow(other);
 }
 BENCHMARK(SendMessageRoundTrip);
+
+// A source whose "Value" property keeps what it is given.
+class Store : public Object {
+public:
+    static const Type& ClassType() {
+        static const Type& type =
+            TypeBuilder(u"Bench.Store")
+                .Property(
+                    u"Value", Types::Double(),
+                    [](Object* o) { return Value(static_cast<Store*>(o)->value); },
+                    [](Object* o, const Value& v) { static_cast<Store*>(o)->Set(v.Get<double>()); })
+                .Build();
+        return type;
+    }
+    Store() : Object(ClassType()) {}
+    void Set(double v) { value = v; }
+    double value = 0;
+};
+
+void BindingRoundTrip(benchmark::State& state) {
+    using namespace Platform::Wpf;
+    auto element = New<FrameworkElement>();
+    auto store = New<Store>();
+    Binding binding(u"Value");
+    binding.Mode = BindingMode::TwoWay;
+    binding.Trigger = UpdateSourceTrigger::PropertyChanged;
+    binding.Source = store;
+    auto expression =
+        BindingOperations::SetBinding(*element, *FrameworkElement::WidthProperty(), binding);
+    double next = 1;
+    for (auto _ : state) {
+        element->SetWidth(next);  // reaches the store's setter
+        store->value = next + 0.5;
+        expression->UpdateTarget();  // and back
+        next += 1;
+    }
+    benchmark::DoNotOptimize(store->value);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BindingRoundTrip);
+
+void SigcValueRoundTrip(benchmark::State& state) {
+    Store store;
+    double target = 0;
+    sigc::signal<void, double> toSource;
+    sigc::signal<void, double> toTarget;
+    toSource.connect(sigc::mem_fun(store, &Store::Set));
+    toTarget.connect([&](double v) { target = v; });
+    double next = 1;
+    for (auto _ : state) {
+        toSource.emit(next);
+        toTarget.emit(store.value + 0.5);
+        next += 1;
+    }
+    benchmark::DoNotOptimize(target);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(SigcValueRoundTrip);
 
 }  // namespace

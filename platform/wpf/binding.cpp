@@ -17,9 +17,14 @@ const Clr::Type& BindingExpression::ClassType() {
 
 BindingExpression::BindingExpression(DependencyObject& target, const DependencyProperty& property,
                                      const Binding& binding)
-    : Object(ClassType()), target_(&target), thread_(target.OwnerThread()),
-      property_(&property), mode_(binding.Mode), trigger_(binding.Trigger),
-      source_(binding.Source), sourceProperty_(nullptr) {
+    : Object(ClassType()),
+      target_(&target),
+      thread_(target.OwnerThread()),
+      property_(&property),
+      mode_(binding.Mode),
+      trigger_(binding.Trigger),
+      source_(binding.Source),
+      sourceProperty_(nullptr) {
     if (trigger_ == UpdateSourceTrigger::Default)
         trigger_ = property.DefaultMetadata().DefaultUpdateSourceTrigger;
     if (source_)
@@ -73,8 +78,7 @@ Clr::Ref<BindingExpression> BindingOperations::GetBindingExpression(
     return entry ? entry->binding : nullptr;
 }
 
-void BindingOperations::ClearBinding(DependencyObject& target,
-                                     const DependencyProperty& property) {
+void BindingOperations::ClearBinding(DependencyObject& target, const DependencyProperty& property) {
     target.ClearValue(property);
 }
 

@@ -28,8 +28,9 @@ public:
                         self->text = v.Get<std::u16string>();
                         ++self->writes;
                     })
-                .Property(u"Number", Clr::Types::Int32(),
-                          [](Clr::Object*) { return Clr::Value(int32_t{7}); }, nullptr)
+                .Property(
+                    u"Number", Clr::Types::Int32(),
+                    [](Clr::Object*) { return Clr::Value(int32_t{7}); }, nullptr)
                 .Build();
         return type;
     }
@@ -106,8 +107,8 @@ TEST(WpfBinding, WhenTheSourceSetterRuns) {
 TEST(WpfBinding, UpdateTargetReadsAgainWithoutEchoAndRefusesOtherThreads) {
     auto box = Clr::New<TextBox>();
     auto source = Clr::New<Source>();
-    auto expression =
-        Bind(*box, *TextBox::CaptionProperty(), source, BindingMode::TwoWay, UpdateSourceTrigger::PropertyChanged);
+    auto expression = Bind(*box, *TextBox::CaptionProperty(), source, BindingMode::TwoWay,
+                           UpdateSourceTrigger::PropertyChanged);
     source->text = u"changed";
     expression->UpdateTarget();
     EXPECT_EQ(box->GetValue(*TextBox::CaptionProperty()), Clr::Value(u"changed"));
@@ -149,9 +150,9 @@ TEST(WpfBinding, AMissingPathOrAValueThePropertyCannotHoldGivesTheDefault) {
     for (const Case& c : cases) {
         auto box = Clr::New<TextBox>();
         box->SetValue(*TextBox::CaptionProperty(), u"local");
-        auto expression = Bind(*box, *TextBox::CaptionProperty(),
-                               c.withSource ? Clr::New<Source>() : nullptr, BindingMode::TwoWay,
-                               UpdateSourceTrigger::PropertyChanged, c.path);
+        auto expression =
+            Bind(*box, *TextBox::CaptionProperty(), c.withSource ? Clr::New<Source>() : nullptr,
+                 BindingMode::TwoWay, UpdateSourceTrigger::PropertyChanged, c.path);
         EXPECT_EQ(box->GetValue(*TextBox::CaptionProperty()), Clr::Value(u""));
         box->SetValue(*TextBox::CaptionProperty(), u"typed");  // nothing to write to
         expression->UpdateSource();
@@ -187,8 +188,8 @@ TEST(WpfBinding, SetValueChecksTypeAndValidationAndRunsTheChangedCallback) {
 
 TEST(WpfBinding, ReflectionSeesThePropertiesAsStaticFields) {
     const Clr::Type& type = TextBox::ClassType();
-    const auto flags = Clr::BindingFlags::Public | Clr::BindingFlags::Static |
-                       Clr::BindingFlags::FlattenHierarchy;
+    const auto flags =
+        Clr::BindingFlags::Public | Clr::BindingFlags::Static | Clr::BindingFlags::FlattenHierarchy;
     const Clr::FieldInfo* field = type.GetField(u"TextProperty", flags);
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->FieldType().FullName(), u"System.Windows.DependencyProperty");

@@ -8,9 +8,8 @@ const Clr::Type& Brush::ClassType() {
 }
 
 const Clr::Type& SolidColorBrush::ClassType() {
-    static const Clr::Type& type = Clr::TypeBuilder(u"System.Windows.Media.SolidColorBrush")
-                                       .Base(Brush::ClassType())
-                                       .Build();
+    static const Clr::Type& type =
+        Clr::TypeBuilder(u"System.Windows.Media.SolidColorBrush").Base(Brush::ClassType()).Build();
     return type;
 }
 

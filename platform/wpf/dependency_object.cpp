@@ -67,7 +67,8 @@ void DependencyObject::Store(const DependencyProperty& property, const Clr::Valu
     Entry* entry = Find(property);
     if (fromBinding || !entry || !entry->binding) return;
     Clr::Ref<BindingExpression> binding = entry->binding;
-    if (binding->WritesSource() && binding->EffectiveTrigger() == UpdateSourceTrigger::PropertyChanged)
+    if (binding->WritesSource() &&
+        binding->EffectiveTrigger() == UpdateSourceTrigger::PropertyChanged)
         binding->UpdateSource();
 }
 

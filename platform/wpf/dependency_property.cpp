@@ -26,16 +26,17 @@ const Clr::Type& DependencyProperty::ClassType() {
 DependencyProperty::DependencyProperty(std::u16string name, const Clr::Type& propertyType,
                                        const Clr::Type& ownerType, PropertyMetadata metadata,
                                        ValidateValueCallback validate, bool attached)
-    : Object(ClassType()), name_(std::move(name)), propertyType_(&propertyType),
-      ownerType_(&ownerType), metadata_(std::move(metadata)), validate_(std::move(validate)),
+    : Object(ClassType()),
+      name_(std::move(name)),
+      propertyType_(&propertyType),
+      ownerType_(&ownerType),
+      metadata_(std::move(metadata)),
+      validate_(std::move(validate)),
       attached_(attached) {}
 
-Clr::Ref<DependencyProperty> DependencyProperty::Make(std::u16string name,
-                                                      const Clr::Type& propertyType,
-                                                      const Clr::Type& ownerType,
-                                                      PropertyMetadata metadata,
-                                                      ValidateValueCallback validate,
-                                                      bool attached) {
+Clr::Ref<DependencyProperty> DependencyProperty::Make(
+    std::u16string name, const Clr::Type& propertyType, const Clr::Type& ownerType,
+    PropertyMetadata metadata, ValidateValueCallback validate, bool attached) {
     if (metadata.DefaultValue.IsNull()) metadata.DefaultValue = propertyType.DefaultValue();
     Clr::Ref<DependencyProperty> property(new DependencyProperty(
         name, propertyType, ownerType, std::move(metadata), std::move(validate), attached));
@@ -57,15 +58,17 @@ Clr::Ref<DependencyProperty> DependencyProperty::Register(std::u16string name,
                                                           const Clr::Type& ownerType,
                                                           PropertyMetadata metadata,
                                                           ValidateValueCallback validate) {
-    return Make(std::move(name), propertyType, ownerType, std::move(metadata),
-                std::move(validate), false);
+    return Make(std::move(name), propertyType, ownerType, std::move(metadata), std::move(validate),
+                false);
 }
 
-Clr::Ref<DependencyProperty> DependencyProperty::RegisterAttached(
-    std::u16string name, const Clr::Type& propertyType, const Clr::Type& ownerType,
-    PropertyMetadata metadata, ValidateValueCallback validate) {
-    return Make(std::move(name), propertyType, ownerType, std::move(metadata),
-                std::move(validate), true);
+Clr::Ref<DependencyProperty> DependencyProperty::RegisterAttached(std::u16string name,
+                                                                  const Clr::Type& propertyType,
+                                                                  const Clr::Type& ownerType,
+                                                                  PropertyMetadata metadata,
+                                                                  ValidateValueCallback validate) {
+    return Make(std::move(name), propertyType, ownerType, std::move(metadata), std::move(validate),
+                true);
 }
 
 Clr::Value DependencyProperty::DefaultValueFor(const Clr::Type& type) const {

@@ -39,8 +39,7 @@ public:
 
     // Argument when the owner already has a property of that name, or when the default value
     // does not fit the type or fails validation.
-    static Clr::Ref<DependencyProperty> Register(std::u16string name,
-                                                 const Clr::Type& propertyType,
+    static Clr::Ref<DependencyProperty> Register(std::u16string name, const Clr::Type& propertyType,
                                                  const Clr::Type& ownerType,
                                                  PropertyMetadata metadata = {},
                                                  ValidateValueCallback validate = nullptr);
@@ -68,8 +67,7 @@ private:
                        const Clr::Type& ownerType, PropertyMetadata metadata,
                        ValidateValueCallback validate, bool attached);
     static Clr::Ref<DependencyProperty> Make(std::u16string name, const Clr::Type& propertyType,
-                                             const Clr::Type& ownerType,
-                                             PropertyMetadata metadata,
+                                             const Clr::Type& ownerType, PropertyMetadata metadata,
                                              ValidateValueCallback validate, bool attached);
 
     std::u16string name_;

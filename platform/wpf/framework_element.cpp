@@ -25,8 +25,7 @@ bool IsMaximum(const Clr::Value& v) {
 
 Clr::Ref<DependencyProperty> Length(const char16_t* name, double defaultValue,
                                     bool (*valid)(const Clr::Value&)) {
-    return DependencyProperty::Register(name, Clr::Types::Double(),
-                                        FrameworkElement::ClassType(),
+    return DependencyProperty::Register(name, Clr::Types::Double(), FrameworkElement::ClassType(),
                                         {defaultValue, UpdateSourceTrigger::PropertyChanged, {}},
                                         valid);
 }
@@ -37,7 +36,8 @@ struct Limits {
     double max;
 };
 Limits AxisLimits(double length, double minimum, double maximum) {
-    const double upper = std::max(std::min(std::isnan(length) ? kInfinity : length, maximum), minimum);
+    const double upper =
+        std::max(std::min(std::isnan(length) ? kInfinity : length, maximum), minimum);
     const double lower = std::max(std::min(upper, std::isnan(length) ? 0.0 : length), minimum);
     return {lower, upper};
 }

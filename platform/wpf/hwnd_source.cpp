@@ -4,8 +4,8 @@
 #include <unordered_map>
 
 #include "platform/clr/exception.h"
-#include "platform/wpf/binding.h"
 #include "platform/win/utf16.h"
+#include "platform/wpf/binding.h"
 #include "platform/wpf/hwnd_host.h"
 
 namespace Platform::Wpf {
@@ -139,7 +139,8 @@ void HwndSource::MoveFocus(UIElement* element) {
     if (focused_) anchor_ = focused_;
     if (old) {
         for (const Clr::Ref<BindingExpression>& binding : old->BindingExpressions())
-            if (binding->EffectiveTrigger() == UpdateSourceTrigger::LostFocus) binding->UpdateSource();
+            if (binding->EffectiveTrigger() == UpdateSourceTrigger::LostFocus)
+                binding->UpdateSource();
         RoutedEventArgs args(UIElement::LostFocusEvent());
         old->RaiseEvent(args);
     }

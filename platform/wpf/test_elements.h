@@ -25,9 +25,9 @@ public:
         return type;
     }
     static Clr::Ref<DependencyProperty> TextProperty() {
-        static const auto property = DependencyProperty::Register(
-            u"Text", Clr::Types::String(), ClassType(),
-            {Clr::Value(u""), UpdateSourceTrigger::LostFocus, {}});
+        static const auto property =
+            DependencyProperty::Register(u"Text", Clr::Types::String(), ClassType(),
+                                         {Clr::Value(u""), UpdateSourceTrigger::LostFocus, {}});
         return property;
     }
     static Clr::Ref<DependencyProperty> CaptionProperty() {

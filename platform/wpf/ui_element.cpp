@@ -14,7 +14,7 @@ Clr::Ref<DependencyProperty> BooleanProperty(const char16_t* name, bool defaultV
 }  // namespace
 
 const Clr::Type& UIElement::ClassType() {
-    static const Clr::Type& type = [] () -> const Clr::Type& {
+    static const Clr::Type& type = []() -> const Clr::Type& {
         Clr::TypeBuilder builder(u"System.Windows.UIElement");
         builder.Base(Visual::ClassType());
         PublishProperty(builder, u"IsEnabledProperty", &IsEnabledProperty);

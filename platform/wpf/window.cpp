@@ -17,9 +17,8 @@ int Pixels(double length) { return std::isnan(length) ? 0 : static_cast<int>(len
 }  // namespace
 
 const Clr::Type& Window::ClassType() {
-    static const Clr::Type& type = Clr::TypeBuilder(u"System.Windows.Window")
-                                       .Base(ContentControl::ClassType())
-                                       .Build();
+    static const Clr::Type& type =
+        Clr::TypeBuilder(u"System.Windows.Window").Base(ContentControl::ClassType()).Build();
     return type;
 }
 
