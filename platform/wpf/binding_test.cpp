@@ -96,10 +96,14 @@ TEST(WpfBinding, WhenTheSourceSetterRuns) {
         ASSERT_TRUE(box.Focus());
         box.SetValue(*c.property, u"typed");
         if (c.action != TargetSet) source->writes = 0;
-        if (c.action == FocusLost) ASSERT_TRUE(stops->boxes[1]->Focus());
+        if (c.action == FocusLost) {
+            ASSERT_TRUE(stops->boxes[1]->Focus());
+        }
         if (c.action == UpdateSource) expression->UpdateSource();
         EXPECT_EQ(source->writes, c.writes ? 1 : 0);
-        if (c.writes) EXPECT_EQ(source->text, u"typed");
+        if (c.writes) {
+            EXPECT_EQ(source->text, u"typed");
+        }
         shown->Dispose();
     }
 }
