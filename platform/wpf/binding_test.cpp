@@ -209,6 +209,20 @@ TEST(WpfBinding, ReflectionSeesThePropertiesAsStaticFields) {
     EXPECT_EQ(type.FullName(), u"Fixture.TextBox");
     EXPECT_EQ(Grid::ClassType().FullName(), u"System.Windows.Controls.Grid");
     EXPECT_TRUE(FrameworkElement::ClassType().IsAssignableFrom(Grid::ClassType()));
+
+    // A field may be declared as an Object and carry a property registered under another name.
+    static const Clr::Type& odd = Clr::TypeBuilder(u"Fixture.OddFields").Build();
+    static const auto foo = DependencyProperty::Register(u"Foo", Clr::Types::Double(), odd);
+    static const Clr::Type& holder = Clr::TypeBuilder(u"Fixture.OddHolder")
+                                         .StaticField(
+                                             u"BarProperty", Clr::Types::Object(),
+                                             [](Clr::Object*) { return Clr::Value(foo); }, nullptr)
+                                         .Build();
+    const Clr::FieldInfo* bar = holder.GetField(u"BarProperty");
+    EXPECT_EQ(&bar->FieldType(), &Clr::Types::Object());
+    const Clr::Value value = bar->GetValue(nullptr);
+    EXPECT_EQ(value.GetType(), &DependencyProperty::ClassType());
+    EXPECT_EQ(Clr::RefCast<DependencyProperty>(value.ToObject())->Name(), u"Foo");
 }
 
 }  // namespace
