@@ -19,6 +19,10 @@ WEXO_EXPORT WexoPlatform::WexoStringT<wchar_t> MultiByteToWide(const char* bytes
                                                                uint32_t codePage);
 // MultiByteToWide of a NUL-terminated UTF-8 text.
 WEXO_EXPORT WexoPlatform::WexoStringT<wchar_t> Utf8ToWide(const char* text);
+// Room for `extra` characters after the text's end, for text whose size comes from outside:
+// throws std::bad_alloc when the text could not hold them, where the string class would end the
+// process. The caller sets the new length with ReleaseBufferSetLength.
+WEXO_EXPORT wchar_t* RoomToAppend(WexoPlatform::WexoStringT<wchar_t>& text, size_t extra);
 
 }  // namespace String
 

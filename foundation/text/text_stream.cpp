@@ -1,7 +1,9 @@
 #include "foundation/text/text_stream.h"
 
+#include <algorithm>
 #include <climits>
 #include <cwchar>
+#include <new>
 #include <utility>
 
 #include "foundation/text/conversions.h"
@@ -13,6 +15,7 @@ namespace WexoUtils {
 namespace {
 
 constexpr uint64_t kFillSize = 4096;
+constexpr uint64_t kAppendBlock = 65536;
 
 struct KindRow {
     const wchar_t* name;
@@ -49,15 +52,38 @@ bool SameName(const wchar_t* a, const wchar_t* b) {
     return *a == *b;
 }
 
-// UTF-16 units to one code point per character.
-WexoPlatform::WexoStringT<wchar_t> WideFromUtf16(const char16_t* units, size_t count) {
-    WexoPlatform::WexoStringT<wchar_t> out;
-    if (count == 0) return out;
-    if (count > static_cast<size_t>(INT_MAX)) count = INT_MAX;
-    wchar_t* buffer = out.GetBuffer(static_cast<int>(count));
-    out.ReleaseBufferSetLength(
-        static_cast<int>(Platform::Win32::Utf16ToWide(units, count, buffer)));
-    return out;
+// Appends UTF-16 units as one code point per character.
+void AppendUtf16(WexoPlatform::WexoStringT<wchar_t>& text, const char16_t* units, size_t count) {
+    if (count == 0) return;
+    const int length = text.GetLength();
+    wchar_t* out = String::RoomToAppend(text, count);
+    text.ReleaseBufferSetLength(length +
+                                static_cast<int>(Platform::Win32::Utf16ToWide(units, count, out)));
+}
+
+bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+
+// Appends UTF-16 bytes (an odd last byte is ignored), in pieces so no copy of the whole input
+// is made; a pair split between pieces is carried over.
+void AppendUtf16Bytes(WexoPlatform::WexoStringT<wchar_t>& text, const uint8_t* data, size_t size,
+                      bool bigEndian) {
+    const size_t total = size / 2;
+    if (total == 0) return;
+    const int length = text.GetLength();
+    wchar_t* out = String::RoomToAppend(text, total);
+    constexpr size_t kPiece = 8192;
+    char16_t units[kPiece + 1];
+    size_t held = 0, written = 0;
+    for (size_t i = 0; i < total; ++i) {
+        const uint8_t a = data[2 * i], b = data[2 * i + 1];
+        units[held++] = static_cast<char16_t>(bigEndian ? (a << 8) | b : (b << 8) | a);
+        if (held <= kPiece && i + 1 < total) continue;
+        const bool carry = i + 1 < total && IsHighSurrogate(units[held - 1]);
+        written += Platform::Win32::Utf16ToWide(units, held - carry, out + written);
+        if (carry) units[0] = units[held - 1];
+        held = carry;
+    }
+    text.ReleaseBufferSetLength(length + static_cast<int>(written));
 }
 
 void AppendUnit(std::vector<uint8_t>& out, uint32_t unit, bool bigEndian) {
@@ -104,7 +130,7 @@ bool TextStreamReader::Fill(uint64_t minimum) {
         else if (consumed_ > 0)
             bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<ptrdiff_t>(consumed_));
         if (!endOfStream_) {
-            good_ = stream_.ReadAppend(bytes_, minimum);
+            good_ = AppendFromStream(minimum);
             if (bytes_.size() < minimum) endOfStream_ = true;
         }
     } else {
@@ -114,21 +140,60 @@ bool TextStreamReader::Fill(uint64_t minimum) {
     return !bytes_.empty();
 }
 
-WexoPlatform::WexoStringT<wchar_t> TextStreamReader::DecodeBytes(const uint8_t* data,
-                                                                 size_t size) const {
-    if (size > static_cast<size_t>(INT_MAX)) size = INT_MAX;
-    const char* text = reinterpret_cast<const char*>(data);
-    const int length = static_cast<int>(size);
-    switch (kind_) {
-        case kTextKindUtf8:
-            return String::MultiByteToWide(text, length, CP_UTF8);
-        case kTextKindUtf7:
-            return String::MultiByteToWide(text, length, CP_UTF7);
-        case kTextKindCodePage:
-            return String::MultiByteToWide(text, length, codePage_);
-        default:
-            return {};
+bool TextStreamReader::AppendFromStream(uint64_t count) {
+    const size_t start = bytes_.size();
+    for (uint64_t total = 0; total < count;) {
+        const size_t old = bytes_.size();
+        const auto want = static_cast<size_t>(std::min<uint64_t>(count - total, kAppendBlock));
+        bytes_.resize(old + want);
+        uint64_t got = 0;
+        if (!stream_.Read(bytes_.data() + old, want, got)) {
+            bytes_.resize(start);
+            return false;
+        }
+        bytes_.resize(old + got);
+        total += got;
+        if (got < want) break;
     }
+    return true;
+}
+
+void TextStreamReader::AppendDecoded(WexoPlatform::WexoStringT<wchar_t>& text, const uint8_t* data,
+                                     size_t size) const {
+    if (size == 0) return;
+    uint32_t codePage = codePage_;
+    switch (kind_) {
+        case kTextKindUtf16LE:
+        case kTextKindUtf16BE:
+            AppendUtf16Bytes(text, data, size, kind_ == kTextKindUtf16BE);
+            return;
+        case kTextKindUtf8:
+            codePage = CP_UTF8;
+            break;
+        case kTextKindUtf7:
+            codePage = CP_UTF7;
+            break;
+        case kTextKindCodePage:
+            break;
+        default:
+            return;
+    }
+    // Every character takes at least one byte, so the input's size bounds the text.
+    const int length = text.GetLength();
+    wchar_t* out = String::RoomToAppend(text, size);
+    const int written = MultiByteToWideChar(codePage, 0, reinterpret_cast<const char*>(data),
+                                            static_cast<int>(size), out, static_cast<int>(size));
+    text.ReleaseBufferSetLength(length + std::max(written, 0));
+}
+
+void TextStreamReader::Fail() {
+    good_ = false;
+    endOfStream_ = true;
+    Bytes().swap(bytes_);
+    Bytes().swap(lineBytes_);
+    consumed_ = 0;
+    pending_.Empty();
+    pendingPosition_ = 0;
 }
 
 bool TextStreamReader::DecodeByteLine(WexoPlatform::WexoStringT<wchar_t>& line) {
@@ -147,11 +212,12 @@ bool TextStreamReader::DecodeByteLine(WexoPlatform::WexoStringT<wchar_t>& line) 
             continue;
         }
         // A line that lies in one fill is decoded where it stands, before a refill moves it.
+        line.Empty();
         if (lineBytes_.empty()) {
-            line = DecodeBytes(begin, static_cast<size_t>(p - begin));
+            AppendDecoded(line, begin, static_cast<size_t>(p - begin));
         } else {
             lineBytes_.insert(lineBytes_.end(), begin, p);
-            line = DecodeBytes(lineBytes_.data(), lineBytes_.size());
+            DecodeLineBytes(line);
         }
         const bool cr = *p == '\r';
         ++consumed_;
@@ -162,13 +228,23 @@ bool TextStreamReader::DecodeByteLine(WexoPlatform::WexoStringT<wchar_t>& line) 
         }
         return true;
     }
-    line = DecodeBytes(lineBytes_.data(), lineBytes_.size());
+    line.Empty();
+    DecodeLineBytes(line);
     return found;
+}
+
+void TextStreamReader::DecodeLineBytes(WexoPlatform::WexoStringT<wchar_t>& line) {
+    // A long line's bytes may hold up to twice their size after growing; trimmed first, they
+    // add no more than their own size to the peak while the text is made.
+    if (lineBytes_.capacity() - lineBytes_.size() > lineBytes_.size() / 8)
+        lineBytes_.shrink_to_fit();
+    AppendDecoded(line, lineBytes_.data(), lineBytes_.size());
+    if (lineBytes_.capacity() > kFillSize * 16) Bytes().swap(lineBytes_);
 }
 
 bool TextStreamReader::DecodeUtf16Line(WexoPlatform::WexoStringT<wchar_t>& line) {
     const bool bigEndian = kind_ == kTextKindUtf16BE;
-    std::u16string units;
+    Memory::SoftVector<char16_t> units;
     bool found = false;
     // Answers whether a whole unit is buffered, refilling when fewer than two bytes are left; a
     // single byte at the very end ends the input and marks the reader failed.
@@ -196,7 +272,8 @@ bool TextStreamReader::DecodeUtf16Line(WexoPlatform::WexoStringT<wchar_t>& line)
         }
         units.push_back(unit);
     }
-    line = WideFromUtf16(units.data(), units.size());
+    line.Empty();
+    AppendUtf16(line, units.data(), units.size());
     return found;
 }
 
@@ -209,7 +286,14 @@ bool TextStreamReader::ReadLine(WexoPlatform::WexoStringT<wchar_t>& line) {
     bool found = true;
     if (pendingPosition_ >= pending_.GetLength()) {
         pendingPosition_ = 0;
-        found = DecodeLine(pending_);
+        try {
+            found = DecodeLine(pending_);
+        } catch (const std::bad_alloc&) {
+            // A line too long to hold is a failed read, never the end of the process.
+            Fail();
+            line.Empty();
+            return false;
+        }
     }
     line = pending_.Mid(pendingPosition_);
     pending_.Empty();
@@ -227,28 +311,24 @@ WexoPlatform::WexoStringT<wchar_t> TextStreamReader::ReadToEnd() {
     WexoPlatform::WexoStringT<wchar_t> result = pending_.Mid(pendingPosition_);
     pending_.Empty();
     pendingPosition_ = 0;
-    if (good_) Fill(UINT64_MAX);
-    uint64_t available = bytes_.size() - consumed_;
-    if (available == 0) return result;
-    const uint8_t* data = bytes_.data() + consumed_;
-    WexoPlatform::WexoStringT<wchar_t> decoded;
-    if (kind_ == kTextKindUtf16LE || kind_ == kTextKindUtf16BE) {
-        if (available % 2 != 0) {
+    try {
+        if (good_) {
+            // Room for the whole rest at once: growing would hold up to three times its size.
+            const uint64_t rest = stream_.GetRemainingSize();
+            if (rest > 0 && rest < SIZE_MAX - bytes_.size()) bytes_.reserve(bytes_.size() + rest);
+            Fill(UINT64_MAX);
+        }
+        uint64_t available = bytes_.size() - consumed_;
+        if ((kind_ == kTextKindUtf16LE || kind_ == kTextKindUtf16BE) && available % 2 != 0)
             good_ = false;
-            --available;
-        }
-        std::u16string units(available / 2, u'\0');
-        const bool bigEndian = kind_ == kTextKindUtf16BE;
-        for (size_t i = 0; i < units.size(); ++i) {
-            const uint8_t a = data[2 * i], b = data[2 * i + 1];
-            units[i] = static_cast<char16_t>(bigEndian ? (a << 8) | b : (b << 8) | a);
-        }
-        decoded = WideFromUtf16(units.data(), units.size());
-    } else {
-        decoded = DecodeBytes(data, available);
+        AppendDecoded(result, bytes_.data() + consumed_, available);
+    } catch (const std::bad_alloc&) {
+        // A text too large to hold is a failed read, never the end of the process.
+        Fail();
+        return {};
     }
-    consumed_ = bytes_.size();
-    result.Append(decoded.GetString(), decoded.GetLength());
+    Bytes().swap(bytes_);
+    consumed_ = 0;
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/memory/soft_allocator.h"
 #include "foundation/streams/stream.h"
 #include "foundation/strings/wexo_string.h"
 #include "platform/export.h"
@@ -38,6 +39,7 @@ public:
     bool ReadLine(WexoPlatform::WexoStringT<wchar_t>& line);
     // The unread rest of the input, decoded in one pass.
     WexoPlatform::WexoStringT<wchar_t> ReadToEnd();
+    // A line or rest too large to hold fails the reader (IsGood false) and gives nothing.
 
     // A stream is held and no read has failed (an odd UTF-16 byte count counts as a failure).
     bool IsGood() const { return good_; }
@@ -49,7 +51,14 @@ private:
     bool DecodeLine(WexoPlatform::WexoStringT<wchar_t>& line);
     bool DecodeByteLine(WexoPlatform::WexoStringT<wchar_t>& line);
     bool DecodeUtf16Line(WexoPlatform::WexoStringT<wchar_t>& line);
-    WexoPlatform::WexoStringT<wchar_t> DecodeBytes(const uint8_t* data, size_t size) const;
+    void DecodeLineBytes(WexoPlatform::WexoStringT<wchar_t>& line);
+    // Appends up to `count` bytes, as Stream::ReadAppend does.
+    bool AppendFromStream(uint64_t count);
+    // Appends the decoded bytes; throws std::bad_alloc when the text could not hold them.
+    void AppendDecoded(WexoPlatform::WexoStringT<wchar_t>& text, const uint8_t* data,
+                       size_t size) const;
+    // After a read that could not be held: nothing more is read or returned.
+    void Fail();
 
     Stream stream_;
     uint64_t startPosition_ = 0;
@@ -57,11 +66,13 @@ private:
     bool good_ = false;
     uint32_t kind_ = 0;
     uint32_t codePage_ = 0;
-    std::vector<uint8_t> bytes_;
+    // Sized by the input, so a failed allocation is a failed read (see soft_allocator.h).
+    using Bytes = Memory::SoftVector<uint8_t>;
+    Bytes bytes_;
     uint64_t consumed_ = 0;
     WexoPlatform::WexoStringT<wchar_t> pending_;
     int32_t pendingPosition_ = 0;
-    std::vector<uint8_t> lineBytes_;
+    Bytes lineBytes_;
 };
 
 class WEXO_EXPORT TextStreamWriter {

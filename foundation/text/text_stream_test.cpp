@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "foundation/streams/mem_stream.h"
 #include "foundation/streams/stream_base.h"
+#include "tests/child_process.h"
 #include "tests/limited_sink.h"
 
 namespace {
@@ -241,6 +243,79 @@ TEST(TextStreamReader, StopsReadingAfterAFailedRead) {
     EXPECT_TRUE(reader.ReadToEnd().IsEmpty());
     EXPECT_EQ(source->reads, reads) << "a failed reader asked its stream again";
     source->Release();
+}
+
+// `size` bytes of one repeated character ("a" in one or two bytes) without a line end, holding
+// none of them; it tells its size (so readers may size their buffers) only when `sized`.
+class LetterSource : public WexoUtils::StreamBase {
+public:
+    LetterSource(uint64_t size, bool utf16, bool sized)
+        : size_(size), utf16_(utf16), sized_(sized) {}
+    HRESULT Read(void* pv, ULONG cb, ULONG* pcbRead) override {
+        const auto n = static_cast<ULONG>(std::min<uint64_t>(cb, size_ - position_));
+        auto* out = static_cast<uint8_t*>(pv);
+        if (utf16_) {
+            for (ULONG i = 0; i < n; ++i) out[i] = (position_ + i) % 2 ? 0 : 'a';
+        } else {
+            std::memset(out, 'a', n);
+        }
+        position_ += n;
+        if (pcbRead) *pcbRead = n;
+        return S_OK;
+    }
+    HRESULT Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* p) override {
+        if (origin != STREAM_SEEK_CUR || move.QuadPart != 0) return E_FAIL;
+        if (p) p->QuadPart = position_;
+        return S_OK;
+    }
+    HRESULT Stat(STATSTG* stat, DWORD flags) override {
+        const HRESULT hr = StreamBase::Stat(stat, flags);
+        if (SUCCEEDED(hr) && sized_) stat->cbSize.QuadPart = size_;
+        return hr;
+    }
+
+private:
+    uint64_t size_, position_ = 0;
+    bool utf16_, sized_;
+};
+
+// A text that cannot be held under a small address-space limit fails the read cleanly (the
+// reader no longer good, nothing returned) and the process goes on; one that fits is read whole.
+TEST(TextStreamReader, TextTooLargeToHoldFailsTheReadAndTheProcessLives) {
+    constexpr uint64_t kHuge = 48u << 20, kFits = 1u << 20, kBudget = 24u << 20;
+    const struct {
+        const wchar_t* encoding;
+        bool toEnd;
+        bool sized;
+    } cases[] = {
+        {L"UTF-8", false, true},    {L"UTF-8", true, true},    {L"UTF-8", true, false},
+        {L"UTF-16LE", false, true}, {L"UTF-16LE", true, true}, {L"Windows-1252", false, false},
+    };
+    for (const auto& c : cases) {
+        const bool utf16 = std::wstring(c.encoding) == L"UTF-16LE";
+        const auto read = [&](uint64_t size, uint64_t expected) {
+            return [&c, size, expected, utf16]() -> std::string {
+                TextStreamReader reader(Stream(new LetterSource(size, utf16, c.sized), false),
+                                        c.encoding);
+                WexoStringT<wchar_t> text;
+                if (c.toEnd) {
+                    text = reader.ReadToEnd();
+                } else {
+                    reader.ReadLine(text);
+                }
+                if (static_cast<uint64_t>(text.GetLength()) != expected)
+                    return "read " + std::to_string(text.GetLength()) + " characters";
+                if (reader.IsGood() != (expected != 0)) return "wrong good flag";
+                if (expected == 0 && (reader.ReadLine(text) || !text.IsEmpty()))
+                    return "a failed reader went on";
+                return {};
+            };
+        };
+        SCOPED_TRACE(testing::Message() << (c.toEnd ? "ReadToEnd " : "ReadLine ") << c.encoding
+                                        << (c.sized ? " sized" : " unsized"));
+        EXPECT_EQ(WexoTest::RunInChild(read(kHuge, 0), kBudget), "");
+        EXPECT_EQ(WexoTest::RunInChild(read(kFits, utf16 ? kFits / 2 : kFits), kBudget), "");
+    }
 }
 
 TEST(TextStreamReader, CodePageFromTheTable) {
