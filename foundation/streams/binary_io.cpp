@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <new>
 #include <string>
 #include <utility>
 
 #include "foundation/core/logging.h"
+#include "foundation/memory/soft_allocator.h"
 #include "foundation/streams/mem_stream.h"
+#include "foundation/text/conversions.h"
 #include "platform/win/utf16.h"
 
 namespace WexoUtils::Serialization {
@@ -91,23 +94,33 @@ bool BufferedReader::ReadString(WexoPlatform::WexoStringT<wchar_t>& out) {
     if (count == 0) return good_;
     if (count > static_cast<uint32_t>(INT_MAX)) return good_ = false;
 
-    // The count comes from the file: read in bounded pieces so a corrupt count costs no more
-    // memory than the bytes that are really there.
+    // The count comes from the file: read in bounded pieces, keeping only the units before the
+    // first NUL, so a corrupt count costs no more memory than the text really kept.
     constexpr uint32_t kPieceUnits = 32768;
-    std::u16string units;
+    Memory::SoftVector<char16_t> units;
     uint8_t piece[2 * kPieceUnits];
-    for (uint32_t left = count; left > 0;) {
-        const uint32_t n = std::min(left, kPieceUnits);
-        if (!Read(piece, 2ull * n)) return false;
-        for (uint32_t i = 0; i < n; ++i)
-            units.push_back(static_cast<char16_t>(piece[2 * i] | (piece[2 * i + 1] << 8)));
-        left -= n;
+    bool ended = false;
+    try {
+        for (uint32_t left = count; left > 0;) {
+            const uint32_t n = std::min(left, kPieceUnits);
+            if (!Read(piece, 2ull * n)) return false;
+            left -= n;
+            for (uint32_t i = 0; i < n && !ended; ++i) {
+                const auto unit = static_cast<char16_t>(piece[2 * i] | (piece[2 * i + 1] << 8));
+                if (unit == u'\0')
+                    ended = true;
+                else
+                    units.push_back(unit);
+            }
+        }
+        wchar_t* buffer = String::RoomToAppend(out, units.size());
+        out.ReleaseBufferSetLength(
+            static_cast<int>(Platform::Win32::Utf16ToWide(units.data(), units.size(), buffer)));
+    } catch (const std::bad_alloc&) {
+        // A text too large to hold is a failed read.
+        out.Empty();
+        return good_ = false;
     }
-    const size_t end = std::min(units.find(u'\0'), units.size());
-
-    wchar_t* buffer = out.GetBuffer(static_cast<int>(end));
-    const size_t length = Platform::Win32::Utf16ToWide(units.data(), end, buffer);
-    out.ReleaseBufferSetLength(static_cast<int>(length));
     return good_;
 }
 

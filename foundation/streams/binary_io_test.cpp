@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "foundation/core/logging.h"
 #include "foundation/streams/mem_stream.h"
 #include "foundation/streams/stream_base.h"
+#include "tests/child_process.h"
 #include "tests/limited_sink.h"
 
 namespace {
@@ -24,15 +26,20 @@ std::wstring Wide(const WexoStringT<wchar_t>& s) {
 }
 
 // A byte source that counts what it is asked for, so tests can see that nothing past the end
-// was requested and no huge request was made.
+// was requested and no huge request was made. After its bytes come `zeros` zero bytes that it
+// does not hold.
 class CountingIO : public WexoUtils::Serialization::IBaseIO {
 public:
-    explicit CountingIO(Bytes bytes) : bytes_(std::move(bytes)) {}
+    explicit CountingIO(Bytes bytes, uint64_t zeros = 0)
+        : bytes_(std::move(bytes)), zeros_(zeros) {}
     bool Read(void* data, uint64_t size, uint64_t& read) override {
         largestRequest = std::max(largestRequest, size);
-        read = std::min<uint64_t>(size, bytes_.size() - position_);
-        std::copy_n(bytes_.begin() + static_cast<ptrdiff_t>(position_), read,
-                    static_cast<uint8_t*>(data));
+        read = std::min<uint64_t>(size, bytes_.size() + zeros_ - position_);
+        auto* out = static_cast<uint8_t*>(data);
+        const uint64_t held =
+            position_ < bytes_.size() ? std::min(read, bytes_.size() - position_) : 0;
+        std::copy_n(bytes_.begin() + static_cast<ptrdiff_t>(position_), held, out);
+        std::memset(out + held, 0, read - held);
         position_ += read;
         return true;
     }
@@ -52,8 +59,36 @@ public:
 
 private:
     Bytes bytes_;
+    uint64_t zeros_;
     uint64_t position_ = 0;
 };
+
+// The count in front of a string is believed only as far as the bytes are there, and only the
+// text before the first NUL is kept: a huge count over zeros costs no memory (a child under an
+// address-space limit shows it), text before the NUL comes through.
+TEST(BufferedReader, ReadStringMemoryFollowsTheTextKept) {
+    constexpr uint32_t kUnits = 1u << 28;  // 512 MiB of units, beyond the child's limit
+    const struct {
+        Bytes head;  // after the count
+        const wchar_t* text;
+    } cases[] = {{{}, L""}, {{'a', 0, 'b', 0, 0, 0, 'c', 0}, L"ab"}};
+    for (const auto& c : cases) {
+        const std::string answer = WexoTest::RunInChild(
+            [&]() -> std::string {
+                Bytes bytes = {0, 0, 0, 0x10};  // 2^28, little-endian
+                bytes.insert(bytes.end(), c.head.begin(), c.head.end());
+                CountingIO io(bytes, 2ull * kUnits - c.head.size());
+                BufferedReader reader(&io);
+                WexoStringT<wchar_t> out;
+                if (!reader.ReadString(out)) return "the read failed";
+                if (Wide(out) != c.text) return "wrong text";
+                if (io.GetPosition() != 4 + 2ull * kUnits) return "the units were not all read";
+                return {};
+            },
+            64u << 20);
+        EXPECT_EQ(answer, "") << Wide(WexoStringT<wchar_t>(c.text));
+    }
+}
 
 TEST(BufferedReader, ReadStringExamples) {
     struct Case {
