@@ -1,6 +1,6 @@
 // Field lookups of the reflection loader on a type with 200 public static fields: one field by
-// name, and the walk over every static field that lists dependency properties, beside rttr's
-// property lookups on an equivalent registered class.
+// name, reading every static field, and listing 200 dependency properties, beside rttr's
+// property lookups and reads on an equivalent registered class.
 #include <benchmark/benchmark.h>
 
 #include <rttr/registration>
@@ -10,6 +10,7 @@
 #include "hosting/wpf/reflector.h"
 #include "platform/clr/type.h"
 #include "platform/clr/value.h"
+#include "platform/wpf/dependency_property.h"
 
 namespace {
 
@@ -26,6 +27,36 @@ const Platform::Clr::Type& WideType() {
         Platform::Clr::TypeBuilder builder(u"Bench.Wide");
         for (int i = 0; i < kFields; ++i)
             builder.StaticField(FieldName(i), Platform::Clr::Types::Int32(), &values[i]);
+        return builder.Build();
+    }();
+    return type;
+}
+
+// The same, each field holding a dependency property.
+const Platform::Clr::Type& PropertiesType();
+
+const std::vector<Platform::Clr::Ref<Platform::Wpf::DependencyProperty>>& Properties() {
+    static const auto properties = [] {
+        std::vector<Platform::Clr::Ref<Platform::Wpf::DependencyProperty>> made;
+        for (int i = 0; i < kFields; ++i) {
+            std::u16string name = FieldName(i);
+            name.resize(name.size() - 8);  // without "Property"
+            made.push_back(Platform::Wpf::DependencyProperty::Register(
+                name, Platform::Clr::Types::Double(), PropertiesType()));
+        }
+        return made;
+    }();
+    return properties;
+}
+
+const Platform::Clr::Type& PropertiesType() {
+    static const Platform::Clr::Type& type = []() -> const Platform::Clr::Type& {
+        Platform::Clr::TypeBuilder builder(u"Bench.Properties");
+        for (int i = 0; i < kFields; ++i)
+            builder.StaticField(
+                FieldName(i), Platform::Wpf::DependencyProperty::ClassType(),
+                [i](Platform::Clr::Object*) { return Platform::Clr::Value(Properties()[i]); },
+                nullptr);
         return builder.Build();
     }();
     return type;
@@ -68,6 +99,17 @@ void BM_ReadEveryStaticField(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kFields);
 }
 BENCHMARK(BM_ReadEveryStaticField);
+
+void BM_GetDependencyProperties(benchmark::State& state) {
+    const Platform::Clr::Type& type = PropertiesType();
+    for (auto _ : state) {
+        std::vector<std::u16string> names, typeNames;
+        WReflector::Instance().GetDependencyProperties(type, names, typeNames);
+        benchmark::DoNotOptimize(names.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kFields);
+}
+BENCHMARK(BM_GetDependencyProperties);
 
 void BM_RttrReadEveryProperty(benchmark::State& state) {
     const rttr::type type = rttr::type::get<RttrWide>();

@@ -9,6 +9,7 @@
 #include "platform/clr/exception.h"
 #include "platform/clr/managed_string.h"
 #include "platform/clr/marshal.h"
+#include "platform/wpf/dependency_property.h"
 #include "themes/resources/resources.h"
 
 using Platform::Clr::Arguments;
@@ -126,6 +127,24 @@ const FieldInfo* WReflector::GetDependencyPropertyInfo(const Type& type,
 const FieldInfo* WReflector::GetEventDelegateInfo(const Type& type, const std::u16string& name) {
     const FieldInfo* field = type.GetField(name, BindingFlags::Public | BindingFlags::Instance);
     return field && IsDelegateType(field->FieldType()) ? field : nullptr;
+}
+
+void WReflector::GetDependencyProperties(const Type& type, std::vector<std::u16string>& names,
+                                         std::vector<std::u16string>& typeNames) {
+    using Platform::Wpf::DependencyProperty;
+    for (const FieldInfo* field : type.GetFields(BindingFlags::Public | BindingFlags::Static |
+                                                 BindingFlags::FlattenHierarchy)) {
+        Ref<Object> value;
+        try {
+            value = field->GetValue(nullptr).ToObject();
+        } catch (...) {
+            continue;
+        }
+        if (!value || &value->GetType() != &DependencyProperty::ClassType()) continue;
+        const auto& property = static_cast<const DependencyProperty&>(*value);
+        names.push_back(property.Name());
+        typeNames.push_back(property.PropertyType().FullName());
+    }
 }
 
 void WReflector::GetEventDelegateNames(const Type& type, std::vector<std::u16string>& names) {

@@ -41,6 +41,12 @@ public:
     // The public instance field of that name whose type derives from System.MulticastDelegate.
     const Platform::Clr::FieldInfo* GetEventDelegateInfo(const Platform::Clr::Type& type,
                                                          const std::u16string& name);
+    // For every public static field (inherited ones too) whose value is exactly a dependency
+    // property: its registered name and the full name of its value type, appended in field
+    // order. A field whose value cannot be read is skipped.
+    void GetDependencyProperties(const Platform::Clr::Type& type,
+                                 std::vector<std::u16string>& names,
+                                 std::vector<std::u16string>& typeNames);
     // The names of the public instance fields holding delegates, appended in field order.
     void GetEventDelegateNames(const Platform::Clr::Type& type, std::vector<std::u16string>& names);
 };

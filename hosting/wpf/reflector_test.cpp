@@ -11,6 +11,7 @@
 #include "hosting/wpf/string_converter.h"
 #include "platform/clr/exception.h"
 #include "platform/clr/managed_string.h"
+#include "platform/wpf/control.h"
 #include "themes/resources/resources.h"
 
 using namespace Platform::Clr;
@@ -269,58 +270,51 @@ TEST(StartPluginTest, ARefusedFileShowsOneWarningNamingItsFolder) {
     });
 }
 
-// Types declared here, as a control assembly would: dependency-property fields are recognised
-// by the full name of their declared type.
-const Type& DependencyPropertyType() {
-    static const Type& type = TypeBuilder(u"System.Windows.DependencyProperty").Build();
-    return type;
-}
-const Type& InterfaceType() {
-    static const Type& type = TypeBuilder(u"Ns.IThing").Interface().Build();
-    return type;
-}
-Value g_nothing;
-const Type& BaseControl() {
-    static const Type& type =
-        TypeBuilder(u"Ns.Base")
-            .StaticField(u"InheritedProperty", DependencyPropertyType(), &g_nothing)
-            .Field(
-                u"Loaded", Types::EventHandler(), [](Object*) { return Value(); }, nullptr)
-            .Build();
-    return type;
-}
-const Type& Control() {
-    static const Type& type =
-        TypeBuilder(u"Ns.Panel")
-            .Base(BaseControl())
-            .StaticField(u"FooProperty", DependencyPropertyType(), &g_nothing)
-            .StaticField(u"BarProperty", Types::Object(), &g_nothing)
-            .StaticField(u"HiddenProperty", DependencyPropertyType(), &g_nothing, Access::NonPublic)
-            .Field(
-                u"Close", Types::Action(), [](Object*) { return Value(); }, nullptr)
-            .Field(
-                u"Thing", InterfaceType(), [](Object*) { return Value(); }, nullptr)
-            .Field(
-                u"Title", Types::String(), [](Object*) { return Value(); }, nullptr)
-            .Field(
-                u"Clicked", Types::EventHandler(), [](Object*) { return Value(); }, nullptr)
-            .StaticField(u"Shared", Types::Action(), &g_nothing)
-            .Build();
-    return type;
+const Type& ControlsType(const char16_t* name) {
+    const Type* type = WReflector::Instance().GetObjectType(U16(kFixtures / "Controls.dll"), name);
+    EXPECT_NE(type, nullptr);
+    return type ? *type : Types::Object();
 }
 
-TEST(ReflectorTest, InspectionOfPropertiesAndDelegateFields) {
+TEST(ReflectorTest, DependencyPropertiesOfAControlAndItsPlatformBases) {
     WReflector& reflector = WReflector::Instance();
-    const Type& panel = Control();
+    std::vector<std::u16string> names{u"kept"}, types{u"kept"};
+    reflector.GetDependencyProperties(ControlsType(u"Ns.Panel"), names, types);
+    // Its own in field order ('Foo' from 'BarProperty', the Object-typed static's too, the
+    // throwing one skipped), then the platform bases', nearest first.
+    const std::vector<std::u16string> expectedNames = {
+        u"kept",      u"Text",      u"Count",     u"Big",    u"Handle",
+        u"Flags",     u"Value",     u"Checked",   u"Other",  u"Foo",
+        u"Loose",     u"Content",   u"Width",     u"Height", u"MinWidth",
+        u"MinHeight", u"MaxWidth",  u"MaxHeight", u"Tag",    u"LayoutTransform",
+        u"IsEnabled", u"Focusable", u"IsTabStop"};
+    EXPECT_EQ(names, expectedNames);
+    ASSERT_EQ(types.size(), names.size());
+    const std::vector<std::u16string> ownTypes = {
+        u"kept",          u"System.String", u"System.Int32",  u"System.Int64",
+        u"System.IntPtr", u"System.UInt32", u"System.Double", u"System.Boolean",
+        u"System.Object", u"System.String", u"System.Double", u"System.Object"};
+    EXPECT_EQ(std::vector<std::u16string>(types.begin(), types.begin() + ownTypes.size()),
+              ownTypes);
+
+    std::vector<std::u16string> none, noTypes;
+    reflector.GetDependencyProperties(ControlsType(u"Ns.NotElement"), none, noTypes);
+    EXPECT_TRUE(none.empty());
+    EXPECT_TRUE(noTypes.empty());
+}
+
+TEST(ReflectorTest, PropertyAndDelegateFieldsByName) {
+    WReflector& reflector = WReflector::Instance();
+    const Type& panel = ControlsType(u"Ns.Panel");
     struct Row {
         const char16_t* name;
         bool property, event;
     };
     for (const Row& row :
-         {Row{u"Foo", true, false}, Row{u"Inherited", true, false}, Row{u"Bar", false, false},
-          Row{u"Hidden", false, false}, Row{u"FooProperty", false, false},
-          Row{u"Close", false, true}, Row{u"Clicked", false, true}, Row{u"Loaded", false, true},
-          Row{u"Thing", false, false}, Row{u"Title", false, false}, Row{u"Shared", false, false},
+         {Row{u"Bar", true, false}, Row{u"Foo", false, false}, Row{u"Text", true, false},
+          Row{u"Width", true, false}, Row{u"Broken", true, false}, Row{u"Loose", false, false},
+          Row{u"TextProperty", false, false}, Row{u"Close", false, true},
+          Row{u"Clicked", false, true}, Row{u"Thing", false, false},
           Row{u"Missing", false, false}}) {
         SCOPED_TRACE(testing::PrintToString(Platform::Clr::FromManaged(row.name)));
         EXPECT_EQ(reflector.GetDependencyPropertyInfo(panel, row.name) != nullptr, row.property);
@@ -328,7 +322,18 @@ TEST(ReflectorTest, InspectionOfPropertiesAndDelegateFields) {
     }
     std::vector<std::u16string> names{u"kept"};
     reflector.GetEventDelegateNames(panel, names);
-    EXPECT_EQ(names, (std::vector<std::u16string>{u"kept", u"Close", u"Clicked", u"Loaded"}));
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"kept", u"Close", u"Clicked"}));
+}
+
+TEST(ReflectorTest, ControlsAreMadeWithTheirArgumentOrWithout) {
+    WReflector& reflector = WReflector::Instance();
+    const std::optional<std::u16string> controls = U16(kFixtures / "Controls.dll");
+    const Arguments application{Value(Ref<Object>(New<Object>()))};
+    Ref<Object> panel = reflector.CreateObject(controls, u"Ns.Panel", &application, false);
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(Platform::Wpf::UserControl::ClassType().IsAssignableFrom(panel->GetType()));
+    EXPECT_TRUE(reflector.CreateObject(controls, u"Ns.NotElement", &application, false));
+    EXPECT_FALSE(reflector.CreateObject(controls, u"Ns.Throwing", nullptr, false));
 }
 
 }  // namespace
