@@ -238,10 +238,15 @@ bool ParseTime(std::wstring_view text, int& hour, int& minute, int& second, int&
     double fraction = 0;
     const size_t fractionAt = timeText.find_first_of(L".,");
     if (fractionAt != std::wstring_view::npos) {
+        // Any number of digits: those past the ninth lie below a nanosecond of an hour, far
+        // beneath the milliseconds kept, and are checked but not added.
         const std::wstring_view digits = timeText.substr(fractionAt + 1);
+        if (digits.empty() || digits.find_first_not_of(L"0123456789") != std::wstring_view::npos)
+            return false;
+        const std::wstring_view kept = digits.substr(0, 9);
         uint32_t value = 0;
-        if (!ParseUIntView(digits, value)) return false;
-        fraction = double(value) / std::pow(10.0, double(digits.size()));
+        if (!ParseUIntView(kept, value)) return false;
+        fraction = double(value) / std::pow(10.0, double(kept.size()));
         timeText = timeText.substr(0, fractionAt);
     }
     int h = 0, m = 0, s = 0, ms = 0;
