@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
 
 #include "foundation/core/logging.h"
 #include "tests/scoped_log_settings.h"
@@ -142,25 +144,32 @@ TEST_F(MessageMgrTest, WithoutAWindowSystemTheWarningIsLoggedAndWrittenToStandar
 class MessageMgrUnitTestModeTest : public MessageMgrTest {
 protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+    // Ends the child. Its fixture is never destroyed, so the child's own temporary folder is
+    // removed here.
+    [[noreturn]] void Leave(int code) {
+        std::error_code ec;
+        std::filesystem::remove_all(settings_.folder().path(), ec);
+        std::exit(code);
+    }
 };
 
 TEST_F(MessageMgrUnitTestModeTest, TheMarkerSwitchesTheLogToStandardErrorAndShowsNoBox) {
     EXPECT_EXIT(
         {
-            if (!dlopen(WexoTest::UnitTestMarkerPath(), RTLD_NOW)) std::exit(10);
-            if (!WexoUtils::IsUnitTestMode()) std::exit(11);
+            if (!dlopen(WexoTest::UnitTestMarkerPath(), RTLD_NOW)) Leave(10);
+            if (!WexoUtils::IsUnitTestMode()) Leave(11);
             WexoUtils::SetLogSettingsInitialised(false);
             WexoUtils::SetLogDestinations(WexoUtils::LOG_TO_FILE);
             std::fputs("<", stderr);
             MessageMgr::ShowWarning(L"secret text", nullptr, nullptr, nullptr);
             std::fputs(">", stderr);
-            if (WexoUtils::GetLogDestinations() != WexoUtils::LOG_TO_STDERR) std::exit(12);
-            if (WexoUtils::GetMinLogLevel() != WexoUtils::LOG_WARNING) std::exit(13);
-            if (!WexoUtils::GetLogSettingsInitialised()) std::exit(14);
+            if (WexoUtils::GetLogDestinations() != WexoUtils::LOG_TO_STDERR) Leave(12);
+            if (WexoUtils::GetMinLogLevel() != WexoUtils::LOG_WARNING) Leave(13);
+            if (!WexoUtils::GetLogSettingsInitialised()) Leave(14);
             // A later call keeps whatever the settings have become.
             WexoUtils::SetMinLogLevel(WexoUtils::LOG_INFO);
             MessageMgr::ShowWarning(L"second", nullptr, nullptr, nullptr);
-            std::exit(0);
+            Leave(0);
         },
         testing::ExitedWithCode(0),
         "^<>\\[.*:INFO:message_mgr\\.cpp\\([0-9]+\\)\\] - \\(\"LOG-\" \"INFO\"\\): second\r\n$");
@@ -169,14 +178,14 @@ TEST_F(MessageMgrUnitTestModeTest, TheMarkerSwitchesTheLogToStandardErrorAndShow
 TEST_F(MessageMgrUnitTestModeTest, TheHostServiceStillWinsUnderUnitTests) {
     EXPECT_EXIT(
         {
-            if (!dlopen(WexoTest::UnitTestMarkerPath(), RTLD_NOW)) std::exit(10);
+            if (!dlopen(WexoTest::UnitTestMarkerPath(), RTLD_NOW)) Leave(10);
             FakeService service;
             FakeHost host;
             host.service = &service;
-            if (MessageMgr::ShowMessageBox(L"t", L"c", 0x30, L"d", L"k") != 7) std::exit(11);
-            if (service.calls.size() != 1 || service.calls[0].detail != L"d") std::exit(12);
-            if (WexoUtils::GetLogSettingsInitialised()) std::exit(13);
-            std::exit(0);
+            if (MessageMgr::ShowMessageBox(L"t", L"c", 0x30, L"d", L"k") != 7) Leave(11);
+            if (service.calls.size() != 1 || service.calls[0].detail != L"d") Leave(12);
+            if (WexoUtils::GetLogSettingsInitialised()) Leave(13);
+            Leave(0);
         },
         testing::ExitedWithCode(0), "");
 }
