@@ -117,6 +117,9 @@ TEST(AssemblyTest, TypesAndInstances) {
         EXPECT_EQ(&plain->GetType(), main);
         Ref<Object> titled = vendor.CreateInstance(u"Vendor.Panels.Main", {Value(u"T")});
         EXPECT_EQ(main->GetField(u"Title")->GetValue(titled.get()).Get<std::u16string>(), u"T");
+        // Null fits the string parameter.
+        Ref<Object> nulled = vendor.CreateInstance(u"Vendor.Panels.Main", {Value()});
+        EXPECT_EQ(main->GetField(u"Title")->GetValue(nulled.get()).Get<std::u16string>(), u"");
         EXPECT_FALSE(vendor.CreateInstance(u"Vendor.Panels.Other"));
         EXPECT_EQ(CodeOf([&] { vendor.CreateInstance(u"Vendor.Panels.Main", {Value(1)}); }),
                   COR_E_MISSINGMETHOD);

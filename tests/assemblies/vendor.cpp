@@ -20,7 +20,7 @@ public:
                 .Constructor({&Types::String()},
                              [](const Arguments& args) {
                                  auto made = New<Main>();
-                                 made->title = args[0].Get<std::u16string>();
+                                 made->title = ValueTraits<std::u16string>::FromValue(args[0]);
                                  return Ref<Object>(made);
                              })
                 .Build();
