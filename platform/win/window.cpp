@@ -432,8 +432,15 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
             if (w->parent) break;  // a child keeps its parent
             const auto owner = reinterpret_cast<HWND>(value);
             if (owner && !Find(r, owner)) return 0;
-            w->owner = owner ? TopLevelOf(r, owner) : nullptr;
-            if (w->owner == hwnd) w->owner = nullptr;
+            const HWND top = owner ? TopLevelOf(r, owner) : nullptr;
+            // An owner chain that comes back to the window would make destruction endless.
+            for (HWND up = top; up; up = r.windows.at(up).owner) {
+                if (up == hwnd) {
+                    SetLastError(ERROR_INVALID_PARAMETER);
+                    return 0;
+                }
+            }
+            w->owner = top;
             break;
         }
         case GWLP_ID:

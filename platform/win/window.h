@@ -118,6 +118,8 @@ WEXO_EXPORT BOOL EnableWindow(HWND hwnd, BOOL enable);
 WEXO_EXPORT BOOL IsWindowEnabled(HWND hwnd);
 WEXO_EXPORT LONG_PTR GetWindowLongPtrW(HWND hwnd, int index);
 // Answers the previous value. WS_VISIBLE and WS_DISABLED in GWL_STYLE are the window's flags.
+// GWLP_HWNDPARENT sets a top-level window's owner (the given window's top-level window); an
+// owner chain leading back to the window is refused with ERROR_INVALID_PARAMETER.
 WEXO_EXPORT LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value);
 WEXO_EXPORT int GetWindowTextW(HWND hwnd, wchar_t* text, int capacity);
 WEXO_EXPORT DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId);

@@ -122,6 +122,17 @@ TEST_F(Windows, OwnerIsTheTopLevelWindowAndAPopupAnswersItAsParent) {
     EXPECT_EQ(GetWindow(overlapped, GW_OWNER), top);
     EXPECT_EQ(GetParent(overlapped), nullptr);
     EXPECT_EQ(GetWindowLongPtrW(overlapped, GWLP_HWNDPARENT), reinterpret_cast<LONG_PTR>(top));
+
+    // Owners may change, but never into a loop.
+    HWND other = Make(L"other", nullptr);
+    EXPECT_EQ(SetWindowLongPtrW(other, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(popup)), 0);
+    EXPECT_EQ(GetWindow(other, GW_OWNER), popup);  // a popup is a top-level window itself
+    SetLastError(0);
+    EXPECT_EQ(SetWindowLongPtrW(top, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(other)), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(SetWindowLongPtrW(top, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(child)), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(GetWindow(top, GW_OWNER), nullptr);
 }
 
 TEST_F(Windows, DestroyWindowSendsMessagesInOrderAndLeavesStaleHandles) {

@@ -86,6 +86,15 @@ TEST(WpfLayout, GridsAndContentControlsSizeToTheirChildren) {
     user->Measure({kInf, kInf});
     EXPECT_EQ(user->DesiredSize(), (Size{0, 0}));
     EXPECT_EQ(user->VisualChildrenCount(), 0u);
+
+    // An element has one parent and is never under itself.
+    auto inner = Clr::New<Grid>();
+    grid->Children().Add(inner);
+    EXPECT_THROW(inner->Children().Add(grid), Clr::ArgumentException);
+    EXPECT_THROW(inner->Children().Add(inner), Clr::ArgumentException);
+    EXPECT_THROW(Clr::New<Grid>()->Children().Add(inner), Clr::ArgumentException);
+    grid->Children().Remove(*inner);
+    EXPECT_EQ(inner->VisualParent(), nullptr);
 }
 
 TEST(WpfLayout, AGridDrawsItselfBeforeItsChildren) {

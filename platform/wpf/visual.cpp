@@ -22,8 +22,11 @@ Visual::~Visual() {
 void Visual::AddVisualChild(Clr::Ref<Visual> child) {
     VerifyAccess();
     if (!child) throw Clr::ArgumentNullException(u"child");
-    if (child->parent_ || child.get() == this)
+    if (child->parent_)
         throw Clr::ArgumentException(u"Specified Visual is already a child of another Visual.");
+    for (const Visual* up = this; up; up = up->parent_)
+        if (up == child.get())
+            throw Clr::ArgumentException(u"A Visual cannot be a child of its own descendant.");
     child->parent_ = this;
     Visual* added = child.get();
     children_.push_back(std::move(child));

@@ -1,6 +1,8 @@
 #include "platform/wpf/window.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/clr/exception.h"
 
@@ -12,7 +14,11 @@ bool IsKeyMessage(UINT message) {
     return message == WM_KEYDOWN || message == WM_SYSKEYDOWN || message == WM_CHAR;
 }
 
-int Pixels(double length) { return std::isnan(length) ? 0 : static_cast<int>(length); }
+// Width and Height are NaN or finite and not negative; sizes beyond int stop at its limit.
+int Pixels(double length) {
+    if (std::isnan(length)) return 0;
+    return static_cast<int>(std::min(length, static_cast<double>(INT32_MAX)));
+}
 
 }  // namespace
 
