@@ -11,15 +11,11 @@ const Clr::Type& DependencyObject::ClassType() {
 }
 
 DependencyObject::DependencyObject(const Clr::Type& type)
-    : Object(type), thread_(GetCurrentThreadId()) {}
+    : Object(type), thread_(GetCurrentThreadId()), dispatcher_(Dispatcher::CurrentDispatcher()) {}
 
 DependencyObject::~DependencyObject() {
     for (Entry& entry : values_)
         if (entry.binding) entry.binding->target_ = nullptr;
-}
-
-Clr::Ref<Dispatcher> DependencyObject::GetDispatcher() const {
-    return Dispatcher::FromThread(thread_);
 }
 
 bool DependencyObject::CheckAccess() const noexcept { return GetCurrentThreadId() == thread_; }

@@ -21,7 +21,8 @@ class WEXO_EXPORT DependencyObject : public Clr::Object {
 public:
     static const Clr::Type& ClassType();
 
-    Clr::Ref<Dispatcher> GetDispatcher() const;
+    // The dispatcher of the thread that made the object.
+    const Clr::Ref<Dispatcher>& GetDispatcher() const noexcept { return dispatcher_; }
     DWORD OwnerThread() const noexcept { return thread_; }
     bool CheckAccess() const noexcept;
     void VerifyAccess() const;
@@ -60,6 +61,7 @@ private:
     void NotifyIfChanged(const DependencyProperty& property, const Clr::Value& oldValue);
 
     const DWORD thread_;
+    const Clr::Ref<Dispatcher> dispatcher_;
     mutable std::vector<Entry> values_;
 };
 

@@ -117,6 +117,18 @@ TEST(WpfDispatcher, WorkFromAnotherThreadRunsInOrderOnTheOwnersLoop) {
     while (GetMessageW(&msg, nullptr, 0, 0)) DispatchMessageW(&msg);
     EXPECT_EQ(ran, (std::vector<int>{1, 2}));
     EXPECT_EQ(ranOn, GetCurrentThreadId());
+
+    // An object made on a thread brings that thread's dispatcher.
+    Clr::Ref<Dispatcher> made;
+    DWORD madeOn = 0;
+    std::thread maker([&] {
+        made = Clr::New<Grid>()->GetDispatcher();
+        madeOn = GetCurrentThreadId();
+    });
+    maker.join();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->Thread(), madeOn);
+    EXPECT_NE(made, dispatcher);
 }
 
 }  // namespace
