@@ -1,0 +1,41 @@
+#include "cloud/onedrive/storage.h"
+
+#include <cstring>
+
+namespace WexoCloud::Storage {
+
+WexoUtils::comlike_ptr<Folder> Object::GetParent(bool* ok) {
+    const String parent = GetParentID();
+    if (parent.IsEmpty()) {
+        if (ok) *ok = true;
+        return nullptr;
+    }
+    Provider* provider = GetProvider();
+    WexoUtils::comlike_ptr<Folder> folder = provider ? provider->GetFolderByID(parent) : nullptr;
+    if (ok) *ok = static_cast<bool>(folder);
+    return folder;
+}
+
+bool ProviderRegistryImpl::GuidBytesLess::operator()(const GUID& a, const GUID& b) const noexcept {
+    return std::memcmp(&a, &b, sizeof(GUID)) < 0;
+}
+
+std::vector<GUID> ProviderRegistryImpl::GetProviderIDs() {
+    std::vector<GUID> ids;
+    ids.reserve(m_factories.size());
+    for (const auto& entry : m_factories) ids.push_back(entry.first);
+    return ids;
+}
+
+Provider* ProviderRegistryImpl::CreateProvider(const GUID& id, const WexoUtils::Any& argument) {
+    const auto where = m_factories.find(id);
+    return where == m_factories.end() ? nullptr : where->second(argument);
+}
+
+void ProviderRegistryImpl::RegisterProvider(const GUID& id, ProviderFactory factory) {
+    if (factory) m_factories.emplace(id, factory);
+}
+
+ProviderRegistry* ProviderRegistry::GetInst() { return ProviderRegistryImpl::GetInstance(); }
+
+}  // namespace WexoCloud::Storage
