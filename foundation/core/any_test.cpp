@@ -11,22 +11,39 @@
 #include <utility>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#else
-#include <malloc.h>
-#endif
-
-// Bytes on the heap now; the tests below allocate on one thread only.
+// Counts the allocations of the calling thread. Every form of the global operator new and delete
+// that can meet an unaligned block is replaced together, so a sanitizer runtime sees matching
+// pairs; malloc's own accounting cannot be used, as it hides blocks reused from its caches.
 namespace {
-std::size_t HeapBytes() {
-#if defined(__SANITIZE_ADDRESS__)
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    return mallinfo2().uordblks;
-#endif
+thread_local std::size_t allocations = 0;
+
+void* Allocate(std::size_t size) {
+    ++allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
 }
+
+std::size_t Allocations() { return allocations; }
 }  // namespace
+
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return Allocate(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+    return operator new(size, tag);
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 // Kinds of held types whose comparison a trait chooses: an enumeration, a pointer compared by
 // address, and a heap-held list compared by its own == only.
@@ -324,24 +341,24 @@ TEST(AnyTest, SwapExchangesInPlaceAndHeapValues) {
 }
 
 TEST(AnyTest, InPlaceValuesAllocateNothing) {
-    const std::size_t start = HeapBytes();
+    const std::size_t start = Allocations();
     Any a(1.5);
     Any b(a);
     b = 2.5;
     b = 7;
     a.Swap(b);
-    const std::size_t inPlace = HeapBytes();
+    const std::size_t inPlace = Allocations();
     Any g(MakeGuid(1));
-    const std::size_t oneGuid = HeapBytes();
+    const std::size_t oneGuid = Allocations();
     Any h(g);
-    const std::size_t twoGuids = HeapBytes();
+    const std::size_t twoGuids = Allocations();
     h = g;  // same type: the holder is reused
     Any taken(std::move(h));
-    const std::size_t afterReuse = HeapBytes();
+    const std::size_t afterReuse = Allocations();
 
     EXPECT_EQ(inPlace, start);
-    EXPECT_GT(oneGuid, inPlace);
-    EXPECT_EQ(twoGuids - oneGuid, oneGuid - inPlace);
+    EXPECT_EQ(oneGuid, inPlace + 1);
+    EXPECT_EQ(twoGuids, oneGuid + 1);
     EXPECT_EQ(afterReuse, twoGuids);
 }
 

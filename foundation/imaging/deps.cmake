@@ -1,6 +1,3 @@
 # Codec libraries behind the image encoders and decoders.
-find_package(PkgConfig REQUIRED)
-if(NOT TARGET PkgConfig::WEXO_IMAGING)
-  pkg_check_modules(WEXO_IMAGING REQUIRED IMPORTED_TARGET libpng libjpeg libtiff-4 libgif)
-endif()
+wexo_pkg_target(WEXO_IMAGING libpng libjpeg libtiff-4 libgif)
 target_link_libraries(${WEXO_TARGET} PUBLIC PkgConfig::WEXO_IMAGING)

@@ -45,6 +45,9 @@ struct RoundTrip {
     double tolerance;  // 0: lossless
 };
 
+// Test listings show the case's name, not its bytes (which hold pointers that change per build).
+void PrintTo(const RoundTrip& c, std::ostream* out) { *out << c.name; }
+
 class ImageRoundTrip : public testing::TestWithParam<RoundTrip> {};
 
 TEST_P(ImageRoundTrip, DecodesWhatItEncodes) {

@@ -133,9 +133,9 @@ private:
     std::vector<T> m_vector;
 };
 
-extern template class ConstVectorRef<unsigned char>;
-extern template class VectorRef<unsigned char>;
-extern template class VectorRef<char>;
-extern template class ConstVectorCopy<unsigned char>;
+extern template class WEXO_EXPORT ConstVectorRef<unsigned char>;
+extern template class WEXO_EXPORT VectorRef<unsigned char>;
+extern template class WEXO_EXPORT VectorRef<char>;
+extern template class WEXO_EXPORT ConstVectorCopy<unsigned char>;
 
 }  // namespace WexoUtils::DataContainer

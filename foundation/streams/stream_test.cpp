@@ -431,7 +431,8 @@ TEST(Stream, MoveAndCopyKeepCountsRight) {
         EXPECT_EQ(Count(stream), 1u);
         Stream c(std::move(b));
         EXPECT_EQ(Count(stream), 1u);
-        c = c;
+        Stream& self = c;  // a self-assignment the compiler does not flag
+        c = self;
         EXPECT_EQ(Count(stream), 1u);
         Stream d;
         d.Attach(stream);

@@ -301,8 +301,8 @@ private:
     T* m_pszData;
 };
 
-extern template class WexoStringT<char>;
-extern template class WexoStringT<wchar_t>;
+extern template class WEXO_EXPORT WexoStringT<char>;
+extern template class WEXO_EXPORT WexoStringT<wchar_t>;
 
 using WexoStringA = WexoStringT<char>;
 using WexoStringW = WexoStringT<wchar_t>;

@@ -106,8 +106,8 @@ private:
     int32_t m_nLength = 0;
 };
 
-extern template class WexoStringViewT<char>;
-extern template class WexoStringViewT<wchar_t>;
+extern template class WEXO_EXPORT WexoStringViewT<char>;
+extern template class WEXO_EXPORT WexoStringViewT<wchar_t>;
 
 namespace details {
 
