@@ -54,10 +54,10 @@ function(wexo_missing what)
     "listed in tools/packages.d/, then configure again.")
 endfunction()
 
-# wexo_find_package(<package>): find_package for a required package, naming tools/setup when
-# it is missing.
+# wexo_find_package(<package> [<find_package arguments>...]): find_package for a required
+# package, naming tools/setup when it is missing.
 macro(wexo_find_package package)
-  find_package(${package} QUIET)
+  find_package(${package} QUIET ${ARGN})
   if(NOT ${package}_FOUND)
     wexo_missing("The CMake package ${package}")
   endif()

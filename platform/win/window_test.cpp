@@ -44,10 +44,11 @@ const char* NameOf(UINT message) {
 
 LRESULT Recording(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     std::string entry = TextOf(hwnd) + ":" + NameOf(message);
+    // Appended piece by piece: "literal" + temporary trips a false -Wrestrict in g++ 12 -O2.
     if (message == WM_SETFOCUS || message == WM_KILLFOCUS)
-        entry += ":" + (wParam ? TextOf(reinterpret_cast<HWND>(wParam)) : std::string("null"));
+        entry.append(":").append(wParam ? TextOf(reinterpret_cast<HWND>(wParam)) : "null");
     else if (message == WM_ENABLE || message == WM_CHAR)
-        entry += ":" + std::to_string(wParam);
+        entry.append(":").append(std::to_string(wParam));
     g_log.push_back(entry);
     if (g_onMessage) g_onMessage(hwnd, message, wParam);
     return DefWindowProcW(hwnd, message, wParam, lParam);

@@ -1,6 +1,6 @@
 # The theme data files become a header of constexpr tables at build time; a fault in a data file
 # stops the build with the file and line.
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
+wexo_find_package(Python3 COMPONENTS Interpreter)
 set(theme_data_dir ${CMAKE_CURRENT_LIST_DIR})
 set(theme_data_tool ${CMAKE_CURRENT_LIST_DIR}/../tools/theme_data.py)
 # Scheme table blocks in load order.
