@@ -1,3 +1,3 @@
 # Deflate, inflate and CRC-32.
-find_package(ZLIB REQUIRED)
+wexo_find_package(ZLIB)
 target_link_libraries(${WEXO_TARGET} PUBLIC ZLIB::ZLIB)
