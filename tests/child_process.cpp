@@ -14,8 +14,11 @@
 #include <fstream>
 
 // Steps under an address-space limit must see a failed allocation as std::bad_alloc, also when
-// the address sanitizer is built in (it would end the process instead).
+// a sanitizer is built in (it would end the process instead).
 extern "C" __attribute__((visibility("default"))) const char* __asan_default_options() {
+    return "allocator_may_return_null=1";
+}
+extern "C" __attribute__((visibility("default"))) const char* __tsan_default_options() {
     return "allocator_may_return_null=1";
 }
 
