@@ -7,7 +7,11 @@ set(theme_data_tool ${CMAKE_CURRENT_LIST_DIR}/../tools/theme_data.py)
 set(theme_table_blocks
   ${theme_data_dir}/tables/Scheme_09_LightestestGrey.txt
   ${theme_data_dir}/tables/Scheme_06_Pink.txt
-  ${theme_data_dir}/tables/Scheme_03_DarkGrey.txt)
+  ${theme_data_dir}/tables/Scheme_03_DarkGrey.txt
+  ${theme_data_dir}/tables/Scheme_04_Black.txt
+  ${theme_data_dir}/tables/Scheme_01_LightestGrey.txt
+  ${theme_data_dir}/tables/Scheme_02_MediumGrey.txt
+  ${theme_data_dir}/tables/Scheme_05_Green.txt)
 set(theme_data_header ${CMAKE_CURRENT_BINARY_DIR}/generated/themes/data/theme_data.h)
 add_custom_command(
   OUTPUT ${theme_data_header}
