@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "themes/tables/scheme_tables.h"
+#include "themes/tables/table_test_walk.h"
 #include "themes/xaml/theme_style_table.h"
 
 namespace Framework::Theme {
@@ -20,38 +21,6 @@ namespace {
 using S = BuiltInScheme;
 using R = ThemeRow;
 using P = ThemePart;
-
-// The record a path names: a row and state, then nested arrays by their own states.
-const ControlProps_* Navigate(const ThemeProps& table, ThemeRow row, uint32_t state,
-                              std::span<const ThemePathStep> steps) {
-    const ControlProps_* record = table(row, state).get();
-    for (const ThemePathStep& step : steps) {
-        if (!record) return nullptr;
-        switch (step.part) {
-            case P::FrameButton:
-                record = static_cast<const FrameProps_*>(record)->frameButton[step.state].get();
-                break;
-            case P::CaptionBar:
-                record = static_cast<const TabStripProps_*>(record)->captionBar[step.state].get();
-                break;
-            case P::Tab:
-                record = static_cast<const TabStripProps_*>(record)->tabs[step.state].get();
-                break;
-            case P::CloseButton:
-                record = static_cast<const TabProps_*>(record)->closeButton[step.state].get();
-                break;
-            case P::CollapseButton:
-                record = static_cast<const ListHeaderItemProps_*>(record)
-                             ->collapseButton[step.state]
-                             .get();
-                break;
-            case P::Item:
-                record = static_cast<const ListHeaderItemProps_*>(record)->item[step.state].get();
-                break;
-        }
-    }
-    return record;
-}
 
 size_t BlockOf(BuiltInScheme scheme) {
     for (size_t b = 0; b < PoolTables().size(); ++b)
@@ -273,59 +242,32 @@ TEST(SchemePool, ReachAndReuse) {
     EXPECT_EQ(BuiltInSchemePool().MapCount(), 300u);
 }
 
-RecordKind ElementKind(RecordKind holder, size_t array) {
-    return holder == RecordKind::TabStrip && array == 1 ? RecordKind::Tab : RecordKind::Control;
-}
+using Checked = std::set<std::pair<const ControlProps_*, RecordKind>>;
 
-// Visits every nested array of a record as (array index, 32 elements).
-template <typename Visit>
-void ForEachNested(const std::shared_ptr<ControlProps_>& record, Visit visit) {
-    switch (KindOf(record)) {
-        case RecordKind::Frame:
-            visit(0, static_cast<const FrameProps_&>(*record).frameButton);
-            break;
-        case RecordKind::Tab:
-            visit(0, static_cast<const TabProps_&>(*record).closeButton);
-            break;
-        case RecordKind::TabStrip: {
-            const auto& strip = static_cast<const TabStripProps_&>(*record);
-            visit(0, strip.captionBar);
-            PropsArray tabs;
-            for (size_t s = 0; s < kStateCount; ++s) tabs[s] = strip.tabs[s];
-            visit(1, tabs);
-            break;
-        }
-        case RecordKind::ListHeaderItem: {
-            const auto& header = static_cast<const ListHeaderItemProps_&>(*record);
-            visit(0, header.collapseButton);
-            visit(1, header.item);
-            break;
-        }
-        default:
-            break;
-    }
-}
-
+// Checks a slot, and the arrays of a record met first at this kind.
 void CheckTree(const std::shared_ptr<ControlProps_>& record, RecordKind expected,
-               const std::string& where) {
+               const std::string& where, Checked& checked) {
     ASSERT_NE(record, nullptr) << where;
     ASSERT_EQ(KindOf(record), expected) << where;
     ASSERT_GE(record.use_count(), 3) << where;
-    ForEachNested(record, [&](size_t array, const PropsArray& slots) {
-        for (size_t s = 0; s < kStateCount; ++s)
-            CheckTree(slots[s], ElementKind(expected, array),
-                      where + "/" + std::to_string(array) + "." + std::to_string(s));
-    });
+    if (!checked.emplace(record.get(), expected).second) return;
+    for (ThemePart part : PartsOf(expected))
+        for (uint8_t s = 0; s < kStateCount; ++s)
+            CheckTree(Step(record, {part, s}), ElementKind(part),
+                      where + "/" + std::to_string(int(part)) + "." + std::to_string(s), checked);
 }
 
 TEST(SchemePool, EverySlotHoldsARecordOfItsKind) {
     const SchemePool pool(PoolBlocks().size());
+    Checked checked;
     for (size_t b = 0; b < pool.BlockCount(); ++b)
         for (size_t row = 0; row < kRowCount; ++row)
             for (size_t s = 0; s < kStateCount; ++s)
                 CheckTree(pool.Table(b)(ThemeRow(row), s), RowKind(ThemeRow(row)),
                           std::string(SchemeName(PoolTables()[b].scheme)) + " " +
-                              RowName(ThemeRow(row)) + "." + std::to_string(s));
+                              RowName(ThemeRow(row)) + "." + std::to_string(s),
+                          checked);
+    EXPECT_EQ(checked.size(), pool.RecordCount());
 }
 
 TEST(SchemePool, NoTwoHoldersAreEqual) {
@@ -355,9 +297,9 @@ TEST(SchemePool, NoTwoHoldersAreEqual) {
         if (KindOf(r) == RecordKind::Tab) color(static_cast<const TabProps_&>(*r).borderBottom);
         if (KindOf(r) == RecordKind::TabStrip)
             color(static_cast<const TabStripProps_&>(*r).borderBottom);
-        ForEachNested(r, [&](size_t, const PropsArray& slots) {
-            for (uintptr_t p : pointers(slots)) add(p);
-        });
+        for (ThemePart part : PartsOf(KindOf(r)))
+            for (uint8_t s = 0; s < kStateCount; ++s)
+                add(reinterpret_cast<uintptr_t>(Step(r, {part, s}).get()));
         records.insert(key);
     }
     EXPECT_EQ(records.size(), pool.RecordCount());
@@ -517,7 +459,7 @@ TEST(SchemePool, StyleTableAgreesWithTheTables) {
         const ThemeProps& table = *BuiltInSchemeTable(scheme);
         const ThemePalette& palette = BuiltInPalette(scheme);
         for (const ThemeStyleEntry& e : ThemeStyleTable()) {
-            const ControlProps_* record =
+            const std::shared_ptr<ControlProps_> record =
                 Navigate(table, e.row, e.state, std::span(e.parts.data(), e.partCount));
             ASSERT_NE(record, nullptr) << e.stem;
             for (const ThemeDeclaration& d : e.declarations) {
@@ -537,8 +479,8 @@ TEST(SchemePool, StyleTableAgreesWithTheTables) {
                     case ThemeField::BorderBottom: {
                         const ARGB bottom =
                             e.partCount == 0
-                                ? static_cast<const TabStripProps_*>(record)->borderBottom
-                                : static_cast<const TabProps_*>(record)->borderBottom;
+                                ? static_cast<const TabStripProps_*>(record.get())->borderBottom
+                                : static_cast<const TabProps_*>(record.get())->borderBottom;
                         EXPECT_EQ(bottom, d.Color(palette)) << e.stem << " U";
                         break;
                     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "themes/tables/scheme_tables.h"
+#include "themes/tables/table_test_walk.h"
 #include "themes/xaml/theme_style_table.h"
 
 namespace Framework::Theme {
@@ -66,24 +67,6 @@ std::string Field(const std::shared_ptr<ControlProps_>& record, F field) {
             return "no borderBottom";
     }
     return {};
-}
-
-std::shared_ptr<ControlProps_> Step(const std::shared_ptr<ControlProps_>& r, ThemePathStep step) {
-    switch (step.part) {
-        case P::FrameButton:
-            return static_cast<const FrameProps_&>(*r).frameButton[step.state];
-        case P::CaptionBar:
-            return static_cast<const TabStripProps_&>(*r).captionBar[step.state];
-        case P::Tab:
-            return static_cast<const TabStripProps_&>(*r).tabs[step.state];
-        case P::CloseButton:
-            return static_cast<const TabProps_&>(*r).closeButton[step.state];
-        case P::CollapseButton:
-            return static_cast<const ListHeaderItemProps_&>(*r).collapseButton[step.state];
-        case P::Item:
-            return static_cast<const ListHeaderItemProps_&>(*r).item[step.state];
-    }
-    return nullptr;
 }
 
 struct Probe {
@@ -288,8 +271,8 @@ TEST(SchemeTables, Probes) {
 
 // Arrays the tables share, beyond the row groups every scheme has.
 TEST(SchemeTables, SharedNestedArrays) {
-    for (BuiltInScheme scheme :
-         {S::Scheme_09_LightestestGrey, S::Scheme_06_Pink, S::Scheme_03_DarkGrey}) {
+    for (size_t i = 0; i < kBuiltInSchemeCount; ++i) {
+        const BuiltInScheme scheme = BuiltInScheme(i);
         SCOPED_TRACE(SchemeName(scheme));
         const ThemeProps& t = *BuiltInSchemeTable(scheme);
         const auto& defaultRecord = t(R::Unnamed2, 0);
