@@ -1,11 +1,13 @@
-// Building and releasing the pool of the built-in scheme tables, and activating a scheme (a copy
-// of its 46 x 32 shared records into a working table), against copying a flat table of plain
-// records of the same size.
+// Building and releasing the pool of the seven built-in scheme tables (budget: under 1 ms), and
+// activating a scheme (a copy of its 46 x 32 shared records into a working table) in turn across
+// the seven and from several threads at once, against copying a flat table of plain records of
+// the same size.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
 #include "themes/tables/scheme_pool.h"
+#include "themes/tables/scheme_tables.h"
 
 using namespace Framework::Theme;
 
@@ -28,6 +30,21 @@ static void ActivateScheme(benchmark::State& state) {
     }
 }
 BENCHMARK(ActivateScheme)->Unit(benchmark::kMicrosecond);
+
+// Every thread copies the same table: the use counts of its records are shared between them.
+static void CopyOneTableOnThreads(benchmark::State& state) {
+    const ThemeProps& table = *BuiltInSchemeTable(BuiltInScheme::Scheme_01_LightestGrey);
+    auto active = std::make_unique<ThemeProps>();
+    for (auto _ : state) {
+        *active = table;
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(CopyOneTableOnThreads)
+    ->Threads(4)
+    ->Threads(8)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 static void CopyFlatTable(benchmark::State& state) {
     using Flat = std::array<std::array<ControlProps_, kStateCount>, kRowCount>;

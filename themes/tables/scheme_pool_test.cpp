@@ -225,8 +225,9 @@ TEST(SchemePool, ReachAndReuse) {
     std::map<RecordKind, int> reused;
     for (size_t id : lastFourRecords)
         if (id < firstThreeRecords) ++reused[PoolRecords()[id].kind];
-    EXPECT_EQ(reused, (std::map<RecordKind, int>{
-                          {RecordKind::Control, 96}, {RecordKind::Frame, 2}, {RecordKind::Tab, 14}}));
+    EXPECT_EQ(reused,
+              (std::map<RecordKind, int>{
+                  {RecordKind::Control, 96}, {RecordKind::Frame, 2}, {RecordKind::Tab, 14}}));
     EXPECT_EQ(std::count_if(lastFourMaps.begin(), lastFourMaps.end(),
                             [&](size_t id) { return id < firstThreeMaps; }),
               32);
@@ -331,8 +332,7 @@ TEST(SchemePool, SharingAndUseCounts) {
         for (const auto& group : groups)
             for (ThemeRow row : group)
                 EXPECT_TRUE(SameArray(table, group[0], table, row)) << RowName(row);
-        for (size_t s = 0; s < kStateCount; ++s)
-            EXPECT_EQ(table(R::Unnamed34, s), defaultRecord);
+        for (size_t s = 0; s < kStateCount; ++s) EXPECT_EQ(table(R::Unnamed34, s), defaultRecord);
         EXPECT_TRUE(SameArray(table, R::Unnamed16, grey, R::Unnamed16));
         EXPECT_FALSE(SameArray(table, R::DialogFrame, table, R::FlatButton));
     }
@@ -390,8 +390,9 @@ TEST(SchemePool, ReleasingThePoolFreesEveryRecordAnOutsideCopyDoesNotHold) {
 }
 
 #if defined(__SANITIZE_ADDRESS__)
-extern "C" int __sanitizer_install_malloc_and_free_hooks(
-    void (*malloc_hook)(const volatile void*, size_t), void (*free_hook)(const volatile void*));
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*,
+                                                                             size_t),
+                                                         void (*free_hook)(const volatile void*));
 
 // The blocks the sanitizer allocator frees while armed, in order; no allocation in the hook.
 struct FreeLog {
@@ -430,7 +431,8 @@ TEST(SchemePool, ReleasesRecordsInReverseOrderOfConstruction) {
     ASSERT_LE(FreeLog::count.load(), FreeLog::kCapacity);
     std::vector<size_t> order;
     for (size_t i = 0; i < FreeLog::count; ++i)
-        if (const auto it = ids.find(FreeLog::freed[i]); it != ids.end()) order.push_back(it->second);
+        if (const auto it = ids.find(FreeLog::freed[i]); it != ids.end())
+            order.push_back(it->second);
     ASSERT_EQ(order.size(), ids.size());
     for (size_t i = 0; i < order.size(); ++i)
         ASSERT_EQ(order[i], order.size() - 1 - i) << "the " << i << "th record freed";
