@@ -25,12 +25,13 @@ struct POINT {
     LONG y;
 };
 
-struct RECT {
+struct tagRECT {
     LONG left;
     LONG top;
     LONG right;
     LONG bottom;
 };
+using RECT = tagRECT;
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 
