@@ -9,7 +9,10 @@ namespace XmlNS {
 std::unique_ptr<Document> Document::FromTiXmlDocument(const TiXmlDocument& document) {
     const TiXmlElement* element = document.FirstChildElement();
     if (!element) return nullptr;
-    return std::make_unique<Document>(Node::FromTiXmlElement(element, nullptr).release(), false);
+    std::unique_ptr<Node> root = Node::FromTiXmlElement(element, nullptr);
+    // A root whose name is no XML name could not be written back.
+    if (!Node::IsLocalName(root->localName)) return nullptr;
+    return std::make_unique<Document>(root.release(), false);
 }
 
 std::unique_ptr<Wexo::XmlFile> Document::ToXmlFile(const std::unique_ptr<Document>& document) {

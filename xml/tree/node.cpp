@@ -3,6 +3,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <functional>
 
@@ -34,6 +35,15 @@ std::vector<String> SplitName(const char* name) {
 }
 
 }  // namespace
+
+bool Node::IsLocalName(const String& name) {
+    const auto* p = reinterpret_cast<const unsigned char*>(name.GetString());
+    auto letter = [](unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; };
+    if (!letter(*p)) return false;
+    for (++p; *p; ++p)
+        if (!letter(*p) && !std::isdigit(*p) && *p != '-' && *p != '.') return false;
+    return true;
+}
 
 bool AttributeKey::operator<(const AttributeKey& other) const noexcept {
     if (ns && other.ns) {
@@ -216,6 +226,7 @@ std::unique_ptr<Node> Node::FromTiXmlElement(const TiXmlElement* element, Node* 
     for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
         std::vector<String> pieces = SplitName(a->Name());
         if (!pieces.empty() && pieces[0] == "xmlns") {
+            if (pieces.size() == 2 && !IsLocalName(pieces[1])) continue;
             node->namespaces.push_back(
                 new NamespaceDecl(pieces.size() == 2 ? pieces[1].GetString() : "", a->Value()));
         } else {
@@ -224,13 +235,14 @@ std::unique_ptr<Node> Node::FromTiXmlElement(const TiXmlElement* element, Node* 
     }
     for (const TiXmlAttribute* a : plain) {
         auto [decl, local] = node->ResolveQualifiedName(a->Name());
-        node->attributes.emplace(AttributeKey{decl, local}, String(a->Value()));
+        if (IsLocalName(local)) node->attributes.emplace(AttributeKey{decl, local}, String(a->Value()));
     }
     auto [decl, local] = node->ResolveQualifiedName(element->Value());
     node->ns = decl ? node->FindNamespaceByUri(decl->uri) : nullptr;
     node->localName = local;
     for (const TiXmlNode* child = element->FirstChild(); child; child = child->NextSibling()) {
-        if (const TiXmlElement* childElement = child->ToElement())
+        const TiXmlElement* childElement = child->ToElement();
+        if (childElement && IsLocalName(node->ResolveQualifiedName(childElement->Value()).second))
             node->children.push_back(FromTiXmlElement(childElement, node.get()).release());
     }
     if (const TiXmlNode* first = element->FirstChild(); first && first->ToText())

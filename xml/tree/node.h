@@ -79,6 +79,10 @@ public:
     // on `host` (when given) or on the copy. Attributes whose URI is out of scope lose it.
     Node* Clone(Node* newParent, Node* host) const;
 
+    // Whether XML allows the text as a local name. TinyXML reads names that are none (a local
+    // name "--" after an unbound prefix, say); such elements, attributes and prefixes are not
+    // taken into a tree, since written back they would make the text unreadable.
+    static bool IsLocalName(const String& name);
     // A tree built from a TinyXML element; its root points at `parent` but is not appended.
     static std::unique_ptr<Node> FromTiXmlElement(const TiXmlElement* element, Node* parent);
     // A new TinyXML element tree owned by the caller. The text of a node with children is not

@@ -129,6 +129,9 @@ TEST(XmlNodeTest, RoundTripsThroughTheDom) {
         {"<a>t &amp; u</a>", "<a>t &amp; u</a>"},
         // Comments and other nodes are dropped; an unbound prefix loses its namespace.
         {"<a><!-- c --><?pi x?><p:b/></a>", "<a><b /></a>"},
+        // Names that XML does not allow as local names are not taken in.
+        {R"(<a><p:--/><b c:-="1" d="2" xmlns:x-="urn:x" xmlns:-x="urn:y"/></a>)",
+         R"(<a><b d="2" xmlns:x-="urn:x" /></a>)"},
         {R"(<x:a xmlns:x="urn:x" xml:lang="de" x:k="1" k="2"/>)",
          R"(<x:a k="2" xml:lang="de" x:k="1" xmlns:x="urn:x" />)"},
         {R"(<a xmlns:p="urn:p" p:k="1" xmlns:p2="urn:p" p2:k="2"/>)",
