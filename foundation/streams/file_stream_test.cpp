@@ -101,6 +101,11 @@ TEST_F(FileStreamTest, CopyOntoAFullFileSystemCountsWhatArrived) {
             if (copied != std::filesystem::file_size(file))
                 return "counted " + std::to_string(copied) + " of " +
                        std::to_string(std::filesystem::file_size(file));
+            // The failure names its reason: the system's text for a full disk.
+            if (GetLastError() != ERROR_DISK_FULL ||
+                Wide(target.GetLastErrorMessage()) !=
+                    Wide(WexoUtils::GetSystemErrorMessage(ERROR_DISK_FULL, nullptr, 0x400)))
+                return "no reason given";
             std::filesystem::remove(filler);
             uint64_t rest = 0;
             if (source.Seek(static_cast<int64_t>(copied), STREAM_SEEK_SET) != copied ||
