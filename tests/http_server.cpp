@@ -179,8 +179,17 @@ private:
 
 HttpTestServer::HttpTestServer(std::vector<Reply> script) : HttpTestServer(std::move(script), {}) {}
 
+HttpTestServer::HttpTestServer(Responder responder, Options options)
+    : m_responder(std::move(responder)), m_options(options) {
+    Start();
+}
+
 HttpTestServer::HttpTestServer(std::vector<Reply> script, Options options)
     : m_script(std::move(script)), m_options(options) {
+    Start();
+}
+
+void HttpTestServer::Start() {
     if (m_options.tls) {
         // A client that hangs up mid-write must not end the test process.
         std::signal(SIGPIPE, SIG_IGN);
@@ -227,6 +236,11 @@ std::vector<HttpTestServer::Request> HttpTestServer::Requests() {
     return m_requests;
 }
 
+// Called under the lock.
+bool HttpTestServer::Exhausted() const {
+    return m_responder ? m_next >= m_options.maxRequests : m_next >= m_script.size();
+}
+
 // Sleeps, waking early when the server stops; false then.
 bool HttpTestServer::Wait(int ms) {
     std::unique_lock lock(m_lock);
@@ -239,7 +253,7 @@ void HttpTestServer::Run() {
     for (;;) {
         {
             std::lock_guard lock(m_lock);
-            if (m_stop || m_next >= m_script.size()) return;
+            if (m_stop || Exhausted()) return;
         }
         if (std::chrono::steady_clock::now() > deadline) return;
         pollfd p{m_listener, POLLIN, 0};
@@ -295,9 +309,11 @@ bool HttpTestServer::Serve(Channel& channel) {
     {
         std::lock_guard lock(m_lock);
         m_requests.push_back(request);
-        if (m_next >= m_script.size()) return false;
-        reply = m_script[m_next++];
+        if (Exhausted()) return false;
+        if (!m_responder) reply = m_script[m_next];
+        ++m_next;
     }
+    if (m_responder) reply = m_responder(request);
     if (reply.stallBeforeHeadersMs && !Wait(reply.stallBeforeHeadersMs)) return false;
     if (reply.reset) {
         linger hard{1, 0};

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -53,8 +54,13 @@ public:
         std::string raw;
     };
 
+    // Answers a request instead of the script; called on the server's thread.
+    using Responder = std::function<Reply(const Request&)>;
+
     struct Options {
         bool tls = false;
+        // With a responder, at most this many requests are answered.
+        std::size_t maxRequests = 64;
         // Record request bodies; otherwise only their sizes are kept.
         bool keepBodies = true;
         int maxSeconds = 60;
@@ -62,6 +68,7 @@ public:
 
     explicit HttpTestServer(std::vector<Reply> script);
     HttpTestServer(std::vector<Reply> script, Options options);
+    HttpTestServer(Responder responder, Options options);
     ~HttpTestServer();
     HttpTestServer(const HttpTestServer&) = delete;
     HttpTestServer& operator=(const HttpTestServer&) = delete;
@@ -81,11 +88,15 @@ private:
     struct Tls;
     class Channel;
 
+    void Start();
     void Run();
     bool Serve(Channel& channel);
     bool Wait(int ms);
 
+    bool Exhausted() const;
+
     std::vector<Reply> m_script;
+    Responder m_responder;
     Options m_options;
     std::size_t m_next = 0;
     int m_listener = -1;

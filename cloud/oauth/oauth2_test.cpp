@@ -9,6 +9,7 @@
 
 #include "cloud/json/json.h"
 #include "foundation/core/time.h"
+#include "tests/fake_sign_in_service.h"
 #include "tests/http_server.h"
 
 namespace {
@@ -389,6 +390,54 @@ TEST_F(OAuth2Test, SendJsonRequestHandsOutTheReply) {
         service.SendJsonRequest(nullptr, Wide(server.Url("/x")).c_str(), nullptr, &error, reader),
         nullptr);
     EXPECT_EQ(W(error), L"No such item.");
+}
+
+// The whole sign-in against the fake service, which checks what the client sends.
+TEST_F(OAuth2Test, AgainstTheFakeSignInService) {
+    struct Case {
+        std::string secret;
+        std::string error, description;
+        AuthStatus::Result result;
+        std::wstring message;
+        int tokenForms;
+    };
+    const Case cases[] = {
+        {"made up secret", "", "", AuthStatus::Success, L"", 1},
+        {"wrong secret", "", "", AuthStatus::Error, L"Unauthorized", 0},
+        {"made up secret", "access_denied", "", AuthStatus::Error, L"access_denied", 0},
+        {"made up secret", "access_denied", "The user said no", AuthStatus::Error,
+         L"The user said no", 0},
+    };
+    for (const Case& c : cases) {
+        WexoTest::FakeSignInService::Config config;
+        config.error = c.error;
+        config.errorDescription = c.description;
+        WexoTest::FakeSignInService service(config);
+        Settings settings;
+        settings.authorizeUrl = Wide(service.AuthorizeUrl()).c_str();
+        settings.tokenUrl = Wide(service.TokenUrl()).c_str();
+        settings.redirectUri = Wide(config.redirectUri).c_str();
+        settings.clientId = L"client-1";
+        settings.clientSecret = Wide(c.secret).c_str();
+        settings.scopes = {L"wl.signin"};
+        ScriptedAuthHandler window;
+        Service client(&window, settings);
+        EXPECT_EQ(client.Login(), c.result) << c.secret << c.error;
+        ASSERT_EQ(window.reached.size(), 1u);
+        EXPECT_EQ(window.reached[0].error, c.message);
+        EXPECT_EQ(service.AuthorizeRequests(), 1);
+        const auto forms = service.TokenForms();
+        ASSERT_EQ(forms.size(), static_cast<std::size_t>(c.tokenForms));
+        if (c.result == AuthStatus::Success) {
+            EXPECT_EQ(forms[0].at("grant_type"), "authorization_code");
+            EXPECT_EQ(forms[0].at("code"), "code-1");
+            EXPECT_EQ(W(client.GetAccessToken()), L"access-1");
+            EXPECT_EQ(window.stored, (std::vector<std::wstring>{L"refresh-1"}));
+            EXPECT_EQ(service.RefusedRequests(), 0);
+        } else {
+            EXPECT_TRUE(client.GetAccessToken().IsEmpty());
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,136 @@
+#include "tests/fake_sign_in_service.h"
+
+#include <cstdlib>
+
+namespace WexoTest {
+
+namespace {
+
+std::string Decode(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '+') {
+            out += ' ';
+        } else if (text[i] == '%' && i + 2 < text.size()) {
+            out += static_cast<char>(std::strtol(text.substr(i + 1, 2).c_str(), nullptr, 16));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::string Encode(const std::string& text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+HttpTestServer::Reply JsonReply(int status, std::string reason, std::string body) {
+    HttpTestServer::Reply reply;
+    reply.status = status;
+    reply.reason = std::move(reason);
+    reply.headers = {{"Content-Type", "application/json; charset=utf-8"}};
+    reply.body = std::move(body);
+    return reply;
+}
+
+}  // namespace
+
+FakeSignInService::Form FakeSignInService::ParseForm(const std::string& text) {
+    Form form;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        std::size_t end = text.find('&', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string pair = text.substr(at, end - at);
+        const std::size_t equals = pair.find('=');
+        if (!pair.empty())
+            form.emplace(Decode(pair.substr(0, equals)),
+                         equals == std::string::npos ? "" : Decode(pair.substr(equals + 1)));
+        at = end + 1;
+    }
+    return form;
+}
+
+FakeSignInService::FakeSignInService(Config config)
+    : m_config(std::move(config)),
+      m_server([this](const HttpTestServer::Request& request) { return Answer(request); }, {}) {}
+
+HttpTestServer::Reply FakeSignInService::Answer(const HttpTestServer::Request& request) {
+    std::lock_guard lock(m_lock);
+    const std::size_t question = request.target.find('?');
+    const std::string path = request.target.substr(0, question);
+    if (request.method == "GET" && path == "/oauth20_authorize.srf") {
+        ++m_authorize;
+        const Form query =
+            ParseForm(question == std::string::npos ? "" : request.target.substr(question + 1));
+        const auto value = [&](const char* name) {
+            const auto it = query.find(name);
+            return it == query.end() ? std::string() : it->second;
+        };
+        if (value("client_id") != m_config.clientId || value("response_type") != "code" ||
+            value("redirect_uri") != m_config.redirectUri) {
+            ++m_refused;
+            return JsonReply(400, "Bad Request", R"({"error":"invalid_request"})");
+        }
+        std::string location = m_config.redirectUri + "?";
+        if (m_config.error.empty()) {
+            location += "code=" + Encode(m_config.code);
+        } else {
+            location += "error=" + Encode(m_config.error);
+            if (!m_config.errorDescription.empty())
+                location += "&error_description=" + Encode(m_config.errorDescription);
+        }
+        HttpTestServer::Reply reply;
+        reply.status = 302;
+        reply.reason = "Found";
+        reply.headers = {{"Location", location}};
+        return reply;
+    }
+    if (request.method == "POST" && path == "/oauth20_token.srf") {
+        const Form form = ParseForm(request.body);
+        const auto value = [&](const char* name) {
+            const auto it = form.find(name);
+            return it == form.end() ? std::string() : it->second;
+        };
+        if (value("client_id") != m_config.clientId ||
+            value("client_secret") != m_config.clientSecret ||
+            value("redirect_uri") != m_config.redirectUri) {
+            ++m_refused;
+            return JsonReply(401, "Unauthorized", R"({"error":"invalid_client"})");
+        }
+        const std::size_t turn = std::min(m_forms.size(), m_config.tokenReplies.size() - 1);
+        m_forms.push_back(form);
+        return JsonReply(200, "OK", m_config.tokenReplies[turn]);
+    }
+    ++m_refused;
+    return JsonReply(404, "Not Found", "{}");
+}
+
+int FakeSignInService::AuthorizeRequests() {
+    std::lock_guard lock(m_lock);
+    return m_authorize;
+}
+
+std::vector<FakeSignInService::Form> FakeSignInService::TokenForms() {
+    std::lock_guard lock(m_lock);
+    return m_forms;
+}
+
+int FakeSignInService::RefusedRequests() {
+    std::lock_guard lock(m_lock);
+    return m_refused;
+}
+
+}  // namespace WexoTest
