@@ -9,6 +9,8 @@ BindStateBase::BindStateBase(InvokeFuncStorage invoke, DestroyFunc destroy,
                              QueryFunc query) noexcept
     : m_invoke(invoke), m_destroy(destroy), m_query(query) {}
 
-bool BindStateBase::DefaultQuery(const BindStateBase*, int kind) noexcept { return kind == 1; }
+bool BindStateBase::DefaultQuery(const BindStateBase*, int kind) noexcept {
+    return kind == kQueryMaybeValid;
+}
 
 }  // namespace WexoUtils::details

@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "foundation/core/check.h"
 #include "foundation/core/ref_counted.h"
 #include "foundation/core/weak_ptr.h"
 #include "platform/export.h"
@@ -24,7 +25,9 @@ class WEXO_EXPORT BindStateBase : public RefCountBase {
 public:
     using InvokeFuncStorage = void (*)();
     using DestroyFunc = void (*)(const BindStateBase*);
-    // Kind 0: is the callback cancelled; kind 1: may it still be valid; other kinds: false.
+    // The kinds of question a query function answers; it answers false to any other kind.
+    static constexpr int kQueryIsCancelled = 0;
+    static constexpr int kQueryMaybeValid = 1;
     using QueryFunc = bool (*)(const BindStateBase*, int);
 
     BindStateBase(InvokeFuncStorage invoke, DestroyFunc destroy) noexcept;
@@ -32,8 +35,8 @@ public:
 
     InvokeFuncStorage Invoker() const noexcept { return m_invoke; }
     bool Query(int kind) const { return m_query(this, kind); }
-    bool IsCancelled() const { return Query(0); }
-    bool MaybeValid() const { return Query(1); }
+    bool IsCancelled() const { return Query(kQueryIsCancelled); }
+    bool MaybeValid() const { return Query(kQueryMaybeValid); }
     void Destroy() const noexcept { m_destroy(this); }
 
     static bool DefaultQuery(const BindStateBase* state, int kind) noexcept;
@@ -142,7 +145,9 @@ public:
     OneShotCallback(OneShotCallback&&) noexcept = default;
     OneShotCallback& operator=(OneShotCallback&&) noexcept = default;
 
+    // The handle must not be empty.
     R Run(Args... args) {
+        WEXO_CHECK(m_state);
         details::BindStatePtr state = std::move(m_state);
         auto invoke = reinterpret_cast<RunType>(state->Invoker());
         return invoke(state.get(), std::forward<Args>(args)...);
@@ -166,6 +171,7 @@ public:
 
     // The handle must not be empty.
     R Run(Args... args) const {
+        WEXO_CHECK(m_state);
         auto invoke = reinterpret_cast<RunType>(m_state->Invoker());
         return invoke(m_state.get(), std::forward<Args>(args)...);
     }
@@ -241,9 +247,9 @@ struct QueryCancellationTraits {
         const auto& receiver = static_cast<const State*>(base)->m_receiver;
         using Traits = CallbackCancellationTraits<std::decay_t<decltype(receiver)>>;
         switch (kind) {
-            case 0:
+            case BindStateBase::kQueryIsCancelled:
                 return Traits::IsCancelled(receiver);
-            case 1:
+            case BindStateBase::kQueryMaybeValid:
                 return Traits::MaybeValid(receiver);
             default:
                 return false;

@@ -88,6 +88,13 @@ TEST(CallbackTest, OneShotIsEmptyAfterRunEvenWhenItThrows) {
     EXPECT_EQ(receiver.touched, 1);
 }
 
+TEST(CallbackDeathTest, RunningAnEmptyHandleStopsAtTheCheck) {
+    WexoUtils::OneShotCallback<void()> once;
+    EXPECT_DEATH(once.Run(), "Check failed: m_state");
+    const WexoUtils::RepeatingCallback<void()> repeating;
+    EXPECT_DEATH(repeating.Run(), "Check failed: m_state");
+}
+
 TEST(CallbackTest, WeaklyBoundCallbackIsCancelledWhenTheTargetGoes) {
     auto receiver = std::make_unique<Receiver>();
     auto touch = BindRepeating(&Receiver::Touch, receiver->factory.GetWeakPtr());
@@ -98,8 +105,8 @@ TEST(CallbackTest, WeaklyBoundCallbackIsCancelledWhenTheTargetGoes) {
 
     receiver.reset();
     touch.Run();  // does nothing; ASan reports any call into the freed receiver
-    EXPECT_TRUE(touch.State()->Query(0));
-    EXPECT_FALSE(touch.State()->Query(1));
+    EXPECT_TRUE(touch.State()->Query(WexoUtils::details::BindStateBase::kQueryIsCancelled));
+    EXPECT_FALSE(touch.State()->Query(WexoUtils::details::BindStateBase::kQueryMaybeValid));
     EXPECT_FALSE(touch.State()->Query(2));
 }
 

@@ -14,6 +14,7 @@
 #include <deque>
 #include <mutex>
 
+#include "foundation/core/check.h"
 #include "foundation/core/time.h"
 #include "platform/win/debug_output.h"
 #include "platform/win/last_error.h"
@@ -323,6 +324,15 @@ LogMessage::~LogMessage() {
     }
     SetLastError(savedLastError_);
     errno = savedErrno_;
+}
+
+void CheckFailed(const char* file, int line, const char* condition) {
+    {
+        LogMessage message(file, line, LOG_FATAL, "CHECK");
+        message.AlsoToStandardError();
+        message.stream() << "Check failed: " << condition;
+    }
+    std::abort();
 }
 
 }  // namespace WexoUtils

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/core/compare.h"
 #include "foundation/strings/string_utils.h"
 
 namespace WexoUtils {
@@ -17,13 +18,15 @@ Version Version::FromString(const WexoPlatform::WexoStringW& text) {
 bool operator<(const Version& a, const Version& b) noexcept {
     const auto& x = a.m_components;
     const auto& y = b.m_components;
-    const size_t n = std::max(x.size(), y.size());
-    for (size_t i = 0; i < n; ++i) {
+    // Folded from the last component back, so each position decides unless it is a tie.
+    bool less = false;
+    for (size_t i = std::max(x.size(), y.size()); i-- > 0;) {
         const int u = i < x.size() ? x[i] : 0;
         const int v = i < y.size() ? y[i] : 0;
-        if (u != v) return u < v;
+        const bool below = u<v, above = u> v;
+        less = compare(below, above, less);
     }
-    return false;
+    return less;
 }
 
 }  // namespace WexoUtils

@@ -317,9 +317,9 @@ bool Buffer_Impl_Base::CopyFrom(Buffer* owner, BufferImplInterface* source, uint
 MemBlock* Buffer_Impl_Base::AllocateBlock(uint64_t, uint64_t total, int kind) {
     Manager* manager = MemManager::GetInstance();
     MemBlock* block = nullptr;
-    if (kind == 0 && total < manager->GetHeapLimit())
+    if (kind == kHeapBlock && total < manager->GetHeapLimit())
         block = new HeapBlock;
-    else if (kind <= 1 && total < manager->GetVirtualLimit())
+    else if (kind <= kVirtualMemoryBlock && total < manager->GetVirtualLimit())
         block = new VirtualMemBlock;
     else
         block = manager->AllocMapBlock();
@@ -360,7 +360,7 @@ bool Buffer_Impl_Simple::Resize(Buffer* owner, uint64_t size) {
 bool Buffer_Impl_Simple::Reserve(Buffer* owner, uint64_t capacity) {
     if (!block_) {
         if (capacity == 0) return true;
-        MemBlock* block = AllocateBlock(capacity, capacity, 0);
+        MemBlock* block = AllocateBlock(capacity, capacity, kHeapBlock);
         if (!block) return false;
         if (block->Allocate(capacity) < capacity) {
             block->Release(nullptr);
@@ -537,18 +537,19 @@ bool Buffer_Impl_MultiBlock::Reserve(Buffer* owner, uint64_t capacity) {
     if (!blocks_.empty()) {
         MemBlock* last = blocks_.back();
         const uint64_t grown = last->Capacity() + missing;
-        if (last->Kind() == 0 && !last->IsShared() && last->CanGrowTo(grown) &&
+        if (last->Kind() == kHeapBlock && !last->IsShared() && last->CanGrowTo(grown) &&
             last->Grow(owner, grown))
             return true;
     }
     const uint64_t total = std::max(Size(), capacity);
     while (missing > 0) {
-        MemBlock* block = AllocateBlock(missing, total, 0);
+        MemBlock* block = AllocateBlock(missing, total, kHeapBlock);
         uint64_t got = block ? block->Allocate(missing) : 0;
         if (got == 0) {
             // Out of heap and address space: fall back to a mapped chunk.
             if (block) block->Release(nullptr);
-            block = missing <= MappedMemoryLimit() ? AllocateBlock(missing, total, 2) : nullptr;
+            block = missing <= MappedMemoryLimit() ? AllocateBlock(missing, total, kMappedBlock)
+                                                   : nullptr;
             got = block ? block->Allocate(missing) : 0;
             if (got == 0) {
                 if (block) block->Release(nullptr);
@@ -652,7 +653,7 @@ bool Buffer_Impl_MultiBlock::TakeContent(Buffer* owner, BufferImplInterface* sou
     Clear();
     uint64_t content = 0, room = 0;
     PlanTake(source, size, tight, content, room);
-    if (room <= HeapLimit() || !source->HasBlockKind(0)) {
+    if (room <= HeapLimit() || !source->HasBlockKind(kHeapBlock)) {
         for (MemBlock* block : source->Blocks()) {
             block->AddRef();
             blocks_.push_back(block);

@@ -15,6 +15,12 @@ namespace WexoUtils::Memory {
 class MemBlock;
 class BufferImplInterface;
 
+// The kinds of memory block, from the cheapest: heap memory, virtual memory of its own, a chunk
+// of a shared mapping. Asking for a kind allows that kind or a later one.
+constexpr int kHeapBlock = 0;
+constexpr int kVirtualMemoryBlock = 1;
+constexpr int kMappedBlock = 2;
+
 class WEXO_EXPORT Buffer {
 public:
     // A window onto one block. It stays registered with its block, which re-points it when its
@@ -193,7 +199,7 @@ public:
     Buffer::WriteDataAccessor GetWriteAccessor(Buffer* owner, uint64_t position, uint64_t length,
                                                bool backward) override;
     BufferImplInterface* Reshape(Buffer* owner, uint64_t size, bool compact) override;
-    bool HasBlockKind(int kind) const override { return kind == 0; }
+    bool HasBlockKind(int kind) const override { return kind == kHeapBlock; }
     std::vector<MemBlock*> Blocks() const override;
     bool TakeContent(Buffer* owner, BufferImplInterface* source, uint64_t size,
                      bool tight) override;

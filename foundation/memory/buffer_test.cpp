@@ -164,7 +164,7 @@ TEST(Buffer, SizeClasses) {
         Bytes bytes = Pattern(c.size, 3);
         ASSERT_TRUE(buffer.Write(bytes.data(), bytes.size(), nullptr, 0, true));
         EXPECT_EQ(IsSimple(buffer), c.simple) << c.size;
-        EXPECT_EQ(buffer.Impl()->Blocks().at(0)->Kind() == 0, c.heap) << c.size;
+        EXPECT_EQ(buffer.Impl()->Blocks().at(0)->Kind() == kHeapBlock, c.heap) << c.size;
         EXPECT_EQ(Content(buffer), bytes) << c.size;
     }
 }
@@ -184,7 +184,7 @@ TEST(Buffer, GrowingKeepsContentAcrossLimits) {
         ASSERT_TRUE(buffer.Resize(c.grownTo));
         EXPECT_FALSE(IsSimple(buffer));
         EXPECT_EQ(buffer.Impl()->Blocks().at(0) == first, c.keepsHeapBlock) << c.grownTo;
-        EXPECT_EQ(buffer.Impl()->HasBlockKind(0), c.keepsHeapBlock) << c.grownTo;
+        EXPECT_EQ(buffer.Impl()->HasBlockKind(kHeapBlock), c.keepsHeapBlock) << c.grownTo;
         Bytes expected = head;
         expected.resize(c.grownTo, 0);
         EXPECT_EQ(Content(buffer), expected) << c.grownTo;

@@ -218,7 +218,7 @@ MemBlock* MemBlock::Unshare(Buffer* owner, BufferImplInterface* implementation) 
     const uint64_t size = Size();
     // The copy keeps this block's capacity, so a resize planned on it still fits.
     const uint64_t capacity = std::max(Capacity(), size);
-    MemBlock* copy = implementation->AllocateBlock(capacity, implementation->Size(), 0);
+    MemBlock* copy = implementation->AllocateBlock(capacity, implementation->Size(), kHeapBlock);
     if (!copy) return nullptr;
     if (capacity > 0) {
         uint8_t* source = size ? Data(true) : nullptr;
@@ -251,7 +251,8 @@ std::vector<MemBlock*> MemBlock::UnshareToBlocks(Buffer* owner,
         return std::vector<MemBlock*>{};
     };
     for (uint64_t done = 0; done < size;) {
-        MemBlock* piece = implementation->AllocateBlock(size - done, implementation->Size(), 2);
+        MemBlock* piece =
+            implementation->AllocateBlock(size - done, implementation->Size(), kMappedBlock);
         if (!piece) return fail();
         pieces.push_back(piece);
         const uint64_t n = std::min(piece->Allocate(size - done), size - done);

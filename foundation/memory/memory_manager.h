@@ -81,7 +81,7 @@ public:
     virtual ULONG Release(Buffer* owner) = 0;
     virtual void AddAccessor(Buffer::DataAccessor* accessor, Buffer* owner) = 0;
     virtual void RemoveAccessor(Buffer::DataAccessor* accessor) = 0;
-    // 0 heap, 1 virtual memory, 2 mapped chunk.
+    // kHeapBlock, kVirtualMemoryBlock or kMappedBlock.
     virtual int Kind() const = 0;
     // Gives an empty block its memory; answers the capacity (0 when nothing could be had).
     virtual uint64_t Allocate(uint64_t size) = 0;
@@ -176,7 +176,7 @@ protected:
 class WEXO_EXPORT HeapBlock final : public OwnedMemBlock {
 public:
     ~HeapBlock() override;
-    int Kind() const override { return 0; }
+    int Kind() const override { return kHeapBlock; }
     uint64_t Allocate(uint64_t size) override;
     MemBlock* CreateEmpty() override;
     bool CanGrowTo(uint64_t size) const override;
@@ -195,7 +195,7 @@ private:
 class WEXO_EXPORT VirtualMemBlock final : public OwnedMemBlock {
 public:
     ~VirtualMemBlock() override;
-    int Kind() const override { return 1; }
+    int Kind() const override { return kVirtualMemoryBlock; }
     uint64_t Allocate(uint64_t size) override;
     MemBlock* CreateEmpty() override;
     bool CanGrowTo(uint64_t) const override { return false; }
@@ -215,7 +215,7 @@ class WEXO_EXPORT FileMapBlock final : public MemBlock {
 public:
     FileMapBlock(MappingRecord* record, int chunk, uint64_t chunkSize);
     ~FileMapBlock() override;
-    int Kind() const override { return 2; }
+    int Kind() const override { return kMappedBlock; }
     uint64_t Allocate(uint64_t) override { return chunkSize_; }
     MemBlock* CreateEmpty() override;
     uint64_t Size() const override { return size_; }

@@ -150,14 +150,14 @@ void StreamWrapper::Flush() {
 
 int64_t StreamWrapper::Length() { return int64_t(Native().GetSize()); }
 int64_t StreamWrapper::Position() { return int64_t(Native().GetPosition()); }
-void StreamWrapper::SetPosition(int64_t position) { Native().Seek(position, 0); }
+void StreamWrapper::SetPosition(int64_t position) { Native().Seek(position, STREAM_SEEK_SET); }
 
 int64_t StreamWrapper::Seek(int64_t offset, Platform::Clr::SeekOrigin origin) {
-    uint32_t nativeOrigin = 0;
+    DWORD nativeOrigin = STREAM_SEEK_SET;
     if (origin == Platform::Clr::SeekOrigin::Current)
-        nativeOrigin = 1;
+        nativeOrigin = STREAM_SEEK_CUR;
     else if (origin == Platform::Clr::SeekOrigin::End)
-        nativeOrigin = 2;
+        nativeOrigin = STREAM_SEEK_END;
     return int64_t(Native().Seek(offset, nativeOrigin));
 }
 

@@ -1,6 +1,5 @@
 #include "foundation/strings/string_format.h"
 
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -173,12 +172,12 @@ bool ParseDirective(const T*& p, Directive& d, ParseState& st) {
             break;
         case 'c':
         case 's':
+        case 'C':
+        case 'S':
             if (d.size != Size::Default && d.size != Size::Short && d.size != Size::Long) {
                 return false;
             }
             break;
-        case 'C':
-        case 'S':
         case 'p':
             if (d.size != Size::Default) return false;
             break;
@@ -353,16 +352,19 @@ void PutPadded(Sink<T>& sink, const Directive& d, int width, const T* text, size
     if (d.left) sink.Fill(T(' '), pad);
 }
 
-bool IsWideText(char, const Directive& d) {
-    return (d.conv == 's' || d.conv == 'c') ? d.size == Size::Long : true;
-}
-bool IsWideText(wchar_t, const Directive& d) {
-    return (d.conv == 's' || d.conv == 'c') ? d.size != Size::Short : false;
+// 'h' names narrow text and 'l' wide text; without either, 's' and 'c' take text of the
+// format's own width and 'S' and 'C' text of the other width.
+template <typename T>
+bool IsWideText(const Directive& d) {
+    if (d.size == Size::Long) return true;
+    if (d.size == Size::Short) return false;
+    const bool sameWidth = d.conv == 's' || d.conv == 'c';
+    return sameWidth == std::is_same_v<T, wchar_t>;
 }
 
 template <typename T>
 void PutString(Sink<T>& sink, const Directive& d, int width, int precision, const void* arg) {
-    const bool wide = IsWideText(T(), d);
+    const bool wide = IsWideText<T>(d);
     if (!arg) {
         static const char kNull[] = "(null)";
         std::basic_string<T> text(kNull, kNull + 6);
@@ -395,7 +397,7 @@ void PutString(Sink<T>& sink, const Directive& d, int width, int precision, cons
 
 template <typename T>
 void PutChar(Sink<T>& sink, const Directive& d, int width, int64_t value) {
-    const bool wide = IsWideText(T(), d);
+    const bool wide = IsWideText<T>(d);
     if (wide == std::is_same_v<T, wchar_t>) {
         const T c = static_cast<T>(value);
         PutPadded(sink, d, width, &c, 1);

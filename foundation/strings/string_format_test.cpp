@@ -89,6 +89,8 @@ TEST(FormatEngine, WideFormatTakesWideTextForSAndC) {
     } cases[] = {
         {F(L"%s|%c|%ls|%lc", L"wide", L'w', L"also", L'x'), L"wide|w|also|x"},
         {F(L"%S|%C|%hs|%hc", "narrow", 'n', "h", 'h'), L"narrow|n|h|h"},
+        // an explicit width wins over the upper-case letter's swap
+        {F(L"%lS|%lC|%hS|%hC", L"wide", L'w', "n", 'n'), L"wide|w|n|n"},
         {F(L"%S", "gr\xC3\xBC\xC3\x9F"), L"gr\u00FC\u00DF"},
         {F(L"%.2s|%5s|%-5S|%.3S", L"abc", L"ab", "ab",
            "\xC3\xBC"
@@ -108,6 +110,7 @@ TEST(FormatEngine, NarrowFormatTakesNarrowTextForSAndC) {
     } cases[] = {
         {F("%s|%c|%hs|%hc", "narrow", 'n', "h", 'h'), "narrow|n|h|h"},
         {F("%S|%C|%ls|%lc", L"wide", L'w', L"l", L'l'), "wide|w|l|l"},
+        {F("%hS|%hC|%lS|%lC", "n", 'n', L"wide", L'w'), "n|n|wide|w"},
         {F("%ls", L"gr\u00FC\u00DF"), "gr\xC3\xBC\xC3\x9F"},
         // a precision never cuts a multi-byte character in half
         {F("%.3ls|", L"a\u00FC\u00FC"), "a\xC3\xBC|"},
@@ -137,7 +140,7 @@ TEST(FormatEngine, RejectsBadFormats) {
         "%n",       "abc%n",  "%d%n",          "%1$n",      "%",    "abc%",
         "%0$s",     "%101$d", "%1$s%s",        "%s%1$s",    "%2$s", "%1$d%3$d",
         "%1$d%1$s", "%*1$d",  "%1$*d",         "%y",        "%Ld",  "%hp",
-        "%lS",      "%5",     "%99999999999d", "%1$s %0$s",
+        "%llS",     "%5",     "%99999999999d", "%1$s %0$s",
     };
     for (const char* format : rejected) {
         EXPECT_EQ(F(format, &target, &target, &target), "<rejected>") << format;

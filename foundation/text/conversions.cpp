@@ -115,15 +115,19 @@ bool NamesWinINet(const wchar_t* modules) {
 
 WexoPlatform::WexoStringT<wchar_t> GetSystemErrorMessage(uint32_t code, const wchar_t* modules,
                                                          uint16_t) {
-    if (NamesWinINet(modules))
-        if (const wchar_t* text = Platform::Win32::InternetErrorMessage(code)) return text;
     const DWORD saved = GetLastError();
     WexoPlatform::WexoStringT<wchar_t> message;
-    if (const int err = Platform::Win32::ErrnoFromError(code); err != 0) {
+    const wchar_t* internet =
+        NamesWinINet(modules) ? Platform::Win32::InternetErrorMessage(code) : nullptr;
+    if (internet) {
+        message = internet;
+    } else if (const int err = Platform::Win32::ErrnoFromError(code); err != 0) {
         char buffer[256] = {};
         if (const char* text = ErrorText(strerror_r(err, buffer, sizeof buffer), buffer))
             message = String::Utf8ToWide(text);
     }
+    // Message texts end with a line end, as the system's message tables hold them.
+    if (!message.IsEmpty()) message += L"\r\n";
     SetLastError(saved);
     return message;
 }

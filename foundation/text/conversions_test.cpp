@@ -111,8 +111,7 @@ TEST(Conversions, AnsiCodePageFollowsTheProcessSetting) {
 TEST(SystemErrorMessage, GivesTheSystemTextAndKeepsTheLastError) {
     SetLastError(1234);
     const auto text = WexoUtils::GetSystemErrorMessage(ERROR_ACCESS_DENIED, nullptr, 0x400);
-    EXPECT_EQ(Wide(text), Wide(Utf8ToWide(std::strerror(EACCES))));
-    EXPECT_FALSE(text.IsEmpty());
+    EXPECT_EQ(Wide(text), Wide(Utf8ToWide(std::strerror(EACCES))) + L"\r\n");
     EXPECT_EQ(GetLastError(), 1234u);
 
     EXPECT_FALSE(WexoUtils::GetSystemErrorMessage(ERROR_FILE_NOT_FOUND).IsEmpty());
@@ -130,11 +129,11 @@ TEST(SystemErrorMessage, InternetCodesHaveTextsOnlyFromTheirModule) {
                           {L"wininet.dllx", false},  {L"xwininet.dll", false}};
     for (const Case& c : cases) {
         const auto text = WexoUtils::GetSystemErrorMessage(12002, c.modules, 0x400);
-        EXPECT_EQ(Wide(text), c.internetText ? L"The operation timed out" : L"")
+        EXPECT_EQ(Wide(text), c.internetText ? L"The operation timed out\r\n" : L"")
             << (c.modules ? c.modules : L"(null)");
     }
     EXPECT_EQ(Wide(WexoUtils::GetSystemErrorMessage(ERROR_ACCESS_DENIED, L"WININET.DLL")),
-              Wide(Utf8ToWide(std::strerror(EACCES))));
+              Wide(Utf8ToWide(std::strerror(EACCES))) + L"\r\n");
 }
 
 }  // namespace
