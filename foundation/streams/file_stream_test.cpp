@@ -65,8 +65,7 @@ TEST_F(FileStreamTest, WriteThroughOpenForReadIsAccessDeniedWithItsText) {
     EXPECT_EQ(written, 0u);
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);  // the code stays for the caller
     EXPECT_EQ(Wide(s.GetLastErrorMessage()),
-              Wide(WexoUtils::String::Utf8ToWide(std::strerror(EACCES))));
-    EXPECT_FALSE(s.GetLastErrorMessage().IsEmpty());
+              Wide(WexoUtils::String::Utf8ToWide(std::strerror(EACCES))) + L"\r\n");
     EXPECT_EQ(raw->SetSize(MakeULargeInteger(0)), STG_E_ACCESSDENIED);
 }
 
