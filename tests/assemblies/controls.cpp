@@ -1,7 +1,8 @@
 // "Controls": Ns.Panel, a user control with dependency properties of every value type the binds
 // know and one other, 'Foo' published in the field 'BarProperty', an Object-typed static that
 // holds a property, a static whose getter throws, an interface-typed field and two delegate
-// fields; Ns.NotElement, no element; Ns.Throwing, whose constructor throws.
+// fields; Ns.Shadow and Ns.Plain, below; Ns.NotElement, no element; Ns.Throwing, whose
+// constructor throws.
 #include "platform/clr/exception.h"
 #include "platform/wpf/control.h"
 #include "platform/wpf/dependency_property.h"
@@ -77,6 +78,39 @@ private:
 #undef FIXTURE_PROPERTY
 };
 
+// Ns.Shadow: a Panel whose own "TextProperty" is a Double property named "Text", listed before
+// the base's String one.
+Ref<DependencyProperty> ShadowText();
+const Type& Shadow() {
+    static const Type& type = []() -> const Type& {
+        TypeBuilder builder(u"Ns.Shadow");
+        builder.Base(Panel::Class());
+        PublishProperty(builder, u"TextProperty", &ShadowText);
+        return builder.Build();
+    }();
+    return type;
+}
+Ref<DependencyProperty> ShadowText() {
+    static const auto property = DependencyProperty::Register(u"Text", Types::Double(), Shadow());
+    return property;
+}
+
+// Ns.Plain: a user control with a String property "Close" and no delegate field.
+Ref<DependencyProperty> PlainClose();
+const Type& Plain() {
+    static const Type& type = []() -> const Type& {
+        TypeBuilder builder(u"Ns.Plain");
+        builder.Base(Platform::Wpf::UserControl::ClassType());
+        PublishProperty(builder, u"CloseProperty", &PlainClose);
+        return builder.Build();
+    }();
+    return type;
+}
+Ref<DependencyProperty> PlainClose() {
+    static const auto property = DependencyProperty::Register(u"Close", Types::String(), Plain());
+    return property;
+}
+
 const Type& NotElement() {
     static const Type& type = TypeBuilder(u"Ns.NotElement")
                                   .Constructor({}, [](const Arguments&) { return New<Object>(); })
@@ -100,6 +134,8 @@ const Type& Throwing() {
 WEXO_ASSEMBLY_ENTRY(builder) {
     builder.Name(u"Controls")
         .AddType(u"Ns.Panel", [](Assembly&) -> const Type& { return Panel::Class(); })
+        .AddType(u"Ns.Shadow", [](Assembly&) -> const Type& { return Shadow(); })
+        .AddType(u"Ns.Plain", [](Assembly&) -> const Type& { return Plain(); })
         .AddType(u"Ns.NotElement", [](Assembly&) -> const Type& { return NotElement(); })
         .AddType(u"Ns.Throwing", [](Assembly&) -> const Type& { return Throwing(); });
     return S_OK;
