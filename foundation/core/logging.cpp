@@ -1,10 +1,5 @@
 #include "foundation/core/logging.h"
 
-#include <fcntl.h>
-#include <link.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -18,6 +13,8 @@
 #include "foundation/core/time.h"
 #include "platform/win/debug_output.h"
 #include "platform/win/last_error.h"
+#include "platform/win/private_files.h"
+#include "platform/win/process.h"
 #include "platform/win/utf8.h"
 
 namespace WexoUtils {
@@ -54,39 +51,11 @@ LogFile& GetLogFile() {
     return file;
 }
 
-// Creates the folder and its missing parents, private to the user.
-bool MakeFolders(const std::string& folder) {
-    for (size_t at = 1; at <= folder.size(); ++at) {
-        if (at != folder.size() && folder[at] != '/') continue;
-        const std::string part = folder.substr(0, at);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    }
-    struct stat info {};
-    return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 std::string ExecutableName() {
-    char buffer[4096];
-    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    std::string path =
-        n > 0 ? std::string(buffer, size_t(n)) : std::string(program_invocation_name);
+    std::string path = Platform::Win32::GetModuleFilePath(nullptr);
+    if (path.empty()) path = program_invocation_name;
     const size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The temporary folder is shared between users: only a folder we own, that no one else may
-// enter, will do.
-std::string PrivateTempFolder() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string folder = tmp && tmp[0] == '/' ? tmp : "/tmp";
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    folder += "/wexo-" + std::to_string(getuid());
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
-    struct stat info {};
-    if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
-        (info.st_mode & 077) != 0)
-        return {};
-    return folder;
 }
 
 std::string DefaultLogFilePath() {
@@ -98,7 +67,8 @@ std::string DefaultLogFilePath() {
     else if (home && home[0] == '/')
         folder = std::string(home) + "/.local/state";
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    if (folder.empty() || !MakeFolders(folder)) folder = PrivateTempFolder();
+    if (folder.empty() || !Platform::Win32::CreatePrivateFolders(folder))
+        folder = Platform::Win32::GetPrivateTempFolder();
     if (folder.empty()) return {};
     return folder + "/" + ExecutableName() + ".log";
 }
@@ -112,19 +82,10 @@ void WriteToLogFile(const LogLine& line) {
             file.pathKnown = true;
         }
         if (file.path.empty()) return;
-        file.fd =
-            open(file.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+        file.fd = Platform::Win32::OpenAppendFile(file.path);
         if (file.fd < 0) return;
     }
-    const char* data = line.GetString();
-    size_t left = size_t(line.GetLength());
-    while (left > 0) {
-        const ssize_t n = write(file.fd, data, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        data += n;
-        left -= size_t(n);
-    }
+    Platform::Win32::AppendToFile(file.fd, line.GetString(), size_t(line.GetLength()));
 }
 
 void WriteTwoDigits(std::ostream& out, unsigned value) {
@@ -220,19 +181,7 @@ std::string LogSeverityName(LogSeverity severity) {
 }
 
 bool IsUnitTestMode() {
-    static const bool unitTest = [] {
-        bool found = false;
-        dl_iterate_phdr(
-            [](dl_phdr_info* info, size_t, void* data) {
-                const char* name = info->dlpi_name ? info->dlpi_name : "";
-                const char* slash = std::strrchr(name, '/');
-                if (std::strcmp(slash ? slash + 1 : name, "UnitTestMarker.dll") != 0) return 0;
-                *static_cast<bool*>(data) = true;
-                return 1;
-            },
-            &found);
-        return found;
-    }();
+    static const bool unitTest = Platform::Win32::FindLoadedModule("UnitTestMarker.dll") != nullptr;
     return unitTest;
 }
 
@@ -261,7 +210,8 @@ LogMessage::LogMessage(const char* file, int line, LogSeverity severity, const c
     const Settings& s = GetSettings();
     stream_ << '[';
     if (const char* prefix = s.prefix.load(std::memory_order_acquire)) stream_ << prefix << ':';
-    if (s.showProcessId.load(std::memory_order_relaxed)) stream_ << int32_t(getpid()) << ':';
+    if (s.showProcessId.load(std::memory_order_relaxed))
+        stream_ << int32_t(GetCurrentProcessId()) << ':';
     if (s.showThreadId.load(std::memory_order_relaxed)) stream_ << uint32_t(gettid()) << ':';
     const SYSTEMTIME now = GetWallClock().Now().ToSystemTime(TimeZone::Local);
     WriteTwoDigits(stream_, now.wMonth);

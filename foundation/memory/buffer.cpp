@@ -1,11 +1,10 @@
 #include "foundation/memory/buffer.h"
 
-#include <sys/sysinfo.h>
-
 #include <algorithm>
 #include <cstring>
 
 #include "foundation/memory/memory_manager.h"
+#include "platform/win/virtual_memory.h"
 
 namespace WexoUtils::Memory {
 
@@ -15,11 +14,7 @@ uint64_t HeapLimit() { return MemManager::GetInstance()->GetHeapLimit(); }
 
 // Mapped chunks live in memory and swap; more than both hold can never be had, and asking
 // chunk by chunk would take practically forever.
-uint64_t MappedMemoryLimit() {
-    struct sysinfo info;
-    if (sysinfo(&info) != 0) return UINT64_MAX;
-    return (static_cast<uint64_t>(info.totalram) + info.totalswap) * info.mem_unit;
-}
+uint64_t MappedMemoryLimit() { return Platform::Win32::GetTotalMemoryAndSwap(); }
 
 }  // namespace
 

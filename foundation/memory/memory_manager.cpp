@@ -1,14 +1,12 @@
 #include "foundation/memory/memory_manager.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "platform/win/virtual_memory.h"
 
 namespace WexoUtils::Memory {
 
@@ -30,16 +28,6 @@ bool AllocationAllowed() {
     return true;
 }
 
-// An unlinked temporary file, created exclusively under the temporary folder.
-int OpenTemporaryFile() {
-    const char* dir = std::getenv("TMPDIR");
-    std::string pattern =
-        (dir && *dir ? std::string(dir) : std::string("/tmp")) + "/wexo-map-XXXXXX";
-    int fd = mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd >= 0) unlink(pattern.c_str());
-    return fd;
-}
-
 }  // namespace
 
 namespace Testing {
@@ -51,8 +39,7 @@ void ForceFileBackedMappings(bool force) { g_forceFileMappings = force; }
 // ---- manager ----
 
 MemManager::MemManager() : granularity_(kGranularity) {
-    long page = sysconf(_SC_PAGESIZE);
-    pageSize_ = page > 0 ? static_cast<uint64_t>(page) : 4096;
+    pageSize_ = Platform::Win32::GetPageSize();
 }
 
 MemManager::~MemManager() = default;
@@ -66,18 +53,9 @@ Manager* MemManager::GetInstance() {
 MappingRecord* MemManager::CreateMapping() {
     const uint64_t mappingSize = GetMappingSize();
     if (mappingSize / GetChunkSize() < 1) return nullptr;
-    int fd = -1;
-    bool tempFile = false;
-    if (!g_forceFileMappings) fd = memfd_create("wexo-buffer", MFD_CLOEXEC);
-    if (fd < 0) {
-        fd = OpenTemporaryFile();
-        tempFile = true;
-    }
+    bool tempFile = g_forceFileMappings;
+    const int fd = Platform::Win32::CreateMappingFile(mappingSize, tempFile);
     if (fd < 0) return nullptr;
-    if (ftruncate(fd, static_cast<off_t>(mappingSize)) != 0) {
-        close(fd);
-        return nullptr;
-    }
     auto* record = new MappingRecord;
     record->fd = fd;
     record->tempFile = tempFile;
@@ -87,7 +65,7 @@ MappingRecord* MemManager::CreateMapping() {
 }
 
 void MemManager::DestroyMapping(MappingRecord* record) {
-    if (record->fd >= 0) close(record->fd);
+    Platform::Win32::CloseMappingFile(record->fd);
     delete record;
 }
 
@@ -326,7 +304,7 @@ bool HeapBlock::Compact(Buffer*) {
 
 VirtualMemBlock::~VirtualMemBlock() {
     ClearAccessors();
-    if (memory_) munmap(memory_, capacity_);
+    Platform::Win32::FreePages(memory_, capacity_);
 }
 
 uint64_t VirtualMemBlock::Allocate(uint64_t size) {
@@ -335,9 +313,8 @@ uint64_t VirtualMemBlock::Allocate(uint64_t size) {
     size = std::min(size, ~(g - 1));
     const uint64_t rounded = (size + g - 1) & ~(g - 1);
     if (g_refuseVirtualMemory || !AllocationAllowed()) return 0;
-    void* memory =
-        mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED) return 0;
+    void* memory = Platform::Win32::AllocatePages(rounded);
+    if (!memory) return 0;
     memory_ = static_cast<uint8_t*>(memory);
     capacity_ = rounded;
     return capacity_;
@@ -364,28 +341,26 @@ FileMapBlock::~FileMapBlock() {
     ClearAccessors();
     Unmap();
     // Give the pages back and leave the chunk zeroed for its next user.
-    fallocate(record_->fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE,
-              static_cast<off_t>(chunkSize_ * chunk_), static_cast<off_t>(chunkSize_));
+    Platform::Win32::DiscardFileRange(record_->fd, chunkSize_ * chunk_, chunkSize_);
     MemManager::GetInstance()->ReturnChunk(record_, chunk_);
 }
 
 MemBlock* FileMapBlock::CreateEmpty() { return MemManager::GetInstance()->AllocMapBlock(); }
 
 void FileMapBlock::Unmap() {
-    if (view_) munmap(view_, chunkSize_);
+    Platform::Win32::UnmapFileView(view_, chunkSize_);
     view_ = nullptr;
     viewReadOnly_ = true;
 }
 
 uint8_t* FileMapBlock::Data(bool readOnly) {
     if (view_ && (readOnly || !viewReadOnly_)) return view_;
-    const int protection = readOnly ? PROT_READ : PROT_READ | PROT_WRITE;
-    void* view = mmap(nullptr, chunkSize_, protection, MAP_SHARED, record_->fd,
-                      static_cast<off_t>(chunkSize_ * chunk_));
-    if (view == MAP_FAILED) return nullptr;
+    uint8_t* view =
+        Platform::Win32::MapFileView(record_->fd, chunkSize_ * chunk_, chunkSize_, readOnly);
+    if (!view) return nullptr;
     const bool remapped = view_ != nullptr;
-    if (remapped) munmap(view_, chunkSize_);
-    view_ = static_cast<uint8_t*>(view);
+    if (remapped) Platform::Win32::UnmapFileView(view_, chunkSize_);
+    view_ = view;
     viewReadOnly_ = readOnly;
     if (remapped) Repoint(nullptr, this, view_, size_);
     return view_;

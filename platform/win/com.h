@@ -3,9 +3,10 @@
 #pragma once
 
 #include <cstddef>
-// <fcntl.h> (with _GNU_SOURCE) defines LOCK_WRITE as a macro; include it first and drop the
-// macro so the stream lock type below can be declared in any include order.
-#include <fcntl.h>
+
+// <fcntl.h> (with _GNU_SOURCE) defines LOCK_WRITE as a macro. Only the platform layer includes
+// it: a file that does so before this header has the macro dropped here, and one that does so
+// after must not name the stream lock types.
 #undef LOCK_WRITE
 
 #include "platform/export.h"

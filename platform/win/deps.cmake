@@ -1,3 +1,4 @@
-# The Internet functions run over libcurl.
+# The Internet functions run over libcurl; UUIDs over libuuid; module lookups over libdl.
 wexo_pkg_target(CURL libcurl)
-target_link_libraries(${WEXO_TARGET} PUBLIC PkgConfig::CURL)
+wexo_pkg_target(UUID uuid)
+target_link_libraries(${WEXO_TARGET} PUBLIC PkgConfig::CURL PkgConfig::UUID ${CMAKE_DL_LIBS})

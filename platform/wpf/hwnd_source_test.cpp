@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "platform/clr/exception.h"
 #include "platform/wpf/binding.h"
 #include "platform/wpf/hwnd_host.h"
@@ -121,20 +123,22 @@ TEST_F(WpfSource, KeysAndCharactersGoToTheFocusedElementAndBubble) {
 }
 
 TEST_F(WpfSource, HooksRunBeforeDefaultHandling) {
-    std::vector<UINT> seen;
-    source->AddHook([&](HWND, UINT message, WPARAM, LPARAM, bool& handled) -> LRESULT {
-        seen.push_back(message);
+    // The hooks outlive the test body (TearDown destroys the window through them), so they
+    // share the record instead of pointing into this frame.
+    auto seen = std::make_shared<std::vector<UINT>>();
+    source->AddHook([seen](HWND, UINT message, WPARAM, LPARAM, bool& handled) -> LRESULT {
+        seen->push_back(message);
         if (message != WM_GETDLGCODE) return 0;
         handled = true;
         return DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTCHARS;
     });
-    source->AddHook([&](HWND, UINT message, WPARAM, LPARAM, bool&) -> LRESULT {
-        seen.push_back(message + 1000);
+    source->AddHook([seen](HWND, UINT message, WPARAM, LPARAM, bool&) -> LRESULT {
+        seen->push_back(message + 1000);
         return 0;
     });
     EXPECT_EQ(SendMessageW(source->Handle(), WM_GETDLGCODE, 0, 0), 0x83);
     EXPECT_EQ(SendMessageW(source->Handle(), WM_USER, 0, 0), 0);
-    EXPECT_EQ(seen, (std::vector<UINT>{WM_GETDLGCODE, WM_USER, WM_USER + 1000}));
+    EXPECT_EQ(*seen, (std::vector<UINT>{WM_GETDLGCODE, WM_USER, WM_USER + 1000}));
 }
 
 TEST_F(WpfSource, KillFocusClearsFocusAndRunsLostFocusBindings) {
