@@ -7,9 +7,12 @@
 
 #include "containers/zip/zip_file.h"
 #include "containers/zip/zip_format.h"
+#include "containers/zip/zip_read_stream.h"
+#include "containers/zip/zip_write_stream.h"
 #include "foundation/io/url.h"
 #include "foundation/memory/byte_cursor.h"
 #include "foundation/streams/file_stream.h"
+#include "foundation/streams/random_access_stream.h"
 #include "foundation/text/conversions.h"
 #include "platform/win/codepage.h"
 
@@ -543,4 +546,125 @@ ZipEntry& ZipArchive::AddEntry(ZipEntry entry) {
 void ZipArchive::Index(size_t position) {
     const String& name = entries_[position].name;
     byName_[ZipFile::FoldEntryName(name, size_t(name.GetLength()))].push_back(position);
+}
+
+WexoUtils::Stream ZipArchive::OpenEntryReader(ZipArchive* archive, ZipFile file,
+                                              const wchar_t* name, bool raw, bool seekable) {
+    const ZipEntry* entry = archive ? archive->FindEntry(name) : nullptr;
+    if (entry == nullptr || entry->pending) return WexoUtils::Stream();
+    auto* reader = new ZipReadStream(std::move(file), archive->stream.Clone(), *entry, raw);
+    WexoUtils::Stream stream(reader, false);
+    if (!reader->Start()) return WexoUtils::Stream();
+    // A stored entry and a raw reader seek by themselves; inflated data is cached to seek.
+    if (seekable && entry->method == kMethodDeflated && !raw) {
+        return WexoUtils::RandomAccessStream::Create(std::move(stream));
+    }
+    return stream;
+}
+
+WexoUtils::Stream ZipArchive::CreateEntryWriter(ZipArchive* archive, ZipFile file,
+                                                const ZipEntry& entry, bool raw, bool seekable) {
+    if (archive == nullptr || archive->readOnly || !archive->stream) return WexoUtils::Stream();
+    ZipEntry pending = entry;
+    pending.localHeaderOffset = archive->dataEnd;
+    pending.deleted = false;
+    pending.failed = false;
+    pending.pending = true;
+    const uint64_t oldEnd = archive->stream.GetSize();
+    if (!SeekTo(archive->stream, archive->dataEnd) ||
+        !WriteLocalHeader(pending, archive->stream, false)) {
+        return WexoUtils::Stream();
+    }
+    const uint64_t dataStart = archive->stream.GetPosition();
+    if (!raw) {
+        pending.crc32 = 0;
+        pending.compressedSize = pending.uncompressedSize = 0;
+    }
+    auto* writer = new ZipWriteStream(std::move(file), nullptr, archive->stream.Clone(), pending,
+                                      archive->entries_.size(), raw, seekable, oldEnd);
+    WexoUtils::Stream stream(writer, false);
+    if (pending.method == kMethodDeflated && !raw) {
+        // Flag bits 1 and 2 choose the level: normal, maximum, fast, super fast.
+        static constexpr int kLevels[] = {6, 9, 2, 1};
+        if (!writer->StartDeflate(kLevels[(pending.flags & kFlagLevelMask) >> 1])) {
+            return WexoUtils::Stream();  // the writer finishes on nothing: no archive yet
+        }
+    }
+    writer->SetDataStart(dataStart);
+    writer->Attach(archive);
+    archive->modified = true;
+    archive->AddEntry(pending);
+    ++archive->pendingWriters_;
+    return stream;
+}
+
+bool ZipArchive::FinishEntry(ZipArchive* archive, size_t position, const ZipEntry& entry,
+                             WexoUtils::Stream& stream) {
+    if (archive == nullptr || position >= archive->entries_.size()) return false;
+    ZipEntry& recorded = archive->entries_[position];
+    if (!recorded.IsLive() || !recorded.pending) return false;
+    recorded = entry;
+    recorded.pending = false;
+    --archive->pendingWriters_;
+    bool ok = !entry.failed;
+    if ((entry.flags & kFlagDataDescriptor) != 0) {
+        std::vector<uint8_t> descriptor;
+        ByteWriter w(descriptor);
+        w.WriteU32(kDataDescriptorSignature);
+        w.WriteU32(entry.crc32);
+        w.WriteU64(entry.compressedSize);
+        w.WriteU64(entry.uncompressedSize);
+        ok = stream.Write(descriptor.data(), descriptor.size()) && ok;
+    }
+    archive->dataEnd = stream.GetPosition();
+    ok = SeekTo(stream, entry.localHeaderOffset) && WriteLocalHeader(entry, stream, true) && ok;
+    ok = SeekTo(stream, archive->dataEnd) && ok;
+    if (!ok) recorded.failed = true;
+    return ok;
+}
+
+bool ZipArchive::CopyEntriesTo(ZipArchive* output, const ZipFile& file) {
+    for (const ZipEntry& entry : LiveEntries()) {
+        WexoUtils::Stream reader = OpenEntryReader(this, file, entry.name, true, false);
+        if (!reader) return false;
+        WexoUtils::Stream writer = CreateEntryWriter(output, file, entry, true, false);
+        if (!writer) return false;
+        const bool copied = reader.CopyTo(writer, nullptr);
+        writer = WexoUtils::Stream();
+        if (!copied || output->entries_.back().failed) return false;
+    }
+    return true;
+}
+
+int ZipArchive::RemoveEntries(const String& name) {
+    int removed = 0;
+    const bool folder = name.GetLength() > 0 && name[name.GetLength() - 1] == L'/';
+    auto remove = [&](ZipEntry& entry) {
+        if (entry.IsLive() && !entry.pending && ZipFile::EntryNameMatches(entry.name, name)) {
+            MarkDeleted(entry);
+            ++removed;
+        }
+    };
+    if (folder) {
+        for (ZipEntry& entry : entries_) remove(entry);
+    } else {
+        const auto found = byName_.find(ZipFile::FoldEntryName(name, size_t(name.GetLength())));
+        if (found != byName_.end()) {
+            for (size_t position : found->second) remove(entries_[position]);
+        }
+    }
+    if (removed > 0) modified = true;
+    return removed;
+}
+
+bool ZipArchive::HasFailedEntry() const {
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [](const ZipEntry& e) { return e.IsLive() && e.failed; });
+}
+
+void ZipArchive::MarkDeleted(ZipEntry& entry) {
+    if (entry.deleted) return;
+    entry.deleted = true;
+    ++deletedCount_;
+    modified = true;
 }

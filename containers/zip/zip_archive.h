@@ -12,6 +12,8 @@
 #include "foundation/streams/stream.h"
 #include "foundation/strings/wexo_string.h"
 
+class ZipFile;
+
 class ZipArchive {
 public:
     using String = WexoPlatform::WexoStringT<wchar_t>;
@@ -37,6 +39,28 @@ public:
     // The file path of the stream; empty for streams that have none.
     String GetPath() const;
 
+    // A reader of the first live entry of that name; empty for a missing or pending entry. A raw
+    // reader gives the stored bytes; `seekable` wraps a deflated entry for random access.
+    static WexoUtils::Stream OpenEntryReader(ZipArchive* archive, ZipFile file, const wchar_t* name,
+                                             bool raw, bool seekable);
+    // A writer of a new entry after the archive's data, described by `entry` (for a raw copy with
+    // its CRC and sizes); the entry is pending until the writer is released.
+    static WexoUtils::Stream CreateEntryWriter(ZipArchive* archive, ZipFile file,
+                                               const ZipEntry& entry, bool raw, bool seekable);
+    // Records the final entry at `position` in the list and completes its local header; false
+    // when the records could not be written (the entry is then marked failed).
+    static bool FinishEntry(ZipArchive* archive, size_t position, const ZipEntry& entry,
+                            WexoUtils::Stream& stream);
+    // Copies every live entry raw into `output`; false at the first entry that fails.
+    bool CopyEntriesTo(ZipArchive* output, const ZipFile& file);
+    // Marks deleted every live, not pending entry that ZipFile::EntryNameMatches the name;
+    // answers how many.
+    int RemoveEntries(const String& name);
+    bool HasPendingEntry() const { return pendingWriters_ > 0; }
+    bool HasDeletedEntry() const { return deletedCount_ > 0; }
+    bool HasFailedEntry() const;
+    void MarkDeleted(ZipEntry& entry);
+
     const std::vector<ZipEntry>& Entries() const { return entries_; }
     std::vector<ZipEntry>& Entries() { return entries_; }
     // Appends an entry; entries are added only through here so lookups find them.
@@ -54,6 +78,8 @@ private:
     void Index(size_t position);
 
     std::vector<ZipEntry> entries_;
+    int pendingWriters_ = 0;
+    size_t deletedCount_ = 0;
     // ASCII-folded name to the positions of the entries of that name, in list order.
     std::unordered_map<std::wstring, std::vector<size_t>> byName_;
 };

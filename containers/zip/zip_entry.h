@@ -37,6 +37,8 @@ struct ZipEntry {
     bool deleted = false;
     // A write stream is still open on it: its sizes and CRC are not final.
     bool pending = false;
+    // Its writer could not complete the data; the file cannot be committed while it is live.
+    bool failed = false;
 
     bool IsLive() const { return !deleted; }
 };

@@ -1,0 +1,327 @@
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <string>
+#include <vector>
+
+#include "containers/zip/zip_archive.h"
+#include "containers/zip/zip_file.h"
+#include "foundation/streams/mem_stream.h"
+#include "tests/zip_fixture.h"
+
+namespace {
+
+namespace Fx = WexoTest::ZipFixture;
+using WexoUtils::Stream;
+
+std::string Sample(size_t size) {
+    std::string text;
+    uint32_t x = 12345;
+    while (text.size() < size) {
+        x = x * 1103515245 + 12345;
+        text += "word" + std::to_string((x >> 16) % 5000) + ((x & 0x100) ? " " : "\n");
+    }
+    text.resize(size);
+    return text;
+}
+
+std::string RawDeflate(const std::string& data, int level) {
+    z_stream z{};
+    deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, data.size()), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+Stream MemoryStream(const Fx::Bytes& bytes) {
+    Stream stream = WexoUtils::MemStream::Create(0);
+    stream.Write(bytes.data(), bytes.size());
+    return stream;
+}
+
+// Reads to the end in pieces of `piece` bytes; the last call must answer S_OK with 0 bytes.
+std::string ReadAll(Stream& stream, size_t piece, HRESULT* last = nullptr) {
+    std::string out;
+    std::vector<char> buffer(piece);
+    for (;;) {
+        ULONG got = 0;
+        const HRESULT hr = static_cast<IStream*>(stream)->Read(buffer.data(), ULONG(piece), &got);
+        if (last) *last = hr;
+        if (FAILED(hr) || got == 0) return out;
+        out.append(buffer.data(), got);
+    }
+}
+
+// A zip file in memory, written in place (append mode).
+struct MemoryZip {
+    Stream backing = MemoryStream(Fx::Build({}));
+    ZipFile file = ZipFile::Open(backing, ZipFile::OpenMode::Append);
+
+    void Add(const wchar_t* name, const std::string& data, int level) {
+        Stream writer = file.CreateEntry(name, level, false);
+        ASSERT_TRUE(writer);
+        if (!data.empty()) {
+            ASSERT_TRUE(writer.Write(data.data(), data.size()));
+        }
+    }
+    // The archive as committed, read back for raw access.
+    ZipArchive Committed() {
+        EXPECT_TRUE(file.Commit());
+        ZipArchive archive(backing, true);
+        EXPECT_TRUE(archive.ReadCentralDirectory());
+        return archive;
+    }
+};
+
+std::string Raw(ZipArchive& archive, const wchar_t* name) {
+    Stream raw = ZipArchive::OpenEntryReader(&archive, ZipFile(), name, true, false);
+    EXPECT_TRUE(raw);
+    return raw ? ReadAll(raw, 4096) : std::string();
+}
+
+TEST(ZipEntryStreams, DeflatedReadsInAnyPieceSizeAgree) {
+    const std::string data = Sample(100'000);
+    MemoryZip zip;
+    zip.Add(L"text", data, 3);
+    for (size_t piece : {1u, 100u, 70'000u}) {
+        SCOPED_TRACE(piece);
+        Stream reader = zip.file.OpenEntry(L"text", false);
+        ASSERT_TRUE(reader);
+        HRESULT last = E_FAIL;
+        EXPECT_EQ(data, ReadAll(reader, piece, &last));
+        EXPECT_EQ(S_OK, last);
+    }
+}
+
+TEST(ZipEntryStreams, SeekingADeflatedReaderRestartsInflation) {
+    const std::string data = Sample(50'000);
+    MemoryZip zip;
+    zip.Add(L"text", data, 3);
+    for (bool seekable : {false, true}) {
+        SCOPED_TRACE(seekable);
+        Stream reader = zip.file.OpenEntry(L"text", seekable);
+        ASSERT_TRUE(reader);
+        char buffer[100];
+        if (seekable) {
+            // The random-access cache knows its end once the data has been read through.
+            EXPECT_EQ(data, ReadAll(reader, 4096));
+        } else {
+            EXPECT_EQ(data.size(), reader.Seek(0, STREAM_SEEK_END));
+            ULONG got = 1;
+            EXPECT_EQ(S_OK, static_cast<IStream*>(reader)->Read(buffer, sizeof buffer, &got));
+            EXPECT_EQ(0u, got);
+        }
+        EXPECT_EQ(10u, reader.Seek(10, STREAM_SEEK_SET));
+        ASSERT_TRUE(reader.ReadExact(buffer, sizeof buffer));
+        EXPECT_EQ(data.substr(10, 100), std::string(buffer, sizeof buffer));
+    }
+}
+
+TEST(ZipEntryStreams, EachLevelWritesZlibRawDeflateAtItsLevel) {
+    const std::string data = Sample(60'000);
+    struct Level {
+        int level;
+        int zlib;  // -1: stored
+    };
+    const Level levels[] = {{0, -1}, {1, 1}, {2, 2}, {3, 6}, {4, 9}, {7, 6}};
+    MemoryZip zip;
+    for (const Level& l : levels) zip.Add(std::to_wstring(l.level).c_str(), data, l.level);
+    zip.Add(L"empty", "", 3);
+    ZipArchive archive = zip.Committed();
+    for (const Level& l : levels) {
+        SCOPED_TRACE(l.level);
+        const std::wstring name = std::to_wstring(l.level);
+        const std::string raw = Raw(archive, name.c_str());
+        EXPECT_EQ(l.zlib < 0 ? data : RawDeflate(data, l.zlib), raw);
+        const ZipEntry* entry = archive.FindEntry(name.c_str());
+        EXPECT_EQ(raw.size(), entry->compressedSize);
+        EXPECT_EQ(data.size(), entry->uncompressedSize);
+        EXPECT_EQ(Fx::Crc32(data), entry->crc32);
+        Stream reader = ZipArchive::OpenEntryReader(&archive, ZipFile(), name.c_str(), true, false);
+        EXPECT_EQ(raw.size(), reader.GetSize());
+    }
+    // A deflate writer released without a write holds an empty deflate stream.
+    EXPECT_EQ(RawDeflate("", 6), Raw(archive, L"empty"));
+    EXPECT_EQ(0u, archive.FindEntry(L"empty")->uncompressedSize);
+}
+
+TEST(ZipEntryStreams, SeekableStoredWriterRecordsTheCrcOfTheFinalContent) {
+    std::string expected = Sample(100'000);
+    MemoryZip zip;
+    {
+        Stream writer = zip.file.CreateEntry(L"seek", 0, true);
+        ASSERT_TRUE(writer);
+        ASSERT_TRUE(writer.Write(expected.data(), expected.size()));
+        // Block 0 is rewritten from its copy, block 12 (past the copies) read back.
+        for (uint64_t at : {5u, 50'000u}) {
+            EXPECT_EQ(at, writer.Seek(int64_t(at), STREAM_SEEK_SET));
+            ASSERT_TRUE(writer.Write("0123456789", 10));
+            expected.replace(at, 10, "0123456789");
+        }
+        STATSTG stat{};
+        ASSERT_EQ(S_OK, static_cast<IStream*>(writer)->Stat(&stat, STATFLAG_NONAME));
+        EXPECT_EQ(0u, stat.cbSize.QuadPart);
+        EXPECT_EQ(STGM_SIMPLE | STGM_WRITE, stat.grfMode);
+    }
+    ZipArchive archive = zip.Committed();
+    EXPECT_EQ(Fx::Crc32(expected), archive.FindEntry(L"seek")->crc32);
+    EXPECT_EQ(expected, Raw(archive, L"seek"));
+}
+
+TEST(ZipEntryStreams, DamagedDataAnswersReadFault) {
+    const std::string data = Sample(80'000);
+    const std::string packed = RawDeflate(data, 6);
+    auto deflated = [&](const std::string& stored, uint32_t crc) {
+        Fx::Entry e;
+        e.name = "e";
+        e.method = 8;
+        e.data = stored;
+        e.crc = crc;
+        e.uncompressedSize = uint32_t(data.size());
+        return e;
+    };
+    std::string corrupt = packed;
+    for (size_t i = 100; i < 200; ++i) corrupt[i] = char(corrupt[i] ^ 0x5A);
+    struct Case {
+        const char* name;
+        Fx::Entry entry;
+        bool faults;
+    };
+    Fx::Entry stored;
+    stored.name = "e";
+    stored.data = data;
+    stored.crc = 1;
+    Fx::Entry shortStream = deflated(RawDeflate(data.substr(0, 1000), 6), Fx::Crc32(data));
+    const Case cases[] = {
+        {"intact", deflated(packed, Fx::Crc32(data)), false},
+        {"truncated", deflated(packed.substr(0, packed.size() / 2), Fx::Crc32(data)), true},
+        {"corrupt", deflated(corrupt, Fx::Crc32(data)), true},
+        {"wrong CRC", deflated(packed, Fx::Crc32(data) + 1), true},
+        {"deflate stream ends early", shortStream, true},
+        {"stored with a wrong CRC", stored, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fx::Archive a;
+        a.entries = {c.entry};
+        ZipFile file = ZipFile::Open(MemoryStream(Fx::Build(a)), ZipFile::OpenMode::ReadOnly);
+        ASSERT_TRUE(file);
+        Stream reader = file.OpenEntry(L"e", false);
+        ASSERT_TRUE(reader);
+        HRESULT last = S_OK;
+        const std::string read = ReadAll(reader, 65536, &last);
+        EXPECT_EQ(c.faults ? STG_E_READFAULT : S_OK, last);
+        if (!c.faults) {
+            EXPECT_EQ(data, read);
+        }
+    }
+}
+
+TEST(ZipEntryStreams, BadLocalHeaderSignatureGivesNoStream) {
+    Fx::Archive a;
+    a.entries.resize(2);
+    a.entries[0].name = "good";
+    a.entries[1].name = "bad";
+    a.entries[1].localHeaderOffset = 1;
+    ZipFile file = ZipFile::Open(MemoryStream(Fx::Build(a)), ZipFile::OpenMode::ReadOnly);
+    EXPECT_TRUE(file.OpenEntry(L"good", false));
+    EXPECT_FALSE(file.OpenEntry(L"bad", false));
+    EXPECT_FALSE(file.OpenEntry(L"missing", false));
+}
+
+TEST(ZipEntryStreams, StreamResultsOfReaderAndWriter) {
+    MemoryZip zip;
+    zip.Add(L"e", "content", 0);
+    Stream reader = zip.file.OpenEntry(L"e", false);
+    Stream writer = zip.file.CreateEntry(L"w", 3, false);
+    ASSERT_TRUE(reader && writer);
+    IStream* r = reader;
+    IStream* w = writer;
+    char byte = 0;
+    ULONG count = 0;
+    IStream* clone = nullptr;
+    ULARGE_INTEGER at;
+    EXPECT_EQ(STG_E_ACCESSDENIED, r->Write("x", 1, &count));
+    EXPECT_EQ(STG_E_ACCESSDENIED, w->Read(&byte, 1, &count));
+    EXPECT_EQ(E_FAIL, r->SetSize(MakeULargeInteger(1)));
+    EXPECT_EQ(S_OK, w->SetSize(MakeULargeInteger(1)));
+    EXPECT_EQ(E_FAIL, r->Clone(&clone));
+    EXPECT_EQ(E_FAIL, w->Clone(&clone));
+    EXPECT_EQ(E_FAIL, r->Revert());
+    EXPECT_EQ(S_OK, r->Commit(0));
+    EXPECT_EQ(STG_E_INVALIDFUNCTION, r->Seek(MakeLargeInteger(0), 7, &at));
+    ASSERT_EQ(S_OK, r->Seek(MakeLargeInteger(-1000), STREAM_SEEK_CUR, &at));
+    EXPECT_EQ(0u, at.QuadPart);
+    ASSERT_EQ(S_OK, r->Seek(MakeLargeInteger(-3), STREAM_SEEK_END, &at));
+    EXPECT_EQ(4u, at.QuadPart);
+    STATSTG stat{};
+    ASSERT_EQ(S_OK, r->Stat(&stat, STATFLAG_NONAME));
+    EXPECT_EQ(7u, stat.cbSize.QuadPart);
+    EXPECT_EQ(STGM_SIMPLE | STGM_READ, stat.grfMode);
+    EXPECT_EQ(STGTY_STREAM, stat.type);
+}
+
+TEST(ZipEntryStreams, CompressionExportsRoundTripZlibWrappedData) {
+    void* library = dlopen(WEXO_SHARED_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(nullptr, library) << dlerror();
+    using Init = int (*)(z_streamp, int, const char*, int);
+    using InflateInit = int (*)(z_streamp, const char*, int);
+    using Step = int (*)(z_streamp, int);
+    using End = int (*)(z_streamp);
+    auto deflateInitF = reinterpret_cast<Init>(dlsym(library, "Vtz_deflateInit_"));
+    auto deflateF = reinterpret_cast<Step>(dlsym(library, "Vtz_deflate"));
+    auto deflateEndF = reinterpret_cast<End>(dlsym(library, "Vtz_deflateEnd"));
+    auto inflateInitF = reinterpret_cast<InflateInit>(dlsym(library, "Vtz_inflateInit_"));
+    auto inflateF = reinterpret_cast<Step>(dlsym(library, "Vtz_inflate"));
+    auto inflateEndF = reinterpret_cast<End>(dlsym(library, "Vtz_inflateEnd"));
+    ASSERT_TRUE(deflateInitF && deflateF && deflateEndF && inflateInitF && inflateF && inflateEndF);
+
+    const std::string data = Sample(20'000);
+    std::string packed(data.size() + 1024, '\0');
+    z_stream d{};
+    ASSERT_EQ(Z_OK, deflateInitF(&d, 9, ZLIB_VERSION, int(sizeof d)));
+    d.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    d.avail_in = uInt(data.size());
+    d.next_out = reinterpret_cast<Bytef*>(packed.data());
+    d.avail_out = uInt(packed.size());
+    ASSERT_EQ(Z_STREAM_END, deflateF(&d, Z_FINISH));
+    packed.resize(d.total_out);
+    EXPECT_EQ(Z_OK, deflateEndF(&d));
+    // The zlib wrapper: a header zlib's own uncompress reads.
+    std::string plain(data.size(), '\0');
+    uLongf plainSize = plain.size();
+    EXPECT_EQ(Z_OK, uncompress(reinterpret_cast<Bytef*>(plain.data()), &plainSize,
+                               reinterpret_cast<const Bytef*>(packed.data()), packed.size()));
+
+    std::string back(data.size(), '\0');
+    z_stream i{};
+    ASSERT_EQ(Z_OK, inflateInitF(&i, ZLIB_VERSION, int(sizeof i)));
+    i.next_in = reinterpret_cast<Bytef*>(packed.data());
+    i.avail_in = uInt(packed.size());
+    i.next_out = reinterpret_cast<Bytef*>(back.data());
+    i.avail_out = uInt(back.size());
+    EXPECT_EQ(Z_STREAM_END, inflateF(&i, Z_FINISH));
+    EXPECT_EQ(Z_OK, inflateEndF(&i));
+    EXPECT_EQ(data, back);
+
+    // Raw zip data is not what the inflate export reads.
+    const std::string raw = RawDeflate(data, 6);
+    z_stream r{};
+    ASSERT_EQ(Z_OK, inflateInitF(&r, ZLIB_VERSION, int(sizeof r)));
+    r.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data()));
+    r.avail_in = uInt(raw.size());
+    r.next_out = reinterpret_cast<Bytef*>(back.data());
+    r.avail_out = uInt(back.size());
+    EXPECT_EQ(Z_DATA_ERROR, inflateF(&r, Z_FINISH));
+    inflateEndF(&r);
+    dlclose(library);
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+#include "containers/zip/zip_file_impl.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "foundation/io/file.h"
+#include "foundation/io/path.h"
+#include "foundation/streams/file_stream.h"
+
+namespace {
+
+using String = ZipArchive::String;
+
+void RealSleep(uint32_t milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+std::atomic<ZipFile::SleepFunction>& SleepHook() {
+    static std::atomic<ZipFile::SleepFunction> hook{nullptr};
+    return hook;
+}
+
+void Sleep(uint32_t milliseconds) {
+    const ZipFile::SleepFunction hook = SleepHook().load();
+    (hook ? hook : RealSleep)(milliseconds);
+}
+
+// The commit waits at most this often for a locked file, 100 ms longer each time up to 1 s.
+constexpr int kLockedWaits = 10;
+
+}  // namespace
+
+ZipFile::SleepFunction ZipFile::SetSleepHook(SleepFunction sleep) {
+    return SleepHook().exchange(sleep);
+}
+
+ZipFileImpl::~ZipFileImpl() {
+    closing_ = true;
+    Commit();
+    sources_.clear();
+    output_ = nullptr;
+    archives_.clear();
+    for (const String& path : temporaryFiles_) DeleteFileW(path);
+}
+
+void ZipFileImpl::Release() {
+    if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1 && !closing_) delete this;
+}
+
+ZipFile ZipFileImpl::NewReference() {
+    AddRef();
+    return ZipFile(this);
+}
+
+ZipFile ZipFileImpl::OpenArchive(WexoUtils::Stream stream, ZipFile::OpenMode mode) {
+    auto archive =
+        std::make_unique<ZipArchive>(std::move(stream), mode == ZipFile::OpenMode::ReadOnly);
+    if (!archive->ReadCentralDirectory()) return ZipFile();
+    auto* impl = new ZipFileImpl();
+    impl->mode_ = mode;
+    if (mode == ZipFile::OpenMode::Append) {
+        impl->output_ = archive.get();
+    } else {
+        impl->sources_.push_back(archive.get());
+    }
+    impl->archives_.push_back(std::move(archive));
+    return ZipFile(impl);
+}
+
+ZipFile ZipFileImpl::CreateNew(WexoUtils::Stream stream) {
+    auto* impl = new ZipFileImpl();
+    impl->mode_ = ZipFile::OpenMode::Append;
+    impl->isNew_ = true;
+    auto archive = std::make_unique<ZipArchive>(std::move(stream), false);
+    // Even without entries the file gets its end record, so that it opens again.
+    archive->modified = true;
+    impl->output_ = archive.get();
+    impl->archives_.push_back(std::move(archive));
+    return ZipFile(impl);
+}
+
+WexoUtils::Stream ZipFileImpl::CreateEntryWriter(const ZipEntry& entry, bool raw, bool seekable) {
+    if (mode_ == ZipFile::OpenMode::ReadOnly) return WexoUtils::Stream();
+    for (const auto& archive : archives_) {
+        const ZipEntry* existing = archive->FindEntry(entry.name);
+        if (existing != nullptr && existing->pending) return WexoUtils::Stream();
+    }
+    // One open writer per output; an entry the output already holds is replaced in a new one.
+    if (output_ == nullptr || output_->HasPendingEntry() || output_->FindEntry(entry.name)) {
+        if (!CreateOutputArchive()) return WexoUtils::Stream();
+    }
+    for (ZipArchive* source : sources_) source->RemoveEntries(entry.name);
+    return ZipArchive::CreateEntryWriter(output_, NewReference(), entry, raw, seekable);
+}
+
+bool ZipFileImpl::CreateOutputArchive() {
+    String folder;
+    if (!archives_.empty()) {
+        const String path = archives_.back()->GetPath();
+        if (!path.IsEmpty()) folder = SystemIO::Path::GetFolderName(path);
+    }
+    const String temporary = SystemIO::Path::GetTempFileName(folder);
+    if (temporary.IsEmpty()) return false;
+    WexoUtils::Stream stream = WexoUtils::FileStream::Open(temporary, GENERIC_READ | GENERIC_WRITE,
+                                                           FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+    if (!stream) {
+        DeleteFileW(temporary);
+        return false;
+    }
+    temporaryFiles_.push_back(temporary);
+    auto archive = std::make_unique<ZipArchive>(std::move(stream), false);
+    if (output_ != nullptr) sources_.push_back(output_);
+    if (!sources_.empty()) archive->comment = sources_.back()->comment;
+    archive->modified = true;
+    output_ = archive.get();
+    archives_.push_back(std::move(archive));
+    if (hookFunction_ != nullptr) return hookFunction_(hookObject_);
+    return true;
+}
+
+void ZipFileImpl::ReleaseStreams() {
+    for (const auto& archive : archives_) {
+        archive->stream = WexoUtils::Stream();
+        archive->modified = false;
+    }
+}
+
+bool ZipFileImpl::Commit() {
+    if (refs_.load() >= 2) return false;
+    if (replacePending_) return ReplaceSource();
+    for (const auto& archive : archives_) {
+        if (archive->HasPendingEntry() || archive->HasFailedEntry()) return false;
+    }
+    const bool modified = std::any_of(archives_.begin(), archives_.end(),
+                                      [](const auto& archive) { return archive->modified; });
+    if (!modified) {
+        ReleaseStreams();
+        return true;
+    }
+    if (output_ == nullptr || output_->HasDeletedEntry()) {
+        if (!CreateOutputArchive()) return false;
+    }
+    const size_t before = output_->Entries().size();
+    // After a failure what this commit copied goes again, so a later commit (which then starts
+    // a new output) does not copy it twice.
+    auto undoCopies = [this, before] {
+        for (size_t at = before; at < output_->Entries().size(); ++at) {
+            output_->MarkDeleted(output_->Entries()[at]);
+        }
+        return false;
+    };
+    {
+        // The copies' streams take references through this one. Its release cannot destroy the
+        // state: the caller holds a reference, or destruction has begun.
+        ZipFile self = NewReference();
+        for (size_t i = 0; i < sources_.size(); ++i) {
+            ZipArchive* source = sources_[i];
+            if (!source->CopyEntriesTo(output_, self)) return undoCopies();
+            if (i == 0) continue;
+            // An earlier temporary output, now copied: its file is no longer needed.
+            const String path = source->GetPath();
+            source->stream = WexoUtils::Stream();
+            source->modified = false;
+            if (!path.IsEmpty() && DeleteFileW(path)) {
+                temporaryFiles_.erase(
+                    std::remove(temporaryFiles_.begin(), temporaryFiles_.end(), path),
+                    temporaryFiles_.end());
+            }
+        }
+    }
+    if (!output_->WriteCentralDirectory()) return undoCopies();
+    if (sources_.empty()) {
+        output_->stream = WexoUtils::Stream();
+        output_->modified = false;
+        return true;
+    }
+    return ReplaceSource();
+}
+
+bool ZipFileImpl::ReplaceSource() {
+    ZipArchive* source = sources_.front();
+    if (!replacePending_) {
+        sourcePath_ = source->GetPath();
+        outputPath_ = output_->GetPath();
+        replacePending_ = true;
+    }
+    auto forget = [this](const String& path) {
+        temporaryFiles_.erase(std::remove(temporaryFiles_.begin(), temporaryFiles_.end(), path),
+                              temporaryFiles_.end());
+    };
+    if (!sourcePath_.IsEmpty() && !outputPath_.IsEmpty()) {
+        source->stream = WexoUtils::Stream();
+        output_->stream = WexoUtils::Stream();
+        for (int wait = 1; wait <= kLockedWaits && SystemIO::File::IsLocked(sourcePath_); ++wait) {
+            Sleep(uint32_t(std::min(100 * wait, 1000)));
+        }
+        // A failed replacement leaves the file as it was; the output stays for another try.
+        if (!SystemIO::File::ReplaceWithBackup(outputPath_, sourcePath_, 0, nullptr)) return false;
+        forget(outputPath_);
+    } else {
+        WexoUtils::Stream& target = source->stream;
+        WexoUtils::Stream& result = output_->stream;
+        if (!target || !result) return false;
+        const uint64_t size = result.GetSize();
+        // The size first: when that fails nothing has changed.
+        if (!result.SeekToBegin() || !target.SeekToBegin() || !target.SetSize(size)) return false;
+        uint64_t copied = 0;
+        if (!result.CopyTo(target, &copied) || copied != size) {
+            // The output is now the only whole copy; it is kept.
+            forget(outputPath_);
+            return false;
+        }
+        target = WexoUtils::Stream();
+        result = WexoUtils::Stream();
+        if (!outputPath_.IsEmpty() && DeleteFileW(outputPath_)) forget(outputPath_);
+    }
+    replacePending_ = false;
+    ReleaseStreams();
+    return true;
+}

@@ -1,0 +1,59 @@
+// The shared state behind ZipFile handles and entry streams: the file's archives, the output
+// that new entries go into, and the commit that puts the result in the file's place.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "containers/zip/zip_archive.h"
+#include "containers/zip/zip_file.h"
+
+class ZipFileImpl {
+public:
+    ZipFileImpl() = default;
+    ZipFileImpl(const ZipFileImpl&) = delete;
+    ZipFileImpl& operator=(const ZipFileImpl&) = delete;
+    // Commits (the answer is ignored), then lets go of every archive; temporary outputs that
+    // did not replace the file are deleted.
+    ~ZipFileImpl();
+
+    static ZipFile OpenArchive(WexoUtils::Stream stream, ZipFile::OpenMode mode);
+    static ZipFile CreateNew(WexoUtils::Stream stream);
+
+    void AddRef() { refs_.fetch_add(1, std::memory_order_relaxed); }
+    // Destroys the state when the count reaches 0, unless destruction has begun.
+    void Release();
+
+    // A writer of the entry in the output: refused in read-only mode and while an entry of that
+    // name is being written; starts a new output when needed and removes the entries the new
+    // one supersedes from the sources.
+    WexoUtils::Stream CreateEntryWriter(const ZipEntry& entry, bool raw, bool seekable);
+    bool CreateOutputArchive();
+    bool Commit();
+
+    // A handle holding one new reference to this state.
+    ZipFile NewReference();
+
+    std::atomic<uint32_t> refs_{1};
+    bool closing_ = false;
+    std::vector<ZipArchive*> sources_;
+    ZipArchive* output_ = nullptr;
+    std::vector<std::unique_ptr<ZipArchive>> archives_;
+    void* hookObject_ = nullptr;
+    bool (*hookFunction_)(void*) = nullptr;
+    ZipFile::OpenMode mode_ = ZipFile::OpenMode::ReadOnly;
+    bool isNew_ = false;
+
+private:
+    bool ReplaceSource();
+    void ReleaseStreams();
+
+    // Files made for temporary outputs that are still ours to delete.
+    std::vector<ZipArchive::String> temporaryFiles_;
+    // The output is complete and waits for the replacement, which failed before.
+    bool replacePending_ = false;
+    ZipArchive::String sourcePath_;
+    ZipArchive::String outputPath_;
+};
