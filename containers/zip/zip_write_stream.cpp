@@ -17,9 +17,19 @@ bool SeekStream(WexoUtils::Stream& stream, uint64_t offset) {
            reached.QuadPart == offset;
 }
 
-uint32_t ZeroBlockCrc(uint64_t length) {
-    static const std::vector<uint8_t> zeros(ZipWriteStream::kBlockSize, 0);
-    return uint32_t(crc32_z(0, zeros.data(), size_t(length)));
+// The CRC-32 of `length` zero bytes, by doubling: a few dozen combines for any length.
+uint32_t ZerosCrc(uint64_t length) {
+    const uint8_t zero = 0;
+    uint32_t result = 0;
+    uint32_t power = uint32_t(crc32_z(0, &zero, 1));
+    uint64_t powerLength = 1;
+    while (length > 0) {
+        if (length & 1) result = uint32_t(crc32_combine(result, power, z_off_t(powerLength)));
+        power = uint32_t(crc32_combine(power, power, z_off_t(powerLength)));
+        powerLength *= 2;
+        length >>= 1;
+    }
+    return result;
 }
 
 }  // namespace
@@ -143,19 +153,27 @@ void ZipWriteStream::UpdateBlocks(uint64_t offset, const uint8_t* data, uint64_t
 
 bool ZipWriteStream::RecomputeCrc() {
     uint32_t crc = 0;
+    // Gaps never written beyond the stream's old end read as zeros; runs of them are combined
+    // in one step, so a sparse entry of gigabytes costs no pass over its bytes.
+    uint64_t zeros = 0;
     std::vector<uint8_t> buffer(kBlockSize);
     for (uint64_t index = 0; index * kBlockSize < size_; ++index) {
         const uint64_t start = index * kBlockSize;
         const uint64_t length = std::min<uint64_t>(kBlockSize, size_ - start);
         const CrcBlock* block = index < blocks_.size() ? &blocks_[size_t(index)] : nullptr;
+        if ((!block || (block->run == 0 && block->copy.empty())) && dataStart_ + start >= oldEnd_) {
+            zeros += length;
+            continue;
+        }
+        if (zeros > 0) {
+            crc = uint32_t(crc32_combine(crc, ZerosCrc(zeros), z_off_t(zeros)));
+            zeros = 0;
+        }
         uint32_t blockCrc;
         if (block && block->run == length) {
             blockCrc = block->crc;
         } else if (block && !block->copy.empty()) {
             blockCrc = uint32_t(crc32_z(0, block->copy.data(), size_t(length)));
-        } else if ((!block || block->run == 0) && dataStart_ + start >= oldEnd_) {
-            // Never written and beyond the stream's old end: the gap reads as zeros.
-            blockCrc = ZeroBlockCrc(length);
         } else {
             if (!SeekStream(stream_, dataStart_ + start) ||
                 !stream_.ReadExact(buffer.data(), length)) {
@@ -166,6 +184,7 @@ bool ZipWriteStream::RecomputeCrc() {
         }
         crc = uint32_t(crc32_combine(crc, blockCrc, z_off_t(length)));
     }
+    if (zeros > 0) crc = uint32_t(crc32_combine(crc, ZerosCrc(zeros), z_off_t(zeros)));
     entry_.crc32 = crc;
     return true;
 }

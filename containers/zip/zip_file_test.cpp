@@ -1,0 +1,401 @@
+#include "containers/zip/zip_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "containers/zip/zip_archive.h"
+#include "foundation/streams/file_stream.h"
+#include "foundation/streams/mem_stream.h"
+#include "platform/win/file_api.h"
+#include "tests/peer_process.h"
+#include "tests/temp_dir.h"
+#include "tests/zip_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace Fx = WexoTest::ZipFixture;
+using WexoUtils::Stream;
+using Mode = ZipFile::OpenMode;
+using String = ZipFile::String;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string ReadEntry(const ZipFile& file, const wchar_t* name) {
+    Stream reader = file.OpenEntry(name, false);
+    if (!reader) return "<missing>";
+    std::string out;
+    char buffer[4096];
+    for (;;) {
+        ULONG got = 0;
+        if (FAILED(static_cast<IStream*>(reader)->Read(buffer, sizeof buffer, &got)))
+            return "<fault>";
+        if (got == 0) return out;
+        out.append(buffer, got);
+    }
+}
+
+bool WriteEntry(const ZipFile& file, const wchar_t* name, const std::string& data, int level = 3) {
+    Stream writer = file.CreateEntry(name, level, false);
+    return writer && (data.empty() || writer.Write(data.data(), data.size()));
+}
+
+std::vector<std::string> Names(const ZipFile& file, const wchar_t* pattern = L"") {
+    std::vector<std::string> names;
+    for (const String& name : file.GetEntryNames(pattern)) {
+        names.emplace_back(name.GetString(), name.GetString() + name.GetLength());
+    }
+    return names;
+}
+
+// The files in a folder other than the named one: temporary outputs left behind.
+std::vector<std::string> Others(const fs::path& folder, const std::string& keep) {
+    std::vector<std::string> others;
+    for (const auto& item : fs::directory_iterator(folder)) {
+        if (item.path().filename() != keep) others.push_back(item.path().filename().string());
+    }
+    return others;
+}
+
+// Python's view of an archive: testzip's answer and the sorted names.
+std::string PythonView(const fs::path& path) {
+    return WexoTest::RunPython(R"(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as z:
+    print(z.testzip(), sorted(z.namelist()))
+)",
+                               {path.string()})
+        .output;
+}
+
+class ZipFileTest : public ::testing::Test {
+protected:
+    fs::path Make(const std::string& name,
+                  const std::vector<std::pair<std::wstring, std::string>>& entries) {
+        const fs::path path = dir_.path() / name;
+        ZipFile file = ZipFile::Open(path.wstring().c_str(), Mode::ReadWrite);
+        EXPECT_TRUE(file.IsNew());
+        for (const auto& [entry, data] : entries)
+            EXPECT_TRUE(WriteEntry(file, entry.c_str(), data));
+        EXPECT_TRUE(file.Close());
+        return path;
+    }
+
+    WexoTest::TempDir dir_;
+};
+
+TEST_F(ZipFileTest, NewFileIsWrittenInPlaceAndOpensAgain) {
+    const fs::path path = dir_.path() / "new.zip";
+    {
+        ZipFile file = ZipFile::Open(path.wstring().c_str(), Mode::ReadWrite);
+        ASSERT_TRUE(file);
+        EXPECT_TRUE(file.IsNew());
+        EXPECT_EQ(Mode::Append, file.GetMode());
+        EXPECT_TRUE(file.Close());
+        EXPECT_FALSE(file);
+    }
+    // Closed without an entry, the file still holds an end record.
+    EXPECT_EQ(22u, fs::file_size(path));
+    for (Mode mode : {Mode::ReadOnly, Mode::ReadWrite, Mode::Append}) {
+        ZipFile again = ZipFile::Open(path.wstring().c_str(), mode);
+        EXPECT_TRUE(again);
+        EXPECT_FALSE(again.IsNew());
+    }
+
+    fs::remove(path);
+    {
+        ZipFile file = ZipFile::Open(path.wstring().c_str(), Mode::ReadWrite);
+        ASSERT_TRUE(WriteEntry(file, L"a\\b.txt", "hello"));
+        EXPECT_TRUE(file.Exists(L"A/B.TXT"));
+        EXPECT_EQ(std::vector<std::string>{"a/b.txt"}, Names(file));
+        EXPECT_TRUE(file.Close());
+    }
+    EXPECT_TRUE(Others(dir_.path(), "new.zip").empty());
+    EXPECT_EQ("None ['a/b.txt']\n", PythonView(path));
+    EXPECT_EQ(0, WexoTest::UnzipTest(path.string()).status);
+}
+
+TEST_F(ZipFileTest, FilesThatAreNoArchiveOpenInNoModeAndStayUntouched) {
+    const fs::path empty = dir_.Write("empty.zip", "");
+    const fs::path text = dir_.Write("text.zip", "not a zip archive at all, just some text");
+    for (Mode mode : {Mode::ReadOnly, Mode::ReadWrite, Mode::Append}) {
+        EXPECT_FALSE(ZipFile::Open(empty.wstring().c_str(), mode));
+        EXPECT_FALSE(ZipFile::Open(text.wstring().c_str(), mode));
+    }
+    EXPECT_EQ(0u, fs::file_size(empty));
+    EXPECT_EQ("not a zip archive at all, just some text", ReadFile(text));
+    EXPECT_FALSE(ZipFile::Open((dir_.path() / "missing.zip").wstring().c_str(), Mode::ReadOnly));
+    EXPECT_FALSE(fs::exists(dir_.path() / "missing.zip"));
+    EXPECT_FALSE(ZipFile::Open(dir_.path().wstring().c_str(), Mode::ReadWrite));
+}
+
+TEST_F(ZipFileTest, WritersAndTheirRules) {
+    const fs::path path = Make("w.zip", {{L"old.txt", "old"}});
+    ZipFile file = ZipFile::Open(path.wstring().c_str(), Mode::ReadWrite);
+    ASSERT_TRUE(file);
+    EXPECT_FALSE(file.CreateEntry(L"s", 2, true));
+    Stream seekable = file.CreateEntry(L"s", 0, true);
+    ASSERT_TRUE(seekable);
+    EXPECT_TRUE(seekable.CanSeek());
+    seekable = Stream();
+
+    Stream open = file.CreateEntry(L"busy.txt", 3, false);
+    ASSERT_TRUE(open);
+    EXPECT_FALSE(file.Close());
+    EXPECT_FALSE(file.Commit());
+    EXPECT_FALSE(file.OpenEntry(L"busy.txt", false));
+    EXPECT_FALSE(file.CreateEntry(L"BUSY.txt", 3, false));
+    EXPECT_TRUE(file.Exists(L"busy.txt"));
+    // Another name while a writer is open goes into a second temporary output.
+    Stream second = file.CreateEntry(L"other.txt", 3, false);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(2u, Others(dir_.path(), "w.zip").size());
+    ASSERT_TRUE(open.Write("busy", 4));
+    ASSERT_TRUE(second.Write("other", 5));
+    open = Stream();
+    second = Stream();
+    EXPECT_TRUE(WriteEntry(file, L"x", "x"));
+    EXPECT_TRUE(file.Close());
+    EXPECT_TRUE(Others(dir_.path(), "w.zip").empty());
+
+    ZipFile reopened = ZipFile::Open(path.wstring().c_str(), Mode::ReadOnly);
+    // The newest output comes first, then what the commit copied into it from the older ones.
+    EXPECT_EQ((std::vector<std::string>{"other.txt", "x", "old.txt", "s", "busy.txt"}),
+              Names(reopened));
+    EXPECT_EQ("busy", ReadEntry(reopened, L"busy.txt"));
+    EXPECT_EQ("other", ReadEntry(reopened, L"other.txt"));
+    EXPECT_FALSE(reopened.CreateEntry(L"y", 3, false));
+    EXPECT_FALSE(reopened.RemoveFile(L"old.txt"));
+}
+
+TEST_F(ZipFileTest, RemovalsRewriteTheFileAndKeepCompressedBytes) {
+    const fs::path path = Make("r.zip", {{L"dir/a", "a"},
+                                         {L"DIR/b", "b"},
+                                         {L"dir2/c", "c"},
+                                         {L"keep.txt", std::string(5000, 'k')},
+                                         {L"content/x.xml", "<x/>"},
+                                         {L"a/content/x.xml", "<y/>"}});
+    std::string rawBefore;
+    {
+        ZipArchive archive(WexoUtils::FileStream::OpenForRead(path.wstring().c_str()), true);
+        ASSERT_TRUE(archive.ReadCentralDirectory());
+        Stream raw = ZipArchive::OpenEntryReader(&archive, ZipFile(), L"keep.txt", true, false);
+        rawBefore.resize(size_t(raw.GetSize()));
+        ASSERT_TRUE(raw.ReadExact(rawBefore.data(), rawBefore.size()));
+    }
+    ZipFile file = ZipFile::Open(path.wstring().c_str(), Mode::ReadWrite);
+    EXPECT_EQ(std::vector<std::string>{"content/x.xml"}, Names(file, L"content/.*"));
+    EXPECT_EQ(6u, Names(file).size());
+    EXPECT_THROW(Names(file, L"("), std::regex_error);
+    EXPECT_THROW(file.RemoveMatching(L"("), std::regex_error);
+    EXPECT_FALSE(file.RemoveFile(L"dir/"));
+    EXPECT_FALSE(file.RemoveFolder(L"dir"));
+    EXPECT_TRUE(file.RemoveFolder(L"dir/"));
+    EXPECT_FALSE(file.RemoveFolder(L"dir/"));
+    EXPECT_EQ(2, file.RemoveMatching(L".*/x\\.xml"));
+    EXPECT_EQ((std::vector<std::string>{"dir2/c", "keep.txt"}), Names(file));
+    EXPECT_TRUE(file.Close());
+
+    EXPECT_EQ("None ['dir2/c', 'keep.txt']\n", PythonView(path));
+    ZipArchive archive(WexoUtils::FileStream::OpenForRead(path.wstring().c_str()), true);
+    ASSERT_TRUE(archive.ReadCentralDirectory());
+    Stream raw = ZipArchive::OpenEntryReader(&archive, ZipFile(), L"keep.txt", true, false);
+    std::string rawAfter(size_t(raw.GetSize()), '\0');
+    ASSERT_TRUE(raw.ReadExact(rawAfter.data(), rawAfter.size()));
+    EXPECT_EQ(rawBefore, rawAfter);
+}
+
+TEST_F(ZipFileTest, CopyEntriesToSkipsExcludedNamesAndFolders) {
+    const fs::path source = Make("s.zip", {{L"mimetype", "application/x"},
+                                           {L"META-INF/manifest.xml", "<m/>"},
+                                           {L"META-INF/sub/x", "x"},
+                                           {L"content.xml", "<c/>"},
+                                           {L"images/i.png", "png"}});
+    ZipFile from = ZipFile::Open(source.wstring().c_str(), Mode::ReadOnly);
+    ZipFile to = ZipFile::Open((dir_.path() / "d.zip").wstring().c_str(), Mode::ReadWrite);
+    ASSERT_TRUE(WriteEntry(to, L"content.xml", "old content"));
+    std::vector<String> copied;
+    EXPECT_FALSE(from.CopyEntriesTo(ZipFile(), {}, &copied));
+    ASSERT_TRUE(from.CopyEntriesTo(to, {L"mimetype", L"META-INF/"}, &copied));
+    ASSERT_EQ(2u, copied.size());
+    EXPECT_EQ(String(L"content.xml"), copied[0]);
+    EXPECT_EQ(String(L"images/i.png"), copied[1]);
+    EXPECT_EQ("<c/>", ReadEntry(to, L"content.xml"));
+    EXPECT_EQ("png", ReadEntry(to, L"images/i.png"));
+    EXPECT_TRUE(to.Close());
+    EXPECT_EQ("None ['content.xml', 'images/i.png']\n", PythonView(dir_.path() / "d.zip"));
+}
+
+TEST_F(ZipFileTest, MemoryStreamIsCommittedByCopyingBack) {
+    const fs::path path = Make("m.zip", {{L"a", std::string(3000, 'a')}, {L"b", "b"}});
+    const std::string bytes = ReadFile(path);
+    Stream memory = WexoUtils::MemStream::Create(0);
+    memory.Write(bytes.data(), bytes.size());
+    const auto temporary = WexoUtils::MemStream::Create(0);
+    {
+        // Temporary outputs of a stream without a path go to the user's temporary folder.
+        const char* old = std::getenv("TMPDIR");
+        const std::string saved = old ? old : "";
+        setenv("TMPDIR", dir_.path().c_str(), 1);
+        ZipFile file = ZipFile::Open(memory, Mode::ReadWrite);
+        ASSERT_TRUE(file);
+        EXPECT_TRUE(file.RemoveFile(L"a"));
+        ASSERT_TRUE(WriteEntry(file, L"c", "c"));
+        EXPECT_EQ(1u, Others(dir_.path(), "m.zip").size());
+        EXPECT_TRUE(file.Close());
+        if (old)
+            setenv("TMPDIR", saved.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+    }
+    EXPECT_TRUE(Others(dir_.path(), "m.zip").empty());
+    ZipArchive archive(memory, true);
+    ASSERT_TRUE(archive.ReadCentralDirectory());
+    EXPECT_EQ(archive.dataEnd + 46 * 2 + 36 * 2 + 2 + 22, memory.GetSize());
+    ZipFile again = ZipFile::Open(memory, Mode::ReadOnly);
+    EXPECT_EQ((std::vector<std::string>{"c", "b"}), Names(again));
+    EXPECT_EQ("c", ReadEntry(again, L"c"));
+}
+
+std::vector<uint32_t> g_sleeps;
+void RecordSleep(uint32_t milliseconds) { g_sleeps.push_back(milliseconds); }
+
+TEST_F(ZipFileTest, CommitWaitsForALockedFileThenReplacesIt) {
+    const fs::path path = Make("l.zip", {{L"a", "a"}});
+    ZipFile file = ZipFile::Open(path.wstring().c_str(), Mode::ReadWrite);
+    ASSERT_TRUE(WriteEntry(file, L"b", "b"));
+    // Another open of the file keeps its share lock, which the commit's probe runs into.
+    Stream holder = WexoUtils::FileStream::OpenForRead(path.wstring().c_str());
+    ASSERT_TRUE(holder);
+    g_sleeps.clear();
+    const ZipFile::SleepFunction previous = ZipFile::SetSleepHook(RecordSleep);
+    EXPECT_TRUE(file.Close());
+    ZipFile::SetSleepHook(previous);
+    EXPECT_EQ((std::vector<uint32_t>{100, 200, 300, 400, 500, 600, 700, 800, 900, 1000}), g_sleeps);
+    holder = Stream();
+    EXPECT_EQ("None ['a', 'b']\n", PythonView(path));
+}
+
+TEST_F(ZipFileTest, FailedWritersAndReplacementsKeepTheFileAndRetry) {
+    const fs::path path = Make("f.zip", {{L"a", "a"}, {L"b", "b"}});
+    const std::string original = ReadFile(path);
+    ZipFile file = ZipFile::Open(path.wstring().c_str(), Mode::ReadWrite);
+    {
+        // A deflate writer whose last output cannot be written records a failed entry.
+        Stream writer = file.CreateEntry(L"broken", 3, false);
+        ASSERT_TRUE(writer.Write("data", 4));
+        Platform::Win32::SetFileFaultHook([](Platform::Win32::FileCall, size_t&) { return EIO; });
+        writer = Stream();
+        Platform::Win32::SetFileFaultHook(nullptr);
+    }
+    EXPECT_FALSE(file.Commit());
+    EXPECT_EQ(original, ReadFile(path));
+    ASSERT_TRUE(file.RemoveFile(L"broken"));
+    ASSERT_TRUE(WriteEntry(file, L"c", "c"));
+
+    // A replacement that fails leaves the file as it was; the next commit tries it again.
+    fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    EXPECT_FALSE(file.Commit());
+    EXPECT_EQ(original, ReadFile(path));
+    EXPECT_EQ(1u, Others(dir_.path(), "f.zip").size());
+    fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_TRUE(file.Close());
+    EXPECT_TRUE(Others(dir_.path(), "f.zip").empty());
+    EXPECT_EQ("None ['a', 'b', 'c']\n", PythonView(path));
+}
+
+// Fails the n-th file write or rename counted from when it is armed.
+std::atomic<int> g_calls{0};
+std::atomic<int> g_failAt{0};
+int CountingFault(Platform::Win32::FileCall, size_t&) {
+    return ++g_calls == g_failAt.load() ? EIO : 0;
+}
+
+TEST_F(ZipFileTest, ACommitFailingAtAnyWriteLeavesTheFileAndSucceedsLater) {
+    const std::vector<std::pair<std::wstring, std::string>> entries = {
+        {L"a.txt", std::string(70'000, 'a')}, {L"b.txt", "b"}, {L"c/d.txt", "d"}};
+    const fs::path path = Make("c.zip", entries);
+    const std::string original = ReadFile(path);
+    auto change = [&](ZipFile& file) {
+        EXPECT_TRUE(file.RemoveFile(L"b.txt"));
+        EXPECT_TRUE(WriteEntry(file, L"new.txt", std::string(100'000, 'n')));
+    };
+
+    // Count the writes and renames of one commit.
+    int total = 0;
+    {
+        ZipFile file = ZipFile::Open(path.wstring().c_str(), Mode::ReadWrite);
+        change(file);
+        g_calls = 0;
+        g_failAt = -1;
+        Platform::Win32::SetFileFaultHook(CountingFault);
+        EXPECT_TRUE(file.Commit());
+        Platform::Win32::SetFileFaultHook(nullptr);
+        total = g_calls;
+    }
+    ASSERT_GT(total, 5);
+
+    for (int failAt = 1; failAt <= total; ++failAt) {
+        SCOPED_TRACE(failAt);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << original;
+        ZipFile file = ZipFile::Open(path.wstring().c_str(), Mode::ReadWrite);
+        ASSERT_TRUE(file);
+        change(file);
+        g_calls = 0;
+        g_failAt = failAt;
+        Platform::Win32::SetFileFaultHook(CountingFault);
+        const bool committed = file.Commit();
+        Platform::Win32::SetFileFaultHook(nullptr);
+        EXPECT_FALSE(committed);
+        EXPECT_EQ(original, ReadFile(path));
+        EXPECT_TRUE(file.Close());
+        EXPECT_TRUE(Others(dir_.path(), "c.zip").empty());
+        EXPECT_EQ("None ['a.txt', 'c/d.txt', 'new.txt']\n", PythonView(path));
+        EXPECT_EQ(0, WexoTest::UnzipTest(path.string()).status);
+    }
+}
+
+TEST_F(ZipFileTest, LongNamesThroughTheRegularExpressionOperations) {
+    const std::wstring longName = L"dir/" + std::wstring(60'000, L'n');
+    const fs::path path = Make("long.zip", {{longName, "x"}, {L"short", "y"}});
+    ZipFile file = ZipFile::Open(path.wstring().c_str(), Mode::ReadWrite);
+    EXPECT_EQ(1u, file.GetEntryInfos(L"dir/n*").size());
+    EXPECT_EQ(1u, Names(file, L"(n|m)*|dir/(n|m)*").size());
+    EXPECT_EQ(1, file.RemoveMatching(L"dir/.*"));
+    EXPECT_EQ(std::vector<std::string>{"short"}, Names(file));
+}
+
+TEST_F(ZipFileTest, SparseZip64EntryWrittenInPlace) {
+    const fs::path path = dir_.path() / "big.zip";
+    {
+        ZipFile file = ZipFile::Open(path.wstring().c_str(), Mode::ReadWrite);
+        ASSERT_TRUE(file.IsNew());
+        Stream writer = file.CreateEntry(L"huge.bin", 0, true);
+        ASSERT_TRUE(writer);
+        ASSERT_EQ((4ull << 30) + 10, writer.Seek(int64_t(4ull << 30) + 10, STREAM_SEEK_SET));
+        ASSERT_TRUE(writer.Write("!", 1));
+        writer = Stream();
+        EXPECT_TRUE(file.Close());
+    }
+    const auto listed = WexoTest::RunPython(R"(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as z:
+    i = z.getinfo('huge.bin')
+    print(i.file_size, i.compress_size, hex(i.flag_bits & 8))
+)",
+                                            {path.string()});
+    EXPECT_EQ("4294967307 4294967307 0x8\n", listed.output);
+    EXPECT_EQ(0, WexoTest::UnzipTest(path.string()).status);
+}
+
+}  // namespace
