@@ -1,14 +1,44 @@
-// Zip archives are outside input: reading the central directory must stay inside the bytes and
-// allocate only what they can hold, and whatever it accepts must write back and read again.
+// Zip archives are outside input: reading the central directory and the entries must stay
+// inside the bytes and allocate only what they can hold, and whatever the reader accepts must
+// write back and read again.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cwchar>
 
 #include "containers/zip/zip_archive.h"
+#include "containers/zip/zip_file.h"
 #include "foundation/streams/mem_stream.h"
 
+namespace {
+
+// Reads an entry through the file handle (its local header and, for deflated data, inflation
+// over outside bytes), up to a bound.
+void ReadEntry(const ZipFile& file, const wchar_t* name, bool seekable) {
+    WexoUtils::Stream reader = file.OpenEntry(name, seekable);
+    if (!reader) return;
+    char buffer[4096];
+    uint64_t total = 0;
+    for (uint64_t got = 1; got > 0 && total < (1 << 20); total += got) {
+        if (!reader.Read(buffer, sizeof buffer, got)) return;
+    }
+    if (seekable) {
+        reader.Seek(1, STREAM_SEEK_SET);
+        uint64_t got = 0;
+        reader.Read(buffer, sizeof buffer, got);
+    }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (ZipFile file = ZipFile::Open(WexoUtils::MemStream::CreateFromCopy(data, size),
+                                     ZipFile::OpenMode::ReadOnly)) {
+        for (const ZipFile::String& name : file.GetEntryNames(L"")) {
+            ReadEntry(file, name, false);
+            ReadEntry(file, name, true);
+        }
+    }
     ZipArchive archive(WexoUtils::MemStream::CreateFromCopy(data, size), true);
     if (!archive.ReadCentralDirectory()) {
         if (!archive.Entries().empty()) std::abort();
