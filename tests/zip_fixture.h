@@ -73,6 +73,8 @@ struct Archive {
 Bytes Build(const Archive& archive);
 
 uint32_t Crc32(const std::string& bytes);
+// zlib's raw deflate (no header, as in zip entries) at a level.
+std::string RawDeflate(const std::string& data, int level = 6);
 Bytes ToBytes(const std::string& text);
 // The zip64 field's data: the given 64-bit values in order.
 Extra Zip64Extra(const std::vector<uint64_t>& values);

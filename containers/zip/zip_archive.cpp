@@ -34,16 +34,9 @@ uint16_t Saturate16(uint64_t value) { return value > kMax16 ? uint16_t(kMax16) :
 
 uint32_t Crc32(const uint8_t* data, size_t size) { return uint32_t(crc32_z(0, data, size)); }
 
-bool SeekTo(WexoUtils::Stream& stream, uint64_t offset) {
-    ULARGE_INTEGER reached;
-    return SUCCEEDED(static_cast<IStream*>(stream)->Seek(MakeLargeInteger(int64_t(offset)),
-                                                         STREAM_SEEK_SET, &reached)) &&
-           reached.QuadPart == offset;
-}
-
 // Exactly `size` bytes at `offset`; the caller has checked that they lie inside the stream.
 bool ReadAt(WexoUtils::Stream& stream, uint64_t offset, uint8_t* out, size_t size) {
-    return SeekTo(stream, offset) && stream.ReadExact(out, size);
+    return ZipArchive::SeekTo(stream, offset) && stream.ReadExact(out, size);
 }
 
 String DecodeText(const uint8_t* bytes, size_t size, uint32_t codePage) {
@@ -259,6 +252,14 @@ bool FitsLength(size_t size) { return size <= kMax16; }
 
 }  // namespace
 
+bool ZipArchive::SeekTo(WexoUtils::Stream& stream, uint64_t offset) {
+    ULARGE_INTEGER reached;
+    return stream &&
+           SUCCEEDED(static_cast<IStream*>(stream)->Seek(MakeLargeInteger(int64_t(offset)),
+                                                         STREAM_SEEK_SET, &reached)) &&
+           reached.QuadPart == offset;
+}
+
 ZipArchive::ZipArchive(WexoUtils::Stream stream, bool readOnly)
     : stream(std::move(stream)), readOnly(readOnly) {}
 
@@ -419,7 +420,7 @@ bool ZipArchive::WriteLocalHeader(const ZipEntry& entry, WexoUtils::Stream& stre
 }
 
 bool ZipArchive::WriteCentralDirectory() {
-    if (!stream || !SeekTo(stream, dataEnd)) return false;
+    if (!stream || !ZipArchive::SeekTo(stream, dataEnd)) return false;
     std::vector<uint8_t> out;
     uint64_t written = 0;
     auto flush = [&]() {
@@ -571,7 +572,7 @@ WexoUtils::Stream ZipArchive::CreateEntryWriter(ZipArchive* archive, ZipFile fil
     pending.failed = false;
     pending.pending = true;
     const uint64_t oldEnd = archive->stream.GetSize();
-    if (!SeekTo(archive->stream, archive->dataEnd) ||
+    if (!ZipArchive::SeekTo(archive->stream, archive->dataEnd) ||
         !WriteLocalHeader(pending, archive->stream, false)) {
         return WexoUtils::Stream();
     }
@@ -617,8 +618,9 @@ bool ZipArchive::FinishEntry(ZipArchive* archive, size_t position, const ZipEntr
         ok = stream.Write(descriptor.data(), descriptor.size()) && ok;
     }
     archive->dataEnd = stream.GetPosition();
-    ok = SeekTo(stream, entry.localHeaderOffset) && WriteLocalHeader(entry, stream, true) && ok;
-    ok = SeekTo(stream, archive->dataEnd) && ok;
+    ok = ZipArchive::SeekTo(stream, entry.localHeaderOffset) &&
+         WriteLocalHeader(entry, stream, true) && ok;
+    ok = ZipArchive::SeekTo(stream, archive->dataEnd) && ok;
     if (!ok) recorded.failed = true;
     return ok;
 }

@@ -33,6 +33,9 @@ public:
     // The list must hold no deleted and no pending entry.
     bool WriteCentralDirectory();
 
+    // Moves the stream to an offset from its start; false unless it got there.
+    static bool SeekTo(WexoUtils::Stream& stream, uint64_t offset);
+
     // The first live entry of that name (ZipFile::IsSameEntryName), or null.
     ZipEntry* FindEntry(const wchar_t* name);
     std::vector<ZipEntry> LiveEntries() const;

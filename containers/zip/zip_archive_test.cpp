@@ -51,20 +51,6 @@ Bytes StreamBytes(Stream stream) {
     return bytes;
 }
 
-std::string RawDeflate(const std::string& data) {
-    z_stream z{};
-    deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&z, data.size()), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    z.avail_in = uInt(data.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = uInt(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
-
 struct Item {
     ZipEntry entry;
     std::string stored;  // the entry's data as it lies in the archive
@@ -76,7 +62,7 @@ Item MakeItem(const wchar_t* name, const std::string& data, bool deflate) {
     item.entry.versionNeeded = 20;
     item.entry.method = deflate ? 8 : 0;
     item.entry.crc32 = Fx::Crc32(data);
-    item.stored = deflate ? RawDeflate(data) : data;
+    item.stored = deflate ? Fx::RawDeflate(data) : data;
     item.entry.compressedSize = item.stored.size();
     item.entry.uncompressedSize = data.size();
     return item;

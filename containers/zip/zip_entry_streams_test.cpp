@@ -26,20 +26,6 @@ std::string Sample(size_t size) {
     return text;
 }
 
-std::string RawDeflate(const std::string& data, int level) {
-    z_stream z{};
-    deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&z, data.size()), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    z.avail_in = uInt(data.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = uInt(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
-
 Stream MemoryStream(const Fx::Bytes& bytes) {
     Stream stream = WexoUtils::MemStream::Create(0);
     stream.Write(bytes.data(), bytes.size());
@@ -139,7 +125,7 @@ TEST(ZipEntryStreams, EachLevelWritesZlibRawDeflateAtItsLevel) {
         SCOPED_TRACE(l.level);
         const std::wstring name = std::to_wstring(l.level);
         const std::string raw = Raw(archive, name.c_str());
-        EXPECT_EQ(l.zlib < 0 ? data : RawDeflate(data, l.zlib), raw);
+        EXPECT_EQ(l.zlib < 0 ? data : Fx::RawDeflate(data, l.zlib), raw);
         const ZipEntry* entry = archive.FindEntry(name.c_str());
         EXPECT_EQ(raw.size(), entry->compressedSize);
         EXPECT_EQ(data.size(), entry->uncompressedSize);
@@ -148,7 +134,7 @@ TEST(ZipEntryStreams, EachLevelWritesZlibRawDeflateAtItsLevel) {
         EXPECT_EQ(raw.size(), reader.GetSize());
     }
     // A deflate writer released without a write holds an empty deflate stream.
-    EXPECT_EQ(RawDeflate("", 6), Raw(archive, L"empty"));
+    EXPECT_EQ(Fx::RawDeflate("", 6), Raw(archive, L"empty"));
     EXPECT_EQ(0u, archive.FindEntry(L"empty")->uncompressedSize);
 }
 
@@ -177,7 +163,7 @@ TEST(ZipEntryStreams, SeekableStoredWriterRecordsTheCrcOfTheFinalContent) {
 
 TEST(ZipEntryStreams, DamagedDataAnswersReadFault) {
     const std::string data = Sample(80'000);
-    const std::string packed = RawDeflate(data, 6);
+    const std::string packed = Fx::RawDeflate(data, 6);
     auto deflated = [&](const std::string& stored, uint32_t crc) {
         Fx::Entry e;
         e.name = "e";
@@ -198,7 +184,7 @@ TEST(ZipEntryStreams, DamagedDataAnswersReadFault) {
     stored.name = "e";
     stored.data = data;
     stored.crc = 1;
-    Fx::Entry shortStream = deflated(RawDeflate(data.substr(0, 1000), 6), Fx::Crc32(data));
+    Fx::Entry shortStream = deflated(Fx::RawDeflate(data.substr(0, 1000), 6), Fx::Crc32(data));
     const Case cases[] = {
         {"intact", deflated(packed, Fx::Crc32(data)), false},
         {"truncated", deflated(packed.substr(0, packed.size() / 2), Fx::Crc32(data)), true},
@@ -312,7 +298,7 @@ TEST(ZipEntryStreams, CompressionExportsRoundTripZlibWrappedData) {
     EXPECT_EQ(data, back);
 
     // Raw zip data is not what the inflate export reads.
-    const std::string raw = RawDeflate(data, 6);
+    const std::string raw = Fx::RawDeflate(data, 6);
     z_stream r{};
     ASSERT_EQ(Z_OK, inflateInitF(&r, ZLIB_VERSION, int(sizeof r)));
     r.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data()));

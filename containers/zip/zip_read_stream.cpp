@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "containers/zip/zip_archive.h"
 #include "containers/zip/zip_format.h"
 #include "foundation/memory/byte_cursor.h"
 
@@ -9,13 +10,6 @@ namespace {
 
 constexpr size_t kInputBufferSize = 65536;
 constexpr size_t kSkipStep = 1024;
-
-bool SeekStream(WexoUtils::Stream& stream, uint64_t offset) {
-    ULARGE_INTEGER reached;
-    return SUCCEEDED(static_cast<IStream*>(stream)->Seek(MakeLargeInteger(int64_t(offset)),
-                                                         STREAM_SEEK_SET, &reached)) &&
-           reached.QuadPart == offset;
-}
 
 }  // namespace
 
@@ -60,7 +54,7 @@ ZipReadStream::~ZipReadStream() {
 
 bool ZipReadStream::Start() {
     uint8_t header[ZipFormat::kLocalHeaderSize];
-    if (!stream_ || !SeekStream(stream_, entry_.localHeaderOffset) ||
+    if (!stream_ || !ZipArchive::SeekTo(stream_, entry_.localHeaderOffset) ||
         !stream_.ReadExact(header, sizeof header)) {
         return false;
     }
@@ -91,7 +85,7 @@ HRESULT ZipReadStream::Read(void* pv, ULONG cb, ULONG* pcbRead) {
 HRESULT ZipReadStream::ReadStored(void* pv, ULONG cb, ULONG* pcbRead) {
     const uint64_t size = DataSize();
     if (position_ >= size) return S_OK;
-    if (!SeekStream(stream_, dataStart_ + position_)) return STG_E_READFAULT;
+    if (!ZipArchive::SeekTo(stream_, dataStart_ + position_)) return STG_E_READFAULT;
     const ULONG count = ULONG(std::min<uint64_t>(cb, size - position_));
     ULONG read = 0;
     const HRESULT hr = static_cast<IStream*>(stream_)->Read(pv, count, &read);
@@ -146,7 +140,7 @@ HRESULT ZipReadStream::ReadInflated(uint8_t* out, uint64_t count, uint64_t& prod
             const uint64_t fill =
                 std::min<uint64_t>(input_.size(), entry_.compressedSize - compressedPosition_);
             // Needing input after the compressed data is used up means the data is cut short.
-            if (fill == 0 || !SeekStream(stream_, dataStart_ + compressedPosition_) ||
+            if (fill == 0 || !ZipArchive::SeekTo(stream_, dataStart_ + compressedPosition_) ||
                 !stream_.ReadExact(input_.data(), fill)) {
                 return STG_E_READFAULT;
             }

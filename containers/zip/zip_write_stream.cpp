@@ -10,13 +10,6 @@ namespace {
 
 constexpr size_t kOutputBufferSize = 65536;
 
-bool SeekStream(WexoUtils::Stream& stream, uint64_t offset) {
-    ULARGE_INTEGER reached;
-    return SUCCEEDED(static_cast<IStream*>(stream)->Seek(MakeLargeInteger(int64_t(offset)),
-                                                         STREAM_SEEK_SET, &reached)) &&
-           reached.QuadPart == offset;
-}
-
 // The CRC-32 of `length` zero bytes, by doubling: a few dozen combines for any length.
 uint32_t ZerosCrc(uint64_t length) {
     const uint8_t zero = 0;
@@ -83,7 +76,7 @@ bool ZipWriteStream::FlushOutput() {
     uint64_t written = 0;
     // Readers of the same archive may have moved the shared position.
     const bool ok = pending == 0 ||
-                    (SeekStream(stream_, dataStart_ + outputPosition_) &&
+                    (ZipArchive::SeekTo(stream_, dataStart_ + outputPosition_) &&
                      stream_.WriteCounted(output_.data(), pending, written) && written == pending);
     outputPosition_ += written;
     deflate_.next_out = output_.data();
@@ -107,7 +100,7 @@ HRESULT ZipWriteStream::WriteDeflated(const uint8_t* data, ULONG cb, ULONG* pcbW
 }
 
 HRESULT ZipWriteStream::WriteStored(const uint8_t* data, ULONG cb, ULONG* pcbWritten) {
-    if (!SeekStream(stream_, dataStart_ + position_)) return Fail(STG_E_WRITEFAULT);
+    if (!ZipArchive::SeekTo(stream_, dataStart_ + position_)) return Fail(STG_E_WRITEFAULT);
     ULONG written = 0;
     const HRESULT hr = static_cast<IStream*>(stream_)->Write(data, cb, &written);
     // Bytes that did not reach the stream leave the entry incomplete.
@@ -175,7 +168,7 @@ bool ZipWriteStream::RecomputeCrc() {
         } else if (block && !block->copy.empty()) {
             blockCrc = uint32_t(crc32_z(0, block->copy.data(), size_t(length)));
         } else {
-            if (!SeekStream(stream_, dataStart_ + start) ||
+            if (!ZipArchive::SeekTo(stream_, dataStart_ + start) ||
                 !stream_.ReadExact(buffer.data(), length)) {
                 entry_.crc32 = 0;
                 return false;
@@ -220,7 +213,7 @@ void ZipWriteStream::Finish() {
     }
     if (!raw_ && large) entry_.flags |= ZipFormat::kFlagDataDescriptor;
     entry_.failed = failed_;
-    if (!SeekStream(stream_, dataStart_ + entry_.compressedSize)) entry_.failed = true;
+    if (!ZipArchive::SeekTo(stream_, dataStart_ + entry_.compressedSize)) entry_.failed = true;
     ZipArchive::FinishEntry(archive_, listPosition_, entry_, stream_);
 }
 
