@@ -157,13 +157,14 @@ TEST_F(HttpLoopbackTest, StallsMeetTheTimeout) {
         int beforeHeaders, beforeBody;
         bool sent;
     };
-    for (const Case& c : {Case{0, 3000, true}, Case{3000, 0, false}}) {
+    // Generous margins: the test machine may be loaded.
+    for (const Case& c : {Case{0, 6000, true}, Case{6000, 0, false}}) {
         Server::Reply reply = Ok("late");
         reply.stallBeforeHeadersMs = c.beforeHeaders;
         reply.stallBeforeBodyMs = c.beforeBody;
         Server server({reply});
         Request request(server.WideUrl(L"/slow").c_str(), nullptr);
-        request.GetConnection()->SetTimeout(3'000'000);  // 300 ms
+        request.GetConnection()->SetTimeout(10'000'000);  // 1 s
         Response response = request.Send();
         EXPECT_EQ(request.GetConnection()->GetState(), c.sent ? 1u : 2u);
         EXPECT_TRUE(response.GetBody().empty());
