@@ -1,5 +1,6 @@
 #include "foundation/core/managed_multi_language_string.h"
 
+#include "foundation/strings/managed_text.h"
 #include "platform/clr/exception.h"
 #include "platform/clr/managed_string.h"
 
@@ -11,10 +12,6 @@ using WexoPlatform::WexoStringW;
 // The native calls take terminated text, so they see a managed string up to its first NUL.
 WexoStringW FromManaged(const std::u16string& text) {
     return WexoStringW(Platform::Clr::FromManaged(text).c_str());
-}
-
-std::u16string ToManaged(const WexoStringW& text) {
-    return Platform::Clr::ToManaged(std::wstring_view(text.GetString(), size_t(text.GetLength())));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 
+#include "foundation/strings/managed_text.h"
 #include "platform/clr/exception.h"
 #include "platform/clr/managed_string.h"
 #include "platform/win/utf8.h"
@@ -14,15 +15,6 @@ namespace WexoInterop {
 namespace {
 
 using WexoPlatform::WexoStringW;
-
-WexoStringW ToWide(const std::u16string& text) {
-    const std::wstring wide = Platform::Clr::FromManaged(text);
-    return WexoStringW(wide.data(), int32_t(wide.size()));
-}
-
-std::u16string ToManaged(const WexoStringW& text) {
-    return Platform::Clr::ToManaged(std::wstring_view(text.GetString(), size_t(text.GetLength())));
-}
 
 void CheckRange(const std::vector<uint8_t>& buffer, int32_t offset, int32_t count) {
     if (offset < 0 || count < 0 || size_t(offset) + size_t(count) > buffer.size())
@@ -42,7 +34,7 @@ ManagedStreamWrapper::ManagedStreamWrapper(Platform::Clr::StreamRef stream)
 ManagedStreamWrapper::~ManagedStreamWrapper() { m_handle.reset(); }
 
 void ManagedStreamWrapper::KeepMessage(const std::u16string& message) {
-    SetLastErrorMessage(ToWide(message));
+    SetLastErrorMessage(WexoPlatform::FromManaged(message));
 }
 
 template <class Body>

@@ -6,10 +6,10 @@
 
 #include "foundation/core/logging.h"
 #include "foundation/core/singleton.h"
+#include "foundation/strings/managed_text.h"
 #include "hosting/wpf/reflector.h"
 #include "platform/clr/delegate.h"
 #include "platform/clr/exception.h"
-#include "platform/clr/managed_string.h"
 #include "platform/wpf/dependency_property.h"
 
 using Platform::Clr::Ref;
@@ -21,10 +21,6 @@ using Platform::Wpf::UpdateSourceTrigger;
 using WexoPlatform::WexoStringW;
 
 namespace {
-
-std::u16string ToManaged(const WexoStringW& text) {
-    return Platform::Clr::ToManaged(std::wstring_view(text.GetString(), text.GetLength()));
-}
 
 std::string Utf8(const WexoStringW& text) {
     std::ostringstream out;

@@ -1,7 +1,7 @@
 #include "hosting/binding/managed_interop_ds.h"
 
+#include "foundation/strings/managed_text.h"
 #include "hosting/wpf/string_converter.h"
-#include "platform/clr/managed_string.h"
 
 using Platform::Clr::Object;
 using Platform::Clr::Value;
@@ -56,7 +56,7 @@ const Platform::Clr::Type& CManagedInteropDS::ClassType() {
 Value CManagedInteropDS::GetStringProperty() const {
     if (!m_pBind) return Value();
     const WexoPlatform::WexoStringW text = Read<WexoPlatform::WexoStringW>();
-    return Value(Platform::Clr::ToManaged(std::wstring_view(text.GetString(), text.GetLength())));
+    return Value(WexoPlatform::ToManaged(text));
 }
 
 void CManagedInteropDS::SetStringProperty(const Value& value) const {

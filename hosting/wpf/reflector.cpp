@@ -3,11 +3,11 @@
 #include "foundation/Engines/WexoComponent/message_mgr.h"
 #include "foundation/core/singleton.h"
 #include "foundation/io/path.h"
+#include "foundation/strings/managed_text.h"
 #include "foundation/strings/string_utils.h"
 #include "hosting/wpf/assembly_resolver.h"
 #include "hosting/wpf/string_converter.h"
 #include "platform/clr/exception.h"
-#include "platform/clr/managed_string.h"
 #include "platform/clr/marshal.h"
 #include "platform/wpf/dependency_property.h"
 #include "themes/resources/resources.h"
@@ -22,10 +22,6 @@ using Platform::Clr::Type;
 using WexoPlatform::WexoStringW;
 
 namespace {
-
-std::u16string ToManaged(const WexoStringW& text) {
-    return Platform::Clr::ToManaged(std::wstring_view(text.GetString(), text.GetLength()));
-}
 
 bool IsDelegateType(const Type& type) {
     return type.BaseType() && type.BaseType()->FullName() == u"System.MulticastDelegate";
