@@ -46,7 +46,9 @@ private:
 // address it is sent on to, or answers a scripted result without a call.
 class ScriptedAuthHandler final : public WexoCloud::IAuthHandler {
 public:
-    enum class Mode { Browse, CancelAtOnce, AnswerSeven };
+    // Browse: the redirect is the first address reported; LateRedirect: a consent page is
+    // reported first and the redirect only after it.
+    enum class Mode { Browse, LateRedirect, CancelAtOnce, AnswerSeven };
 
     AuthStatus::Result ShowAuth(const wchar_t* uri, int width, int height,
                                 Completion callback) override {
@@ -54,6 +56,13 @@ public:
         size = {width, height};
         if (mode == Mode::CancelAtOnce) return AuthStatus::Cancel;
         if (mode == Mode::AnswerSeven) return static_cast<AuthStatus::Result>(7);
+        if (mode == Mode::LateRedirect) {
+            AuthStatus consent;
+            consent.navigateUri = L"https://login.example.net/consent?client_id=client-1";
+            const AuthStatus::Result result = callback(consent);
+            reached.push_back({W(consent.navigateUri), result, W(consent.errorMessage)});
+            if (result != AuthStatus::Ignore) return result;
+        }
         WexoWeb::Http::Request request(uri, nullptr);
         request.GetConnection()->SetAllowRedirect(false);
         WexoWeb::Http::Response response = request.Send();
@@ -237,6 +246,10 @@ TEST_F(OAuth2Test, ScriptedWindowOutcomes) {
          {RedirectTo(std::wstring(kRedirect) + L"?code=c"), Json("[1,2]")},
          AuthStatus::Error,
          L"Invalid JSON data"},
+        {ScriptedAuthHandler::Mode::LateRedirect,
+         {RedirectTo(std::wstring(kRedirect) + L"?code=c"), Json(kTokens)},
+         AuthStatus::Success,
+         L""},
         {ScriptedAuthHandler::Mode::Browse,
          {RedirectTo(std::wstring(kRedirect) + L"?code=c"), Json(R"({"refresh_token":"r"})")},
          AuthStatus::Error,
@@ -253,12 +266,21 @@ TEST_F(OAuth2Test, ScriptedWindowOutcomes) {
         Service service(&window, MakeSettings(server));
         EXPECT_EQ(service.Login(), c.result);
         EXPECT_EQ(window.shown.size(), 1u);
-        EXPECT_TRUE(service.GetAccessToken().IsEmpty());
-        EXPECT_TRUE(window.stored.empty());
+        const bool browsed = c.mode == ScriptedAuthHandler::Mode::Browse ||
+                             c.mode == ScriptedAuthHandler::Mode::LateRedirect;
+        EXPECT_EQ(window.reached.empty(), !browsed);
         if (!window.reached.empty()) {
-            EXPECT_EQ(window.reached[0].error, c.error);
+            EXPECT_EQ(window.reached.back().error, c.error);
         }
-        EXPECT_EQ(window.reached.empty(), c.mode != ScriptedAuthHandler::Mode::Browse);
+        if (c.mode == ScriptedAuthHandler::Mode::LateRedirect) {
+            ASSERT_EQ(window.reached.size(), 2u);
+            EXPECT_EQ(window.reached[0].result, AuthStatus::Ignore);
+            EXPECT_EQ(W(service.GetAccessToken()), L"access-1");
+            EXPECT_EQ(window.stored, (std::vector<std::wstring>{L"refresh-2"}));
+        } else {
+            EXPECT_TRUE(service.GetAccessToken().IsEmpty());
+            EXPECT_TRUE(window.stored.empty());
+        }
     }
 }
 
