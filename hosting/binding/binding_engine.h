@@ -14,7 +14,7 @@
 // The live bindings of one element by bind name; destroying it destroys them.
 using WBindingContext = WexoUtl::WDictionary<WInteropBinding, WexoPlatform::WexoStringW>;
 
-class WEXO_EXPORT WWPFBindingEngine {
+class WWPFBindingEngine {
 public:
     static WWPFBindingEngine& Instance();
 

@@ -12,7 +12,7 @@
 #include "platform/export.h"
 #include "platform/wpf/binding.h"
 
-class WEXO_EXPORT WInteropBinding {
+class WInteropBinding {
 public:
     // Makes the managed source object of the bind.
     explicit WInteropBinding(Framework::IBaseBind* bind);

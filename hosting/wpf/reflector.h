@@ -16,10 +16,10 @@
 
 // "file,Type" gives the file ("$Suffix$" replaced by "64", relative to the executable's folder)
 // and the type; a name without a second part gives no file and the whole name as type name.
-WEXO_EXPORT void ParseName(const WexoPlatform::WexoStringW& controlName,
+void ParseName(const WexoPlatform::WexoStringW& controlName,
                            std::optional<std::u16string>& assemblyPath, std::u16string& typeName);
 
-class WEXO_EXPORT WReflector {
+class WReflector {
 public:
     static WReflector& Instance();
 
@@ -53,5 +53,5 @@ public:
 
 // The worker of StartPlugin: creates "Dulm.Addon" of the file, with the application object as
 // argument when it has a managed object; whether that gave an object.
-WEXO_EXPORT bool StartPluginWorker(const WexoPlatform::WexoStringW& assemblyPath,
+bool StartPluginWorker(const WexoPlatform::WexoStringW& assemblyPath,
                                    IDispatch* applicationObject);

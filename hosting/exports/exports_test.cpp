@@ -1,0 +1,184 @@
+#include "hosting/exports/exports.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "hosting/binding/binding_engine.h"
+#include "platform/clr/gc.h"
+#include "platform/clr/runtime.h"
+#include "platform/wpf/hwnd_source.h"
+#include "platform/wpf/panel.h"
+#include "tests/member_source.h"
+
+using Framework::common_types::CSize;
+using namespace Platform::Clr;
+using WexoPlatform::WexoStringW;
+
+namespace {
+
+const std::filesystem::path kFixtures = WEXO_FIXTURE_ASSEMBLIES;
+
+CSize Same(void*, CSize size) { return size; }
+const ScalingCallback kIdentity(nullptr, &Same);
+
+// A scheme manager of the host's that counts ReleasePreferences.
+struct FakeScheme final : WindowPainter::IWindowSchemeManager {
+    const Framework::Theme::ThemeProps& GetThemeProps() override { return props; }
+    const Framework::Theme::ARGB* GetPalette() override { return nullptr; }
+    const wchar_t* GetCSS() override { return L""; }
+    const wchar_t* GetXAML() override { return L""; }
+    std::vector<WexoStringW> GetSchemeNames() override { return {}; }
+    WexoStringW GetCurrentScheme() override { return {}; }
+    bool GetSchemeFlag(const WexoStringW&) override { return false; }
+    bool SetScheme(const WexoStringW&) override { return false; }
+    void SetWindowBorderColor(const WexoStringW&) override {}
+    void SetImageMatColor(const WexoStringW&) override {}
+    void SetPageMatColor(const WexoStringW&) override {}
+    void LoadFromPreferences() override {}
+    void ReleasePreferences() override { ++releases; }
+    Framework::Theme::ThemeProps props;
+    int releases = 0;
+};
+
+// Each test runs in a process of its own, so the order of these two matters not.
+TEST(ExportsTest, ShutdownBeforeInitializeReleasesTheLibrarysOwnPreferences) {
+    auto& own = static_cast<WindowPainter::WindowSchemeManager&>(WindowPainter::Schemes());
+    ASSERT_NE(own.GetPreferences(), nullptr);
+    ShutdownInterop();
+    EXPECT_EQ(own.GetPreferences(), nullptr);
+    EXPECT_TRUE(Runtime::IsStarted());
+}
+
+TEST(ExportsTest, TheLastInitializedManagerIsReleased) {
+    FakeScheme first;
+    FakeScheme second;
+    InitializeInterop(first);
+    InitializeInterop(second);
+    ShutdownInterop();
+    EXPECT_EQ(first.releases, 0);
+    EXPECT_EQ(second.releases, 1);
+}
+
+int finalized = 0;
+
+TEST(ExportsTest, GarbageCollectRunsPendingFinalizers) {
+    static const Type& type = TypeBuilder(u"Test.Finalized")
+                                  .WithFinalizer([](Object&) { ++finalized; })
+                                  .Build();
+    struct Finalized final : Object {
+        Finalized() : Object(type) {}
+    };
+    GCHandle weak = GCHandle::Alloc(New<Finalized>(), GCHandleType::Weak);
+    EXPECT_EQ(finalized, 0);
+    GarbageCollect();
+    EXPECT_EQ(finalized, 1);
+    EXPECT_EQ(weak.Target(), nullptr);
+    weak.Free();
+}
+
+TEST(ExportsTest, StartPluginWithoutAnApplicationObject) {
+    const std::wstring path = (kFixtures / "addons" / "AddonNoArg.dll").wstring();
+    EXPECT_TRUE(StartPlugin(path.c_str(), nullptr));
+    EXPECT_FALSE(StartPlugin(L"/nonexistent/Addon.dll", nullptr));
+}
+
+struct HostWindow {
+    HostWindow() {
+        hwnd = CreateWindowExW(0, L"", L"host", WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr,
+                               nullptr, nullptr);
+    }
+    ~HostWindow() { DestroyWindow(hwnd); }
+    HWND hwnd;
+};
+
+TEST(ExportsTest, DestroyInteropEndsTheBindingsAndKeepsTheWindow) {
+    HostWindow host;
+    WexoTest::MemberSource source;
+    auto& width = source.Value<double>(L"Width", 250);
+    WBindCollection binds;
+    GetBinds(L"Controls.dll,Ns.Sized", source, binds);
+    ASSERT_EQ(binds.Count(), 1u);
+    WPFSizeInfo info;
+    const HWND child = CreateChild(host.hwnd, {0, 0, 400, 300}, L"Controls.dll,Ns.Sized", binds,
+                                   info, kIdentity, nullptr);
+    ASSERT_NE(child, nullptr);
+    const auto root =
+        RefCast<Platform::Wpf::Panel>(Platform::Wpf::HwndSource::FromHwnd(child)->RootVisual());
+    auto* control = dynamic_cast<Platform::Wpf::FrameworkElement*>(root->Children()[0]);
+    EXPECT_EQ(control->Width(), 250);
+    control->SetWidth(300);
+    EXPECT_EQ(width.value, 300);  // a read-write bind, written on every change
+
+    DestroyInterop(child);
+    EXPECT_TRUE(IsWindow(child));
+    EXPECT_FALSE(WWPFBindingEngine::Instance().IsRegistered(child));
+    control->SetWidth(310);
+    EXPECT_EQ(width.value, 300);
+    width.value = 50;
+    source.Broadcast(L"Width");
+    EXPECT_EQ(control->Width(), 310);
+    DestroyInterop(child);  // a second time: unknown, nothing
+}
+
+TEST(ExportsTest, FailuresAnswerNullFalseOrNothing) {
+    WBindCollection binds;
+    WPFSizeInfo info{{1, 1}, {1, 1}, {1, 1}};
+    WexoTest::MemberSource source;
+    source.Value<int>(L"Count", 1);
+    EXPECT_EQ(CreateChild(nullptr, {0, 0, 10, 10}, L"Controls.dll,Ns.Sized", binds, info,
+                          kIdentity, nullptr),
+              nullptr);
+    HostWindow host;
+    EXPECT_EQ(CreateChild(host.hwnd, {0, 0, 10, 10}, L"Missing.dll,Ns.X", binds, info, kIdentity,
+                          nullptr),
+              nullptr);
+    EXPECT_EQ(info.preferred, (CSize{1, 1}));
+    DestroyInterop(nullptr);
+    DestroyInterop(host.hwnd);
+    GetBinds(L"Missing.dll,Ns.X", source, binds);
+    EXPECT_EQ(binds.Count(), 0u);
+    WWPFInterop::PropertyMap properties;
+    EXPECT_FALSE(LookupProperties(L"Missing.dll,Ns.X", properties));
+    WWPFInterop::EventList events;
+    EXPECT_FALSE(LookupEvents(L"Missing.dll,Ns.X", events));
+    EXPECT_EQ(PreTranslateMessage(nullptr), 0);
+    MSG msg{host.hwnd, WM_KEYDOWN, VK_TAB, 0, 0, {0, 0}};
+    EXPECT_EQ(PreTranslateMessage(&msg), 0);
+    EXPECT_FALSE(QuerySizeInfo(host.hwnd, info, kIdentity));
+    EXPECT_FALSE(QuerySizeInfo(nullptr, info, kIdentity));
+    SetTransformScaleFactor(nullptr, 2.0);
+    SetTransformScaleFactor(host.hwnd, 2.0);
+    EXPECT_FALSE(ShowModalDialog(nullptr, L"Controls.dll,Ns.Dialog", binds));
+    EXPECT_FALSE(ShowModalDialog(host.hwnd, L"Missing.dll,Ns.X", binds));
+    EXPECT_EQ(info.maximum, (CSize{1, 1}));
+}
+
+// The library exports the thirteen names and keeps its hosting classes hidden.
+TEST(ExportsTest, SharedLibraryExportsTheThirteenNames) {
+    const std::filesystem::path library = WEXO_SHARED_LIBRARY;
+    const std::string command = "nm -D --defined-only '" + library.string() + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string listing;
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) listing.append(buffer, n);
+    ASSERT_EQ(pclose(pipe), 0);
+    for (const char* name :
+         {"InitializeInterop", "ShutdownInterop", "StartPlugin", "CreateChild", "DestroyInterop",
+          "GarbageCollect", "GetBinds", "LookupProperties", "LookupEvents", "PreTranslateMessage",
+          "QuerySizeInfo", "SetTransformScaleFactor", "ShowModalDialog"}) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(listing.find(std::string(" T ") + name + "\n"), std::string::npos);
+    }
+    // The workers stay hidden.
+    for (const char* internal : {"WWPFInterop", "WWPFBindingEngine", "WInteropBinding",
+                                 "WReflector", "RemoteHelper", "ChildHwndSourceHook"}) {
+        SCOPED_TRACE(internal);
+        EXPECT_EQ(listing.find(internal), std::string::npos);
+    }
+}
+
+}  // namespace
