@@ -365,6 +365,43 @@ TEST_F(ZipFileTest, ACommitFailingAtAnyWriteLeavesTheFileAndSucceedsLater) {
     }
 }
 
+// The hook writes "mimetype" first into every new output, as a container engine does.
+struct MimetypeHook {
+    const ZipFile* file = nullptr;
+    int calls = 0;
+    bool answer = true;
+
+    static bool Run(void* object) {
+        auto* hook = static_cast<MimetypeHook*>(object);
+        ++hook->calls;
+        return WriteEntry(*hook->file, L"mimetype", "application/x-test", 0) && hook->answer;
+    }
+};
+
+TEST_F(ZipFileTest, NewOutputHookRunsForEveryNewOutput) {
+    const fs::path path = Make("h.zip", {{L"a", "a"}});
+    ZipFile file = ZipFile::Open(path.wstring().c_str(), Mode::ReadWrite);
+    MimetypeHook hook;
+    hook.file = &file;
+    file.SetNewOutputHook(&hook, MimetypeHook::Run);
+    ASSERT_TRUE(WriteEntry(file, L"b", "b"));
+    EXPECT_EQ(1, hook.calls);
+    ASSERT_TRUE(WriteEntry(file, L"c", "c"));
+    EXPECT_EQ(1, hook.calls);
+    // Replacing an entry of the output moves on to a new one, which gets its own "mimetype".
+    ASSERT_TRUE(WriteEntry(file, L"b", "B"));
+    EXPECT_EQ(2, hook.calls);
+    // A false answer refuses the entry; the new output stays in place.
+    hook.answer = false;
+    EXPECT_FALSE(file.CreateEntry(L"b", 3, false));
+    EXPECT_EQ(3, hook.calls);
+    EXPECT_TRUE(file.Close());
+    ZipFile reopened = ZipFile::Open(path.wstring().c_str(), Mode::ReadOnly);
+    // Each newer "mimetype" superseded the one before; the newest output comes first.
+    EXPECT_EQ((std::vector<std::string>{"mimetype", "a", "c", "b"}), Names(reopened));
+    EXPECT_EQ("B", ReadEntry(reopened, L"b"));
+}
+
 TEST_F(ZipFileTest, LongNamesThroughTheRegularExpressionOperations) {
     const std::wstring longName = L"dir/" + std::wstring(60'000, L'n');
     const fs::path path = Make("long.zip", {{longName, "x"}, {L"short", "y"}});
