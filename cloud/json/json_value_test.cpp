@@ -80,7 +80,8 @@ TEST(JsonObjectTest, CopiesKeepOrderAndAreIndependent) {
     Object assigned = MakeObject({{L"old", Any(1.0)}});
     assigned = source;
     EXPECT_EQ(Keys(assigned), Keys(source));
-    assigned = assigned;  // self-assignment keeps the members
+    Object& self = assigned;  // self-assignment keeps the members
+    assigned = self;
     EXPECT_EQ(assigned.Size(), 4u);
 
     Object moved(std::move(assigned));

@@ -97,7 +97,8 @@ TEST(MetadataSchemaTest, EveryDescriptor) {
         EXPECT_EQ(def.name->ns->uri, row.uri);
         EXPECT_TRUE(*def.type == *row.type);
         const std::unique_ptr<Metadata::DataSerializer> serializer = def.factory();
-        EXPECT_TRUE(typeid(*serializer) == *def.type);
+        const Metadata::DataSerializer& made = *serializer;  // typeid of a plain reference
+        EXPECT_TRUE(typeid(made) == *def.type);
         // The carried value goes in and comes back as the same type.
         const WexoUtils::Any value = row.sample();
         EXPECT_TRUE(serializer->Accepts(value));
