@@ -8,6 +8,12 @@ namespace Metadata {
 
 namespace {
 
+// GCC 12 at -O2 warns about the member accesses of the variant alternatives a table never holds
+// (a list member of an all-integer struct), code it has already proved unreachable.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#endif
+
 using WString = WexoPlatform::WexoStringW;
 
 // One field: its descriptor and the member that holds it.

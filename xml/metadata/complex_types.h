@@ -113,8 +113,7 @@ namespace DataType {
 // A list of integers as rdf:Bag.
 class WEXO_EXPORT UnorderedIntArray final : public UnorderedArrayBase<UnorderedIntArray, int, Int> {};
 
-// A struct is written field by field, then takes the attribute form (one to five plain fields)
-// or rdf:parseType="Resource"; it reads from either form, absent fields as zeros and empties.
+// A data type with its own Accepts, Write and Read over the shared property-level operations.
 #define WEXO_METADATA_STRUCT_TYPE(Name)                                                    \
     class WEXO_EXPORT Name final : public TypeBase<Name> {                                 \
     public:                                                                                \
@@ -124,6 +123,8 @@ class WEXO_EXPORT UnorderedIntArray final : public UnorderedArrayBase<UnorderedI
         WexoUtils::Any Read(Container& container, XmlNS::Node* element) const override;    \
     };
 
+// A struct is written field by field, then takes the attribute form (one to five plain fields)
+// or rdf:parseType="Resource"; it reads from either form, absent fields as zeros and empties.
 WEXO_METADATA_STRUCT_TYPE(CgiRect)
 WEXO_METADATA_STRUCT_TYPE(EffectInfo)
 WEXO_METADATA_STRUCT_TYPE(ObjectInfo)
@@ -133,8 +134,6 @@ WEXO_METADATA_STRUCT_TYPE(TextInfo)
 WEXO_METADATA_STRUCT_TYPE(FillInfo)
 WEXO_METADATA_STRUCT_TYPE(OutlineInfo)
 WEXO_METADATA_STRUCT_TYPE(ColorInfo)
-
-#undef WEXO_METADATA_STRUCT_TYPE
 
 }  // namespace DataType
 
