@@ -1,10 +1,12 @@
 // Stored metadata is outside input: any packet reads into a container, every property reads
-// through its descriptor and writes back, and the packet written parses again.
+// through its descriptor and writes back, both legacy conversions run on it, and every packet
+// written parses again.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "xml/metadata/legacy_conversion.h"
 #include "xml/metadata/schema.h"
 #include "xml/tree/xml_file.h"
 
@@ -39,10 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         container.GetStringMetadata(*def);
         if (!value.IsEmpty()) container.SetMetadata(container.FindDescription(), *def, value);
     }
-    auto written = XmlNS::Document::ToXmlFile(container.document);
-    TiXmlPrinter printer;
-    written->document.Accept(&printer);
-    Wexo::XmlFile again(printer.CStr());
-    if (again.document.Error()) std::abort();
+    const Metadata::Container legacy(Metadata::Container::ReadXmpDocument(file.document));
+    for (const Metadata::Container* result :
+         {&container, new Metadata::Container(ConvertFromLegacyMetadata(legacy)),
+          new Metadata::Container(ConvertToLegacyMetadata(legacy))}) {
+        TiXmlPrinter printer;
+        XmlNS::Document::ToXmlFile(result->document)->document.Accept(&printer);
+        if (Wexo::XmlFile(printer.CStr()).document.Error()) std::abort();
+        if (result != &container) delete result;
+    }
     return 0;
 }
