@@ -41,7 +41,7 @@ class ListenerTable;
 }  // namespace details
 
 template <class Base>
-class IReflectableImpl : public Base {
+class WEXO_EXPORT IReflectableImpl : public Base {
 public:
     using DelegateLookup = IReflectable::DelegateLookup;
     using DelegateTag = IReflectable::DelegateTag;
