@@ -4,14 +4,19 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "hosting/binding/binding_engine.h"
+#include "hosting/wpf/modal_dialog.h"
 #include "platform/clr/gc.h"
 #include "platform/clr/runtime.h"
 #include "platform/wpf/hwnd_source.h"
 #include "platform/wpf/panel.h"
+#include "tests/child_process.h"
 #include "tests/member_source.h"
+#include "tests/temp_dir.h"
 
 using Framework::common_types::CSize;
 using namespace Platform::Clr;
@@ -154,6 +159,52 @@ TEST(ExportsTest, FailuresAnswerNullFalseOrNothing) {
     EXPECT_FALSE(ShowModalDialog(nullptr, L"Controls.dll,Ns.Dialog", binds));
     EXPECT_FALSE(ShowModalDialog(host.hwnd, L"Missing.dll,Ns.X", binds));
     EXPECT_EQ(info.maximum, (CSize{1, 1}));
+}
+
+TEST(ExportsTest, StartUpRunsOnce) {
+    GarbageCollect();
+    ASSERT_TRUE(g_pModalDialog.IsAllocated());
+    const GCHandle first = g_pModalDialog;
+    EXPECT_EQ(g_pModalDialog.Target(), nullptr);
+    WWPFInterop::PropertyMap properties;
+    LookupProperties(L"Missing.dll,Ns.X", properties);
+    EXPECT_EQ(g_pModalDialog, first);
+}
+
+// At exit the engine deletes its contexts (their subscriptions end) while the window model still
+// stands, and the dialog handle is freed after it. The check runs from an exit function
+// registered before the library starts, so it runs after the library's.
+TEST(ExportsTest, UnloadEndsTheBindingsBeforeTheHandlesGo) {
+    WexoTest::TempDir dir;
+    static std::filesystem::path report;
+    report = dir.path() / "unload.txt";
+    const std::string answer = WexoTest::RunInChild([]() -> std::string {
+        if (Runtime::IsStarted()) return "skip: the runtime was started before this test";
+        static auto* source = new WexoTest::MemberSource;
+        static HWND child = nullptr;
+        std::atexit([] {
+            std::ofstream out(report);
+            out << (source->HasSubscribers(L"Width") ? "bindings live" : "bindings ended") << "\n"
+                << (g_pModalDialog.IsAllocated() ? "handle kept" : "handle freed") << "\n"
+                << (IsWindow(child) ? "window stands" : "window gone") << "\n";
+        });
+        source->Value<double>(L"Width", 250);
+        static auto* binds = new WBindCollection;
+        GetBinds(L"Controls.dll,Ns.Sized", *source, *binds);
+        const HWND host = CreateWindowExW(0, L"", L"host", WS_VISIBLE, 0, 0, 400, 300, nullptr,
+                                          nullptr, nullptr, nullptr);
+        WPFSizeInfo info;
+        child = CreateChild(host, {0, 0, 400, 300}, L"Controls.dll,Ns.Sized", *binds, info,
+                            kIdentity, nullptr);
+        if (!child || !source->HasSubscribers(L"Width")) return "nothing was bound";
+        std::exit(0);
+    });
+    if (WexoTest::IsSkip(answer)) GTEST_SKIP() << answer;
+    EXPECT_EQ(answer, "");
+    std::ifstream in(report);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "bindings ended\nhandle freed\nwindow stands\n");
 }
 
 // The library exports the thirteen names and keeps its hosting classes hidden.
