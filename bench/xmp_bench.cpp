@@ -1,5 +1,6 @@
 // Reading every property of a full packet and writing a full packet, against exempi parsing,
-// reading, setting and serializing the same properties; both legacy conversions of the packet.
+// reading, setting and serializing the same properties; both legacy conversions of the packet
+// against exempi copying every property of the packet into a new one.
 #include <benchmark/benchmark.h>
 #include <exempi/xmp.h>
 #include <tinyxml.h>
@@ -138,7 +139,44 @@ void BM_ConvertFromLegacy(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(ConvertFromLegacyMetadata(legacy).document.get());
 }
 
+// The exempi counterpart of a conversion: parse the packet, copy every property into a new packet
+// and serialize it.
+void BM_ExempiCopyEveryProperty(benchmark::State& state) {
+    xmp_init();
+    for (const XmlNS::Namespace* ns : {&NS::Wexo, &NS::Pvx, &NS::PvxInfo}) xmp_register_namespace(ns->uri, ns->prefix, nullptr);
+    const std::string packet = FullPacket();
+    const std::vector<Property> properties = Properties();
+    XmpStringPtr value = xmp_string_new();
+    XmpStringPtr language = xmp_string_new();
+    XmpStringPtr buffer = xmp_string_new();
+    for (auto _ : state) {
+        XmpPtr source = xmp_new(packet.data(), packet.size());
+        XmpPtr copy = xmp_new_empty();
+        for (const Property& p : properties) {
+            const char* uri = p.def->name->ns->uri;
+            const char* local = p.def->name->local;
+            if (*p.def->type == typeid(Metadata::DataType::AltLangStringArray)) {
+                if (xmp_get_localized_text(source, uri, local, "", "x-default", language, value, nullptr))
+                    xmp_set_localized_text(copy, uri, local, "", "x-default", xmp_string_cstr(value), 0);
+            } else if (*p.def->type == typeid(Metadata::DataType::OrderedStringArray)) {
+                for (int32_t i = 1; xmp_get_array_item(source, uri, local, i, value, nullptr); ++i)
+                    xmp_append_array_item(copy, uri, local, XMP_PROP_ARRAY_IS_ORDERED, xmp_string_cstr(value), 0);
+            } else if (xmp_get_property(source, uri, local, value, nullptr)) {
+                xmp_set_property(copy, uri, local, xmp_string_cstr(value), 0);
+            }
+        }
+        xmp_serialize(copy, buffer, XMP_SERIAL_OMITPACKETWRAPPER, 0);
+        benchmark::DoNotOptimize(xmp_string_cstr(buffer));
+        xmp_free(copy);
+        xmp_free(source);
+    }
+    xmp_string_free(buffer);
+    xmp_string_free(language);
+    xmp_string_free(value);
+}
+
 BENCHMARK(BM_ConvertToLegacy);
+BENCHMARK(BM_ExempiCopyEveryProperty);
 BENCHMARK(BM_ConvertFromLegacy);
 BENCHMARK(BM_ReadEveryDescriptor);
 BENCHMARK(BM_WriteFullPacket);
