@@ -1,0 +1,45 @@
+#include "containers/package/container_layout.h"
+
+#include "foundation/text/text_stream.h"
+
+namespace {
+
+const ContainerLayout kCurrentLayout{L"links.xml", L"metadata/metadata.xml", nullptr,
+                                     L"metadata/thumbnails/"};
+const ContainerLayout kOlderLayout{L"META-INF/links.xml", L"META-INF/metadata.xml",
+                                   kContainerDescriptionPart, L"previews/"};
+
+}  // namespace
+
+const ContainerLayout& ContainerLayout::Get(bool newLayout) {
+    return newLayout ? kCurrentLayout : kOlderLayout;
+}
+
+std::vector<WexoPlatform::WexoStringT<wchar_t>> ContainerLayout::SystemParts() const {
+    return {kMimeTypePart, linksPart, kContainerDescriptionPart, metadataPart};
+}
+
+bool DetectNewLayout(const ZipFile& zipFile, bool detect) {
+    if (!detect || !zipFile) return false;
+    const ContainerLayout& current = ContainerLayout::Get(true);
+    const ContainerLayout& older = ContainerLayout::Get(false);
+    if (zipFile.Exists(current.linksPart) && !zipFile.Exists(older.linksPart)) return true;
+    return zipFile.Exists(current.metadataPart) && !zipFile.Exists(older.metadataPart);
+}
+
+bool WriteMimeTypePart(const ZipFile& zipFile, const WexoPlatform::WexoStringT<wchar_t>& mimeType) {
+    if (mimeType.IsEmpty()) return true;
+    WexoUtils::Stream entry = zipFile.CreateEntry(kMimeTypePart, 0, false);
+    if (!entry) return false;
+    bool written;
+    {
+        WexoUtils::TextStreamWriter writer(entry, L"UTF-8");
+        written = writer.Write(mimeType);
+    }
+    return written;
+}
+
+WexoPlatform::WexoStringT<wchar_t> ReadMimeType(WexoUtils::Stream stream) {
+    WexoUtils::TextStreamReader reader(std::move(stream), L"UTF-8");
+    return reader.ReadToEnd();
+}
