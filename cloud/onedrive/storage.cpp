@@ -1,6 +1,9 @@
 #include "cloud/onedrive/storage.h"
 
 #include <cstring>
+#include <mutex>
+
+#include "cloud/onedrive/onedrive_provider.h"
 
 namespace WexoCloud::Storage {
 
@@ -36,6 +39,16 @@ void ProviderRegistryImpl::RegisterProvider(const GUID& id, ProviderFactory fact
     if (factory) m_factories.emplace(id, factory);
 }
 
-ProviderRegistry* ProviderRegistry::GetInst() { return ProviderRegistryImpl::GetInstance(); }
+// The built-in provider is registered where the process-wide registry is first handed out, so
+// nothing depends on the order of static initialisers.
+ProviderRegistry* ProviderRegistry::GetInst() {
+    static std::once_flag registered;
+    ProviderRegistryImpl* registry = ProviderRegistryImpl::GetInstance();
+    std::call_once(registered, [registry] {
+        registry->RegisterProvider(SkyDriveStorageProvider::kProviderID,
+                                   &SkyDriveStorageProvider::Create);
+    });
+    return registry;
+}
 
 }  // namespace WexoCloud::Storage
