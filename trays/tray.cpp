@@ -87,6 +87,11 @@ bool IsSkippedFile(const String& name) {
            name[0] == L'.';
 }
 
+bool CreateFolder(const String& folder) {
+    bool created = false;
+    return SystemIO::Directory::Create(folder, &created);
+}
+
 WexoUtils::Guid NewGuid() {
     WexoUtils::Guid id;
     UuidCreate(&id);
@@ -155,7 +160,7 @@ void WTray::MergeStrayIndexPackages(WTrayItems& items) const {
 }
 
 bool WTray::WriteIndexPackage(const WTrayItems& items) const {
-    if (!SystemIO::Directory::Create(m_folder, nullptr)) return false;
+    if (!CreateFolder(m_folder)) return false;
     ZipFile zip = ZipFile::Open(m_package, ZipFile::OpenMode::ReadWrite);
     if (!zip) return false;
 
@@ -199,7 +204,7 @@ bool WTray::WriteIndexPackage(const WTrayItems& items) const {
 
 bool WTray::CopyIntoTray(const String& sourcePath, String& newName) const {
     newName = String();
-    if (!SystemIO::Directory::Create(m_folder, nullptr)) return false;
+    if (!CreateFolder(m_folder)) return false;
     String folder, base, extension;
     if (!Path::Split(sourcePath, &folder, &base, &extension)) return false;
     auto isTaken = [&](const WexoPlatform::WexoStringW& candidate) {
@@ -302,7 +307,7 @@ bool WTray::DeleteItem(const WTrayItem& item) {
 
 bool WTray::AddThumbnail(const WexoUtils::Guid& providerID, const WexoUtils::Guid& id,
                          WexoUtils::Stream thumbnail) {
-    if (!SystemIO::Directory::Create(m_folder, nullptr)) return false;
+    if (!CreateFolder(m_folder)) return false;
     ZipFile zip = ZipFile::Open(m_package, ZipFile::OpenMode::ReadWrite);
     if (!zip) return false;
     bool copied = false;

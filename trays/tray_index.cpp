@@ -56,6 +56,10 @@ bool ReadTrayIndex(WTrayItems& items, const Wexo::XmlFile& document, const Strin
             WexoUtils::Guid::Parse(Attribute(*element, "providerID"));
         String providerItemID = Attribute(*element, "providerItemID");
         if (providerID == LocalProviderGuid()) {
+            // The writer's relative form starts with "./"; the full path goes without it.
+            if (providerItemID.StartsWith(L"./") || providerItemID.StartsWith(L".\\")) {
+                providerItemID = providerItemID.Mid(2);
+            }
             String full = trayFolder;
             SystemIO::Path::AppendComponent(full, providerItemID);
             providerItemID = full;
