@@ -71,9 +71,11 @@ std::vector<std::string> Split(const std::string& path) {
 
 }  // namespace
 
-FakeCloudService::FakeCloudService()
+FakeCloudService::FakeCloudService() : FakeCloudService(HttpTestServer::Options{false, 256, true, 60}) {}
+
+FakeCloudService::FakeCloudService(HttpTestServer::Options options)
     : m_server([this](const HttpTestServer::Request& request) { return Answer(request); },
-               {false, 256, true, 60}) {
+               options) {
     Add({"root", "SkyDrive", "folder", ""});
 }
 
@@ -115,9 +117,17 @@ std::string FakeCloudService::NewId(const std::string& type) {
     return type + "." + std::to_string(++m_serial);
 }
 
-std::string FakeCloudService::Record(const Item& item) {
-    int count = 0;
-    for (const auto& [id, other] : m_items) count += other.parentId == item.id && !id.empty();
+std::map<std::string, int> FakeCloudService::ChildCounts() const {
+    std::map<std::string, int> counts;
+    for (const auto& entry : m_items) {
+        if (!entry.second.parentId.empty()) ++counts[entry.second.parentId];
+    }
+    return counts;
+}
+
+std::string FakeCloudService::Record(const Item& item, const std::map<std::string, int>& counts) {
+    const auto found = counts.find(item.id);
+    const int count = found == counts.end() ? 0 : found->second;
     std::string images;
     for (const auto& [type, source] : item.images) {
         if (!images.empty()) images += ",";
@@ -189,7 +199,7 @@ Reply FakeCloudService::Rest(const std::string& method, std::vector<std::string>
     if (where == m_items.end()) return Error(404, "resource_not_found", "No such item: " + id);
     Item& item = where->second;
     if (path.size() == 1) {
-        if (method == "GET") return Json(200, Record(item));
+        if (method == "GET") return Json(200, Record(item, ChildCounts()));
         if (method == "DELETE") {
             m_items.erase(where);
             m_order.erase(std::find(m_order.begin(), m_order.end(), id));
@@ -200,12 +210,12 @@ Reply FakeCloudService::Rest(const std::string& method, std::vector<std::string>
         }
         if (method == "PUT") {
             item.name = Member(body, "name");
-            return Json(200, Record(item));
+            return Json(200, Record(item, ChildCounts()));
         }
         if (method == "POST") {
             Item folder{NewId("folder"), Member(body, "name"), "folder", id};
             m_order.push_back(folder.id);
-            const std::string record = Record(folder);
+            const std::string record = Record(folder, ChildCounts());
             m_items[folder.id] = std::move(folder);
             return Json(201, record);
         }
@@ -216,22 +226,23 @@ Reply FakeCloudService::Rest(const std::string& method, std::vector<std::string>
             moved.parentId = destination;
             if (method == "MOVE") {
                 item.parentId = destination;
-                return Json(200, Record(item));
+                return Json(200, Record(item, ChildCounts()));
             }
             moved.id = NewId("file");
             m_order.push_back(moved.id);
-            const std::string record = Record(moved);
+            const std::string record = Record(moved, ChildCounts());
             m_items[moved.id] = std::move(moved);
             return Json(201, record);
         }
     }
     if (path.size() == 2 && path[1] == "files" && method == "GET") {
         std::string data;
+        const std::map<std::string, int> counts = ChildCounts();
         for (const std::string& childId : m_order) {
             const Item& child = m_items.at(childId);
             if (child.parentId != id) continue;
             if (!data.empty()) data += ",";
-            data += Record(child);
+            data += Record(child, counts);
         }
         return Json(200, "{\"data\":[" + data + "]}");
     }

@@ -42,6 +42,7 @@ public:
 
     // A root folder "root" named "SkyDrive".
     FakeCloudService();
+    explicit FakeCloudService(HttpTestServer::Options options);
 
     std::string RestBase() const { return m_server.Url("/v5.0/"); }
     std::string TokenUrl() const { return m_server.Url("/oauth20_token.srf"); }
@@ -62,7 +63,9 @@ private:
     HttpTestServer::Reply Answer(const HttpTestServer::Request& request);
     HttpTestServer::Reply Rest(const std::string& method, std::vector<std::string> path,
                                const std::string& body);
-    std::string Record(const Item& item);
+    // The number of children of each folder.
+    std::map<std::string, int> ChildCounts() const;
+    std::string Record(const Item& item, const std::map<std::string, int>& counts);
     std::string NewId(const std::string& type);
 
     std::mutex m_lock;
