@@ -11,8 +11,7 @@
 #include "foundation/io/path.h"
 #include "foundation/strings/string_utils.h"
 #include "platform/win/file_api.h"
-#include "platform/win/file_share.h"
-#include "platform/win/rpc.h"
+#include "trays/tray_files.h"
 #include "trays/tray_index.h"
 #include "xml/tree/xml_file.h"
 
@@ -27,19 +26,6 @@ constexpr const wchar_t* kPackageName = L"Index.Tray";
 constexpr const wchar_t* kIndexEntry = L"index.xml";
 constexpr const wchar_t* kThumbnailPattern = L"Thumbnails/.+";
 constexpr int kLevelNormal = 3;
-
-std::string Native(const String& path) {
-    return SystemIO::Native::ToUtf8(std::wstring_view(path.GetString(), path.GetLength()));
-}
-
-DWORD AttributesOf(const String& path) {
-    return SystemIO::Native::AttributesOf(Native(path));
-}
-
-bool IsFile(const String& path) {
-    const DWORD attributes = AttributesOf(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
 
 bool SameFolder(const String& a, const String& b) {
     return Path::IsSamePath(Path::WithoutTrailingSeparator(a), Path::WithoutTrailingSeparator(b));
@@ -92,12 +78,6 @@ bool CreateFolder(const String& folder) {
     return SystemIO::Directory::Create(folder, &created);
 }
 
-WexoUtils::Guid NewGuid() {
-    WexoUtils::Guid id;
-    UuidCreate(&id);
-    return id;
-}
-
 WTrayItem NewLocalItem(const String& path, const String& name) {
     return WTrayItem(LocalProviderGuid(), path, NewGuid(), name, AssetTypeFromPath(path), nullptr,
                      nullptr, nullptr, false, nullptr, nullptr, {});
@@ -113,7 +93,7 @@ bool WTray::Delete() { return SystemIO::Directory::Delete(m_folder, true); }
 
 bool WTray::Exists() const { return SystemIO::Directory::Exists(m_folder); }
 
-bool WTray::IsReadOnly() const { return (AttributesOf(m_package) & FILE_ATTRIBUTE_READONLY) != 0; }
+bool WTray::IsReadOnly() const { return IsReadOnlyEntry(m_package); }
 
 bool WTray::Rename(const wchar_t* newName) {
     String target = Path::GetFolderName(Path::WithoutTrailingSeparator(m_folder));
@@ -218,7 +198,7 @@ bool WTray::CopyIntoTray(const String& sourcePath, String& newName) const {
         extension;
     String target = m_folder;
     Path::AppendComponent(target, name);
-    if (!SystemIO::Native::CopyFileBytes(Native(sourcePath), Native(target), true)) {
+    if (!SystemIO::Native::CopyFileBytes(NativePath(sourcePath), NativePath(target), true)) {
         return false;
     }
     newName = name;

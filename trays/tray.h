@@ -39,6 +39,8 @@ public:
                                    const WexoUtils::Guid& id) const;
 
 private:
+    friend class WLegacyTray;
+
     WTrayItems LoadIndex() const;
     void MergeStrayIndexPackages(WTrayItems& items) const;
     bool WriteIndexPackage(const WTrayItems& items) const;

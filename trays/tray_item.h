@@ -53,6 +53,7 @@ public:
 private:
     // The tray operations assign whole fields of items they copied in or numbered.
     friend class WTray;
+    friend class WLegacyTray;
 
     WexoUtils::Guid m_ID;
     WexoUtils::Guid m_ProviderID;
