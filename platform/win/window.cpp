@@ -62,6 +62,16 @@ Window* Find(Registry& r, HWND hwnd) {
     return &it->second;
 }
 
+// The window whose rectangle a query asks for, or null with the error set.
+const Window* FindForRect(Registry& r, HWND hwnd, const RECT* rect) {
+    const Window* w = Find(r, hwnd);
+    if (w && !rect) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return w;
+}
+
 std::vector<HWND>& Siblings(Registry& r, const Window& w) {
     if (w.parent) return r.windows.at(w.parent).children;
     return w.messageOnly ? r.messageOnly : r.topLevel;
@@ -279,12 +289,8 @@ HWND GetWindow(HWND hwnd, UINT command) {
 BOOL GetWindowRect(HWND hwnd, RECT* rect) {
     Registry& r = TheRegistry();
     std::lock_guard guard(r.lock);
-    const Window* w = Find(r, hwnd);
+    const Window* w = FindForRect(r, hwnd, rect);
     if (!w) return FALSE;
-    if (!rect) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
     *rect = w->rect;
     for (HWND up = w->parent; up; up = r.windows.at(up).parent) {
         const RECT& origin = r.windows.at(up).rect;
@@ -299,12 +305,8 @@ BOOL GetWindowRect(HWND hwnd, RECT* rect) {
 BOOL GetClientRect(HWND hwnd, RECT* rect) {
     Registry& r = TheRegistry();
     std::lock_guard guard(r.lock);
-    const Window* w = Find(r, hwnd);
+    const Window* w = FindForRect(r, hwnd, rect);
     if (!w) return FALSE;
-    if (!rect) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
     *rect = {0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
     return TRUE;
 }
