@@ -10,6 +10,7 @@
 
 #include "hosting/binding/binding_engine.h"
 #include "hosting/wpf/modal_dialog.h"
+#include "hosting/wpf/test_host.h"
 #include "platform/clr/gc.h"
 #include "platform/clr/runtime.h"
 #include "platform/wpf/hwnd_source.h"
@@ -23,6 +24,8 @@ using namespace Platform::Clr;
 using WexoPlatform::WexoStringW;
 
 namespace {
+
+using WexoTest::HostWindow;
 
 const std::filesystem::path kFixtures = WEXO_FIXTURE_ASSEMBLIES;
 
@@ -89,15 +92,6 @@ TEST(ExportsTest, StartPluginWithoutAnApplicationObject) {
     EXPECT_TRUE(StartPlugin(path.c_str(), nullptr));
     EXPECT_FALSE(StartPlugin(L"/nonexistent/Addon.dll", nullptr));
 }
-
-struct HostWindow {
-    HostWindow() {
-        hwnd = CreateWindowExW(0, L"", L"host", WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr,
-                               nullptr, nullptr);
-    }
-    ~HostWindow() { DestroyWindow(hwnd); }
-    HWND hwnd;
-};
 
 TEST(ExportsTest, DestroyInteropEndsTheBindingsAndKeepsTheWindow) {
     HostWindow host;

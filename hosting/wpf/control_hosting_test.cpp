@@ -8,6 +8,7 @@
 
 #include "hosting/binding/binding_engine.h"
 #include "hosting/wpf/root_element.h"
+#include "hosting/wpf/test_host.h"
 #include "hosting/wpf/wpf_hwnd_host.h"
 #include "hosting/wpf/wpf_interop.h"
 #include "platform/clr/app_domain.h"
@@ -26,6 +27,9 @@ using Platform::Wpf::HwndSource;
 using WexoPlatform::WexoStringW;
 
 namespace {
+
+using WexoTest::FakeApplication;
+using WexoTest::HostWindow;
 
 const wchar_t kSized[] = L"Controls.dll,Ns.Sized";
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
@@ -70,15 +74,6 @@ struct Scaler {
     ScalingCallback Callback() { return ScalingCallback::FromMethod<&Scaler::Scale>(this); }
     double factor = 1;
     std::vector<CSize> asked;
-};
-
-struct HostWindow {
-    HostWindow() {
-        hwnd = CreateWindowExW(0, L"", L"host", WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr,
-                               nullptr, nullptr);
-    }
-    ~HostWindow() { DestroyWindow(hwnd); }
-    HWND hwnd;
 };
 
 RECT WindowRect(HWND hwnd) {
@@ -192,19 +187,6 @@ TEST(CreateChildTest, FailuresTouchNothing) {
     EXPECT_TRUE(scaler.asked.empty());
     EXPECT_EQ(GetWindow(host.hwnd, GW_CHILD), nullptr);
 }
-
-struct FakeApplication final : IDispatch {
-    HRESULT QueryInterface(const IID& iid, void** out) override {
-        if (!out) return E_POINTER;
-        *out = iid == IID_IUnknown || iid == IID_IDispatch ? this : nullptr;
-        if (!*out) return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override { return --refs; }
-    ULONG refs = 1;
-};
 
 TEST(CreateChildTest, FromASecondaryDomainTheWorkRunsInTheDefaultOne) {
     HostWindow host;

@@ -8,6 +8,7 @@
 
 #include "hosting/binding/binds.h"
 #include "hosting/wpf/reflector.h"
+#include "hosting/wpf/test_host.h"
 #include "hosting/wpf/wpf_interop.h"
 #include "platform/wpf/dispatcher.h"
 #include "tests/member_source.h"
@@ -42,15 +43,6 @@ void WhenShown(std::function<void(Window&)> script) {
         [script = std::move(script)] { script(*CurrentDialog()); });
 }
 
-struct Owner {
-    Owner() {
-        hwnd = CreateWindowExW(0, L"", L"owner", WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr,
-                               nullptr, nullptr);
-    }
-    ~Owner() { DestroyWindow(hwnd); }
-    HWND hwnd;
-};
-
 template <class T>
 void AddBind(WBindCollection& binds, MemberSource& source, const wchar_t* name,
              Framework::BindTypeEnum type) {
@@ -67,7 +59,7 @@ struct Fixture {
         AddBind<WexoStringW>(binds, source, L"Caption", Framework::kBindReadWrite);
         AddBind<int>(binds, source, L"Count", Framework::kBindReadOnly);
     }
-    Owner owner;
+    WexoTest::HostWindow owner{L"owner", 400, 300};
     MemberSource source;
     MemberSource::Slot<WexoStringW>& caption = source.Value<WexoStringW>(L"Caption", L"start");
     MemberSource::Slot<int>& count = source.Value<int>(L"Count", 3);

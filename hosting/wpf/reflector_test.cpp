@@ -9,6 +9,7 @@
 #include "foundation/Engines/WexoComponent/message_mgr.h"
 #include "hosting/wpf/assembly_resolver.h"
 #include "hosting/wpf/string_converter.h"
+#include "hosting/wpf/test_host.h"
 #include "platform/clr/exception.h"
 #include "platform/clr/managed_string.h"
 #include "platform/wpf/control.h"
@@ -18,6 +19,8 @@ using namespace Platform::Clr;
 using WexoPlatform::WexoStringW;
 
 namespace {
+
+using WexoTest::FakeApplication;
 
 const std::filesystem::path kFixtures = WEXO_FIXTURE_ASSEMBLIES;
 
@@ -217,19 +220,6 @@ std::u16string LastConstructor(const char* file) {
         ->GetValue(nullptr)
         .Get<std::u16string>();
 }
-
-struct FakeApplication final : IDispatch {
-    HRESULT QueryInterface(const IID& iid, void** out) override {
-        if (!out) return E_POINTER;
-        *out = iid == IID_IUnknown || iid == IID_IDispatch ? this : nullptr;
-        if (!*out) return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override { return --refs; }
-    ULONG refs = 1;
-};
 
 TEST(StartPluginTest, ConstructsTheEntryTypeWithTheApplicationObjectWhenItCan) {
     InNewDomain([](AppDomain&) {
