@@ -2,13 +2,12 @@
 // wall clock one hour east of UTC.
 #pragma once
 
-#include <tinyxml.h>
-
 #include <string>
 
 #include "foundation/core/time.h"
 #include "tests/xmllint.h"
 #include "xml/metadata/container.h"
+#include "xml/tree/test_print.h"
 #include "xml/tree/xml_file.h"
 
 namespace MetadataTest {
@@ -16,11 +15,7 @@ namespace MetadataTest {
 // The container's packet without the declaration; xmllint must find it well-formed.
 inline std::string Packet(const Metadata::Container& container) {
     auto file = XmlNS::Document::ToXmlFile(container.document);
-    TiXmlPrinter printer;
-    printer.SetIndent("");
-    printer.SetLineBreak("");
-    file->document.Accept(&printer);
-    const std::string text = printer.CStr();
+    const std::string text = XmlTest::Print(file->document);
     const WexoTest::XmllintResult lint = WexoTest::RunXmllint(text);
     EXPECT_TRUE(lint.status == 0 && lint.output.empty()) << text << "\n" << lint.output;
     const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>";

@@ -6,10 +6,12 @@
 
 #include "tests/xmllint.h"
 #include "xml/tree/document.h"
+#include "xml/tree/test_print.h"
 #include "xml/tree/xml_file.h"
 
 namespace {
 
+using XmlTest::Print;
 using XmlNS::Document;
 using XmlNS::Namespace;
 using XmlNS::NamespaceDecl;
@@ -22,14 +24,6 @@ const Namespace kNoPrefix{"", "urn:plain"};
 const Namespace kXml{"xml", XmlNS::kXmlUri};
 const QName kTitle{&kDc, "title"};
 const QName kLang{&kXml, "lang"};
-
-std::string Print(const TiXmlNode& node) {
-    TiXmlPrinter printer;
-    printer.SetIndent("");
-    printer.SetLineBreak("");
-    node.Accept(&printer);
-    return printer.CStr();
-}
 
 std::unique_ptr<Document> Read(const char* text) {
     Wexo::XmlFile file(text);

@@ -10,18 +10,12 @@
 
 #include "foundation/streams/mem_stream.h"
 #include "tests/temp_dir.h"
+#include "xml/tree/test_print.h"
 
 namespace {
 
+using XmlTest::Print;
 using Wexo::XmlFile;
-
-std::string Print(const TiXmlNode& node) {
-    TiXmlPrinter printer;
-    printer.SetIndent("");
-    printer.SetLineBreak("");
-    node.Accept(&printer);
-    return printer.CStr();
-}
 
 std::string ReadBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
