@@ -2,6 +2,8 @@
 //   trays list <root>   lists an existing root
 //   trays               makes a root here with a tray folder, a legacy tray package and a legacy
 //                       order file, then lists it (the package is converted on the way)
+#include "trays/trays.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,7 +12,6 @@
 #include "foundation/io/directory.h"
 #include "foundation/io/path.h"
 #include "trays/tray.h"
-#include "trays/trays.h"
 
 namespace {
 
@@ -55,10 +56,12 @@ bool MakeDemoRoot(const String& root) {
     String package = root;
     SystemIO::Path::AppendComponent(package, L"Old.tray");
     ZipFile zip = ZipFile::Open(package, ZipFile::OpenMode::ReadWrite);
-    const std::string xml = "<StoredTray><Favorite Provider=\"6253a437-710e-4bda-9e51-052b9f3f41c1\" "
-                            "Title=\"star.pvx\" UniqueName=\"star.pvx\" URI=\"" + Narrow(star) +
-                            "\"/><Favorite Provider=\"0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0\" "
-                            "Title=\"Web star\" PurchaseURI=\"https://example.invalid/star\"/></StoredTray>";
+    const std::string xml =
+        "<StoredTray><Favorite Provider=\"6253a437-710e-4bda-9e51-052b9f3f41c1\" "
+        "Title=\"star.pvx\" UniqueName=\"star.pvx\" URI=\"" +
+        Narrow(star) +
+        "\"/><Favorite Provider=\"0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0\" "
+        "Title=\"Web star\" PurchaseURI=\"https://example.invalid/star\"/></StoredTray>";
     const bool written = zip && WriteEntry(zip, L"tray.xml", xml.c_str());
     if (!zip.Close() || !written) return false;
 
@@ -67,8 +70,10 @@ bool MakeDemoRoot(const String& root) {
     SystemIO::Path::AppendComponent(order, L"roottray.xml");
     std::FILE* file = std::fopen(Narrow(order).c_str(), "wb");
     if (file == nullptr) return false;
-    std::fputs("<ArrayOfTray><Tray Path=\"*\\Old.tray\" Visible=\"true\"/>"
-               "<Tray Path=\"*\\Shapes\" Visible=\"false\"/></ArrayOfTray>", file);
+    std::fputs(
+        "<ArrayOfTray><Tray Path=\"*\\Old.tray\" Visible=\"true\"/>"
+        "<Tray Path=\"*\\Shapes\" Visible=\"false\"/></ArrayOfTray>",
+        file);
     return std::fclose(file) == 0;
 }
 
@@ -79,8 +84,9 @@ void List(const String& root) {
         std::printf("%s%s\n", Narrow(tray.Name()).c_str(), visible ? "" : " (hidden)");
         for (const WexoTray::WTrayItem& item : tray.Items()) {
             std::printf("  %-12s type %2d  %s\n", Narrow(item.Name()).c_str(), item.AssetType(),
-                        item.IsLocal() ? Narrow(SystemIO::Path::GetFileName(item.ProviderItemID())).c_str()
-                                       : "(web)");
+                        item.IsLocal()
+                            ? Narrow(SystemIO::Path::GetFileName(item.ProviderItemID())).c_str()
+                            : "(web)");
         }
     }
 }

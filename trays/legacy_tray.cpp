@@ -72,7 +72,8 @@ bool WLegacyTray::Convert(const String& packagePath, bool copy, String& trayFold
         if (!Path::IsFullPath(source)) continue;
         String target = Path::ChangeFolder(source, trayFolder);
         if (copy) {
-            ok = SystemIO::Native::CopyFileBytes(NativePath(source), NativePath(target), true) && ok;
+            ok =
+                SystemIO::Native::CopyFileBytes(NativePath(source), NativePath(target), true) && ok;
         } else {
             ok = SystemIO::File::CreateShortcut(source, trayFolder) && ok;
             target += L".lnk";

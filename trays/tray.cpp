@@ -85,7 +85,8 @@ WTrayItem NewLocalItem(const String& path, const String& name) {
 
 }  // namespace
 
-WTray::WTray(const String& folder) : m_folder(folder), m_package(Path::Combine(folder, kPackageName)) {}
+WTray::WTray(const String& folder)
+    : m_folder(folder), m_package(Path::Combine(folder, kPackageName)) {}
 
 bool WTray::Create() { return WriteIndexPackage({}); }
 
@@ -168,9 +169,8 @@ bool WTray::WriteIndexPackage(const WTrayItems& items) const {
     for (const String& name : zip.GetEntryNames(kThumbnailPattern)) {
         if (listed.count(Fold(name)) != 0) continue;
         // A folder entry goes alone; removing it as a folder would take what lies below.
-        const bool removed = name.EndsWith(L"/")
-                                 ? zip.RemoveMatching(Literal(name).c_str()) > 0
-                                 : zip.RemoveFile(name);
+        const bool removed = name.EndsWith(L"/") ? zip.RemoveMatching(Literal(name).c_str()) > 0
+                                                 : zip.RemoveFile(name);
         if (!removed) ok = false;
     }
     if (ok) {
@@ -194,7 +194,8 @@ bool WTray::CopyIntoTray(const String& sourcePath, String& newName) const {
     };
     const String name =
         WexoUtils::String::MakeUniqueName(
-            base, WexoUtils::Delegate<bool(const WexoPlatform::WexoStringW&)>::FromCallable(isTaken)) +
+            base,
+            WexoUtils::Delegate<bool(const WexoPlatform::WexoStringW&)>::FromCallable(isTaken)) +
         extension;
     String target = m_folder;
     Path::AppendComponent(target, name);

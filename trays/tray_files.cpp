@@ -26,7 +26,9 @@ bool IsFolder(const String& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool IsReadOnlyEntry(const String& path) { return (AttributesOf(path) & FILE_ATTRIBUTE_READONLY) != 0; }
+bool IsReadOnlyEntry(const String& path) {
+    return (AttributesOf(path) & FILE_ATTRIBUTE_READONLY) != 0;
+}
 
 WexoUtils::Guid NewGuid() {
     WexoUtils::Guid id;

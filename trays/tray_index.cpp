@@ -15,8 +15,9 @@ constexpr uint32_t kUtf8 = 65001;
 
 // The order in which the writer sets them, after the unknown attributes.
 constexpr const char* kKnownAttributes[] = {
-    "largeImageUrl", "smallImageUrl", "isComp",         "badgeID",    "webSiteUrl", "description",
-    "assetType",     "id",            "providerItemID", "providerID", "name"};
+    "largeImageUrl",  "smallImageUrl", "isComp",    "badgeID",
+    "webSiteUrl",     "description",   "assetType", "id",
+    "providerItemID", "providerID",    "name"};
 
 bool IsKnown(const char* name) {
     for (const char* known : kKnownAttributes) {
@@ -72,15 +73,12 @@ bool ReadTrayIndex(WTrayItems& items, const Wexo::XmlFile& document, const Strin
             }
         }
         const char* isComp = element->Attribute("isComp");
-        items.emplace_back(providerID, providerItemID,
-                           WexoUtils::Guid::Parse(Attribute(*element, "id")),
-                           Attribute(*element, "name"),
-                           AssetTypeFromName(element->Attribute("assetType")),
-                           Attribute(*element, "description"), Attribute(*element, "webSiteUrl"),
-                           Attribute(*element, "badgeID"),
-                           isComp != nullptr && std::strcmp(isComp, "true") == 0,
-                           Attribute(*element, "smallImageUrl"),
-                           Attribute(*element, "largeImageUrl"), unknown);
+        items.emplace_back(
+            providerID, providerItemID, WexoUtils::Guid::Parse(Attribute(*element, "id")),
+            Attribute(*element, "name"), AssetTypeFromName(element->Attribute("assetType")),
+            Attribute(*element, "description"), Attribute(*element, "webSiteUrl"),
+            Attribute(*element, "badgeID"), isComp != nullptr && std::strcmp(isComp, "true") == 0,
+            Attribute(*element, "smallImageUrl"), Attribute(*element, "largeImageUrl"), unknown);
     }
     return true;
 }

@@ -18,11 +18,14 @@ constexpr const char* kLocal = "6253a437-710e-4bda-9e51-052b9f3f41c1";
 constexpr const char* kWeb = "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0";
 constexpr const char* kId = "11111111-2222-3333-4444-555555555555";
 
-std::string S(const String& text) { return std::string(text.GetString(), text.GetString() + text.GetLength()); }
+std::string S(const String& text) {
+    return std::string(text.GetString(), text.GetString() + text.GetLength());
+}
 
 std::vector<std::string> AttributeNames(const TiXmlElement* element) {
     std::vector<std::string> names;
-    for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next()) names.push_back(a->Name());
+    for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next())
+        names.push_back(a->Name());
     return names;
 }
 
@@ -31,14 +34,14 @@ const TiXmlElement* FirstItem(Wexo::XmlFile& file) {
 }
 
 TEST(TrayIndex, ReadsKnownAndUnknownAttributesAndWritesThemInTheFixedOrder) {
-    const std::string text = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><trayIndex>") +
-                             "<other/><item extra=\"x\" name=\"Sun\" providerID=\"" + kLocal +
-                             "\" assetType=\"PHOTO\" isComp=\"TRUE\" providerItemID=\"sub/sun.jpg\" id=\"" +
-                             kId + "\" badgeID=\"b\" more=\"y\"/>" +
-                             "<item name=\"Web\" providerID=\"" + kWeb +
-                             "\" providerItemID=\"w-1\" assetType=\"Fill\" isComp=\"true\" id=\"bad\"" +
-                             " description=\"d\" webSiteUrl=\"u\" smallImageUrl=\"s\" largeImageUrl=\"l\"/>" +
-                             "<item name=\"Odd\" assetType=\"photos\"/></trayIndex>";
+    const std::string text =
+        std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><trayIndex>") +
+        "<other/><item extra=\"x\" name=\"Sun\" providerID=\"" + kLocal +
+        "\" assetType=\"PHOTO\" isComp=\"TRUE\" providerItemID=\"sub/sun.jpg\" id=\"" + kId +
+        "\" badgeID=\"b\" more=\"y\"/>" + "<item name=\"Web\" providerID=\"" + kWeb +
+        "\" providerItemID=\"w-1\" assetType=\"Fill\" isComp=\"true\" id=\"bad\"" +
+        " description=\"d\" webSiteUrl=\"u\" smallImageUrl=\"s\" largeImageUrl=\"l\"/>" +
+        "<item name=\"Odd\" assetType=\"photos\"/></trayIndex>";
     Wexo::XmlFile in(text.c_str());
     WTrayItems items;
     ASSERT_TRUE(ReadTrayIndex(items, in, L"/trays/One"));
@@ -81,8 +84,8 @@ TEST(TrayIndex, ReadsKnownAndUnknownAttributesAndWritesThemInTheFixedOrder) {
 }
 
 TEST(TrayIndex, UnknownAttributeOfAKnownNameTakesTheFieldsValueInItsPlace) {
-    const WTrayItem item(Guid(), L"p", Guid(), L"Real", 1, nullptr, nullptr, nullptr, false, nullptr,
-                         nullptr, {{L"name", L"stale"}, {L"x", L"1"}, {L"x", L"2"}});
+    const WTrayItem item(Guid(), L"p", Guid(), L"Real", 1, nullptr, nullptr, nullptr, false,
+                         nullptr, nullptr, {{L"name", L"stale"}, {L"x", L"1"}, {L"x", L"2"}});
     Wexo::XmlFile out;
     ASSERT_TRUE(WriteTrayIndex({item}, out, L"/t"));
     const TiXmlElement* element = FirstItem(out);
@@ -116,25 +119,35 @@ TEST(TrayIndex, MissingRootReadsAsEmpty) {
 }
 
 TEST(TrayIndex, ThumbnailEntryNameUsesLowerCaseGuids) {
-    EXPECT_EQ(S(ThumbnailEntryName(LocalProviderGuid(), Guid::Parse(L"{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}"))),
+    EXPECT_EQ(S(ThumbnailEntryName(LocalProviderGuid(),
+                                   Guid::Parse(L"{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}"))),
               std::string("Thumbnails/") + kLocal + "/aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee");
 }
 
 TEST(TrayIndex, AssetTypeFromPath) {
     WexoTest::TempDir dir;
     const auto picture = dir.Write("Sun.JPG", "x");
-    ASSERT_TRUE(SystemIO::File::CreateShortcut(picture.wstring().c_str(), dir.path().wstring().c_str()));
+    ASSERT_TRUE(
+        SystemIO::File::CreateShortcut(picture.wstring().c_str(), dir.path().wstring().c_str()));
     const auto garbage = dir.Write("junk.lnk", "not a link");
     struct Case {
         std::wstring path;
         AssetType want;
     } cases[] = {
-        {(dir.path() / "Sun.JPG.lnk").wstring(), 7}, {garbage.wstring(), 0},
-        {L"/a/b.png", 0},   {L"/a/b.tif", 0},  {L"/a/b.jpeg", 7}, {L"/a/b.AI", 6},
-        {L"/a/b.pvxt", 8},  {L"/a/b.otf", 9},  {L"/a/b.fill", 11}, {L"/a/noext", 0},
+        {(dir.path() / "Sun.JPG.lnk").wstring(), 7},
+        {garbage.wstring(), 0},
+        {L"/a/b.png", 0},
+        {L"/a/b.tif", 0},
+        {L"/a/b.jpeg", 7},
+        {L"/a/b.AI", 6},
+        {L"/a/b.pvxt", 8},
+        {L"/a/b.otf", 9},
+        {L"/a/b.fill", 11},
+        {L"/a/noext", 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(AssetTypeFromPath(c.path.c_str()), c.want) << std::string(c.path.begin(), c.path.end());
+        EXPECT_EQ(AssetTypeFromPath(c.path.c_str()), c.want)
+            << std::string(c.path.begin(), c.path.end());
     }
 }
 

@@ -9,8 +9,8 @@ namespace WexoTray {
 namespace {
 
 constexpr const char* kAssetTypeNames[kAssetTypeCount] = {
-    "unknown", "any",  "vectorPattern", "bitmapPattern", "photoFrame",  "imageList",
-    "vector",  "photo", "template",     "font",          "photoObject", "fill"};
+    "unknown", "any",   "vectorPattern", "bitmapPattern", "photoFrame",  "imageList",
+    "vector",  "photo", "template",      "font",          "photoObject", "fill"};
 
 struct ExtensionType {
     const wchar_t* extension;
@@ -19,10 +19,9 @@ struct ExtensionType {
 
 // Tested in this order; ".png" and ".tif" have no row.
 constexpr ExtensionType kExtensionTypes[] = {
-    {L".jpg", 7}, {L".jpeg", 7}, {L".bmp", 7}, {L".gif", 7},  {L".tiff", 7},
-    {L".ico", 7}, {L".pxm", 7},  {L".pvx", 6}, {L".tkv", 6},  {L".pat", 6},
-    {L".ai", 6},  {L".pvt", 8},  {L".pvxt", 8}, {L".ttf", 9}, {L".otf", 9},
-    {L".fill", 11}};
+    {L".jpg", 7},  {L".jpeg", 7}, {L".bmp", 7}, {L".gif", 7},  {L".tiff", 7}, {L".ico", 7},
+    {L".pxm", 7},  {L".pvx", 6},  {L".tkv", 6}, {L".pat", 6},  {L".ai", 6},   {L".pvt", 8},
+    {L".pvxt", 8}, {L".ttf", 9},  {L".otf", 9}, {L".fill", 11}};
 
 bool EqualNoCase(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b) {

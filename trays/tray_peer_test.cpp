@@ -45,8 +45,8 @@ TEST(TrayPeers, IndexPackagePassesUnzipAndZipfile) {
         "print(z.read('index.xml').decode('utf-8'))\n",
         {package});
     ASSERT_EQ(python.status, 0) << python.output;
-    const std::string thumbName = "Thumbnails/" + std::string(S(item.ProviderID().ToString())) + "/" +
-                                  std::string(S(item.ID().ToString()));
+    const std::string thumbName = "Thumbnails/" + std::string(S(item.ProviderID().ToString())) +
+                                  "/" + std::string(S(item.ID().ToString()));
     EXPECT_NE(python.output.find(thumbName + " 15"), std::string::npos) << python.output;
     EXPECT_NE(python.output.find("providerItemID=\"Pic.jpg\""), std::string::npos) << python.output;
 }

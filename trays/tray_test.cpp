@@ -34,16 +34,19 @@ std::vector<std::string> Names(const WTrayItems& items) {
 }
 
 WTrayItem WebItem(const wchar_t* id, const wchar_t* name) {
-    return WTrayItem(Guid::ParseNarrow(kWeb), id, Guid(), name, 6, nullptr, nullptr, nullptr,
-                     false, nullptr, nullptr, {});
+    return WTrayItem(Guid::ParseNarrow(kWeb), id, Guid(), name, 6, nullptr, nullptr, nullptr, false,
+                     nullptr, nullptr, {});
 }
 
 // A package file with the given entries, written by the fixture builder, not by the engine.
-void WritePackage(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& entries) {
+void WritePackage(const fs::path& path,
+                  const std::vector<std::pair<std::string, std::string>>& entries) {
     WexoTest::ZipFixture::Archive archive;
-    for (const auto& [name, data] : entries) archive.entries.push_back({.name = name, .data = data});
+    for (const auto& [name, data] : entries)
+        archive.entries.push_back({.name = name, .data = data});
     const auto bytes = WexoTest::ZipFixture::Build(archive);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 std::string Index(const std::string& items) {
@@ -107,7 +110,8 @@ TEST_F(TrayTest, CreateMakesFolderAndAnEmptyIndex) {
     EXPECT_TRUE(tray.Exists());
     EXPECT_FALSE(tray.IsReadOnly());
     EXPECT_TRUE(tray.Items().empty());
-    ZipFile zip = ZipFile::Open(W(dir.path() / "deep" / "Tray" / "Index.Tray"), ZipFile::OpenMode::ReadOnly);
+    ZipFile zip =
+        ZipFile::Open(W(dir.path() / "deep" / "Tray" / "Index.Tray"), ZipFile::OpenMode::ReadOnly);
     const std::string text = ReadAll(zip.OpenEntry(L"index.xml", false));
     EXPECT_NE(text.find("<trayIndex"), std::string::npos) << text;
     EXPECT_EQ(text.find("<item"), std::string::npos) << text;
@@ -159,11 +163,12 @@ TEST_F(TrayTest, StrayPackageWithNothingNewIsDeletedWithoutARewrite) {
 }
 
 TEST_F(TrayTest, MalformedPackagesReadAsEmpty) {
-    const std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> cases = {
-        {"no index", {{"other", "x"}}},
-        {"bad xml", {{"index.xml", "<trayIndex><item"}}},
-        {"other root", {{"index.xml", "<list/>"}}},
-    };
+    const std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>>
+        cases = {
+            {"no index", {{"other", "x"}}},
+            {"bad xml", {{"index.xml", "<trayIndex><item"}}},
+            {"other root", {{"index.xml", "<list/>"}}},
+        };
     for (const auto& [what, entries] : cases) {
         fs::remove_all(Folder());
         fs::create_directories(Folder());
@@ -177,8 +182,7 @@ TEST_F(TrayTest, MalformedPackagesReadAsEmpty) {
 TEST_F(TrayTest, DeleteItemRemovesTheEntryOfThatItem) {
     dir.Write("Tray/Same", "local");
     WTray tray(W(Folder()));
-    WTrayItems items = {WebItem(L"w1", L"Same"), WebItem(L"w2", L"Same"),
-                        WebItem(L"w3", L"Other")};
+    WTrayItems items = {WebItem(L"w1", L"Same"), WebItem(L"w2", L"Same"), WebItem(L"w3", L"Other")};
     ASSERT_TRUE(tray.SetItems(items));
     ASSERT_EQ(tray.Items().size(), 4u);
 
@@ -206,7 +210,8 @@ TEST_F(TrayTest, DeleteItemRemovesTheEntryOfThatItem) {
     }
     // The local file of the same name as a web item: the file and its own entry go.
     WTrayItems now = tray.Items();
-    const auto local = std::find_if(now.begin(), now.end(), [](const WTrayItem& i) { return i.IsLocal(); });
+    const auto local =
+        std::find_if(now.begin(), now.end(), [](const WTrayItem& i) { return i.IsLocal(); });
     ASSERT_NE(local, now.end());
     EXPECT_TRUE(tray.DeleteItem(*local));
     EXPECT_FALSE(fs::exists(Folder() / "Same"));
@@ -218,8 +223,9 @@ TEST_F(TrayTest, DeleteItemNeverDeletesOutsideTheTray) {
     dir.Write("outside.png", "keep");
     dir.Write("Tray/in.png", "x");
     fs::create_directories(Folder());
-    WritePackage(Package(), {{"index.xml", Index("<item providerID=\"6253a437-710e-4bda-9e51-052b9f3f41c1\" "
-                                                 "providerItemID=\"../outside.png\" name=\"outside.png\"/>")}});
+    WritePackage(Package(), {{"index.xml",
+                              Index("<item providerID=\"6253a437-710e-4bda-9e51-052b9f3f41c1\" "
+                                    "providerItemID=\"../outside.png\" name=\"outside.png\"/>")}});
     WTray tray(W(Folder()));
     const WTrayItems items = tray.Items();
     ASSERT_EQ(Names(items), (std::vector<std::string>{"outside.png", "in.png"}));
@@ -268,7 +274,8 @@ TEST_F(TrayTest, ThumbnailsAddGetAndOrphanRemoval) {
 
 TEST_F(TrayTest, ZeroIdItemKeepsItsThumbnail) {
     fs::create_directories(Folder());
-    const std::string zero = std::string("Thumbnails/") + kWeb + "/00000000-0000-0000-0000-000000000000";
+    const std::string zero =
+        std::string("Thumbnails/") + kWeb + "/00000000-0000-0000-0000-000000000000";
     WritePackage(Package(), {{"index.xml", Index(WebEntry("w1", "One") + WebEntry("w2", "Two"))},
                              {zero, "zero"}});
     WTray tray(W(Folder()));
@@ -283,9 +290,12 @@ TEST_F(TrayTest, ZeroIdItemKeepsItsThumbnail) {
 
 TEST_F(TrayTest, FolderEntryBelowThumbnailsGoesAloneAndTheWriteSucceeds) {
     fs::create_directories(Folder());
-    const std::string kept = std::string("Thumbnails/") + kWeb + "/11111111-1111-1111-1111-111111111111";
-    WritePackage(Package(), {{"index.xml", Index("<item providerID=\"" + std::string(kWeb) +
-                                                 "\" providerItemID=\"w1\" id=\"11111111-1111-1111-1111-111111111111\" name=\"One\"/>")},
+    const std::string kept =
+        std::string("Thumbnails/") + kWeb + "/11111111-1111-1111-1111-111111111111";
+    WritePackage(Package(), {{"index.xml",
+                              Index("<item providerID=\"" + std::string(kWeb) +
+                                    "\" providerItemID=\"w1\" "
+                                    "id=\"11111111-1111-1111-1111-111111111111\" name=\"One\"/>")},
                              {"Thumbnails/", ""},
                              {"Thumbnails/" + std::string(kWeb) + "/", ""},
                              {kept, "kept"},

@@ -79,7 +79,8 @@ std::vector<String> WTrays::ReadLegacyRootTrays(TraysInfoList& info) const {
             const String folder =
                 WLegacyTray::AutoConvertIfLegacyFormat(Expand(tray->Attribute("Path")), false);
             const char* visible = tray->Attribute("Visible");
-            AppendUnlessListed(info, folder, visible != nullptr && std::strcmp(visible, "true") == 0);
+            AppendUnlessListed(info, folder,
+                               visible != nullptr && std::strcmp(visible, "true") == 0);
         }
     }
     return read;
@@ -131,7 +132,8 @@ bool WTrays::WriteTrayOrder(const TraysInfoList& info) const {
     for (const auto& [path, visible] : info) {
         TiXmlElement tray("tray");
         tray.SetAttribute("visible", visible ? "true" : "false");
-        tray.SetAttribute("path", WexoUtils::String::WideToMultiByte(Store(path), kUtf8).GetString());
+        tray.SetAttribute("path",
+                          WexoUtils::String::WideToMultiByte(Store(path), kUtf8).GetString());
         root->InsertEndChild(tray);
     }
     // Written beside the old file and renamed over it, so a failed write leaves the old one.
@@ -139,7 +141,9 @@ bool WTrays::WriteTrayOrder(const TraysInfoList& info) const {
     if (temporary.IsEmpty()) return false;
     String target = m_root;
     Path::AppendComponent(target, kOrderFile);
-    if (document.SaveFile(temporary) && Platform::Win32::RenamePath(NativePath(temporary).c_str(), NativePath(target).c_str()) == 0) {
+    if (document.SaveFile(temporary) &&
+        Platform::Win32::RenamePath(NativePath(temporary).c_str(), NativePath(target).c_str()) ==
+            0) {
         return true;
     }
     DeleteFileW(temporary);

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "foundation/io/file.h"
-#include "trays/legacy_tray.h"
-#include "trays/tray.h"
 #include "tests/temp_dir.h"
 #include "tests/zip_fixture.h"
+#include "trays/legacy_tray.h"
+#include "trays/tray.h"
 
 namespace WexoTray {
 namespace {
@@ -45,7 +45,8 @@ void WritePackage(const fs::path& path, const std::string& trayXml) {
     WexoTest::ZipFixture::Archive archive;
     archive.entries.push_back({.name = "tray.xml", .data = trayXml});
     const auto bytes = WexoTest::ZipFixture::Build(archive);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 class TraysTest : public ::testing::Test {
@@ -56,7 +57,8 @@ protected:
 };
 
 TEST_F(TraysTest, FolderScanWithoutOrderFile) {
-    for (const char* name : {"B", "A", "old~", "x.TMP", ".hidden"}) fs::create_directories(Root() / name);
+    for (const char* name : {"B", "A", "old~", "x.TMP", ".hidden"})
+        fs::create_directories(Root() / name);
     dir.Write("root/file", "x");
     const WTrays trays(W(Root()));
     EXPECT_EQ(Plain(trays.TraysInfo()),
@@ -66,11 +68,14 @@ TEST_F(TraysTest, FolderScanWithoutOrderFile) {
 
 TEST_F(TraysTest, OrderFileWinsAndKeepsListedSkippedFolders) {
     for (const char* name : {"A", "B", "old~"}) fs::create_directories(Root() / name);
-    dir.Write("root/TrayOrder.xml",
-              "<trays><tray visible=\"true\" path=\"*\\old~\"/><tray visible=\"false\" path=\"*\\B\"/>"
-              "<tray visible=\"true\" path=\"*\\Gone\"/><tray visible=\"TRUE\" path=\"" + R("A") + "\"/></trays>");
+    dir.Write(
+        "root/TrayOrder.xml",
+        "<trays><tray visible=\"true\" path=\"*\\old~\"/><tray visible=\"false\" path=\"*\\B\"/>"
+        "<tray visible=\"true\" path=\"*\\Gone\"/><tray visible=\"TRUE\" path=\"" +
+            R("A") + "\"/></trays>");
     EXPECT_EQ(Plain(WTrays(W(Root())).TraysInfo()),
-              (std::vector<std::pair<std::string, bool>>{{R("old~"), true}, {R("B"), false}, {R("A"), false}}));
+              (std::vector<std::pair<std::string, bool>>{
+                  {R("old~"), true}, {R("B"), false}, {R("A"), false}}));
     EXPECT_NE(ReadFile(Root() / "TrayOrder.xml").find("Gone"), std::string::npos);
 }
 
@@ -79,7 +84,8 @@ TEST_F(TraysTest, SetTraysInfoStoresRootRelativePaths) {
     const std::string sibling = Root().string() + "Sibling/T";
     for (const std::string& root : {Root().string(), Root().string() + "/"}) {
         WTrays trays(String(std::wstring(root.begin(), root.end()).c_str()));
-        trays.SetTraysInfo({{W(Root() / "A"), true}, {W(Root() / "sub" / "B"), false},
+        trays.SetTraysInfo({{W(Root() / "A"), true},
+                            {W(Root() / "sub" / "B"), false},
                             {String(std::wstring(sibling.begin(), sibling.end()).c_str()), true}});
         const std::string text = ReadFile(Root() / "TrayOrder.xml");
         EXPECT_NE(text.find("<tray visible=\"true\" path=\"*\\A\" />"), std::string::npos) << text;
@@ -98,7 +104,8 @@ TEST_F(TraysTest, LegacyRootFilesAreReadOnceAndTheirOrderKept) {
     fs::create_directories(Root() / "B");
     WritePackage(Root() / "Old.pkg", "<StoredTray/>");
     dir.Write("root/ROOTTRAYS.XML",
-              "<ArrayOfTray><Tray Path=\"*\\B\" Visible=\"false\"/><Tray Path=\"*\\Old.pkg\" Visible=\"true\"/>"
+              "<ArrayOfTray><Tray Path=\"*\\B\" Visible=\"false\"/><Tray Path=\"*\\Old.pkg\" "
+              "Visible=\"true\"/>"
               "<Tray Path=\"*\\A\\Index.Tray\" Visible=\"true\"/></ArrayOfTray>");
     dir.Write("root/myroottray.xml", "<ArrayOfTray><Tray Path=\"*\\A\"/></ArrayOfTray>");
     dir.Write("root/roottray-broken.xml", "<ArrayOfTray><Tray");
@@ -114,15 +121,18 @@ TEST_F(TraysTest, LegacyRootFilesAreReadOnceAndTheirOrderKept) {
 
 TEST_F(TraysTest, LegacyConversionWithShortcutsAndCopies) {
     const auto picture = dir.Write("elsewhere/Sun.jpg", "sun");
-    const std::string favorites = std::string("<StoredTray><Note/>") +
-        "<Favorite Provider=\"" + kLocal + "\" Title=\"Sun\" URI=\"" + picture.string() + "\" UniqueName=\"Sun.jpg\"/>" +
-        "<Favorite Provider=\"" + kWeb + "\" Title=\"Web\" URI=\"ignored\" PurchaseURI=\"https://shop\" IsComp=\"true\"/>" +
+    const std::string favorites =
+        std::string("<StoredTray><Note/>") + "<Favorite Provider=\"" + kLocal +
+        "\" Title=\"Sun\" URI=\"" + picture.string() + "\" UniqueName=\"Sun.jpg\"/>" +
+        "<Favorite Provider=\"" + kWeb +
+        "\" Title=\"Web\" URI=\"ignored\" PurchaseURI=\"https://shop\" IsComp=\"true\"/>" +
         "</StoredTray>";
     for (const bool copy : {false, true}) {
         fs::remove_all(Root());
         fs::create_directories(Root());
         WritePackage(Root() / "Old.tray", favorites);
-        EXPECT_EQ(S(WLegacyTray::AutoConvertIfLegacyFormat(W(Root() / "Old.tray"), copy)), R("Old"));
+        EXPECT_EQ(S(WLegacyTray::AutoConvertIfLegacyFormat(W(Root() / "Old.tray"), copy)),
+                  R("Old"));
         EXPECT_FALSE(fs::exists(Root() / "Old.tray"));
         const WTrayItems items = WTray(W(Root() / "Old")).Items();
         ASSERT_EQ(items.size(), 2u) << copy;
@@ -130,7 +140,8 @@ TEST_F(TraysTest, LegacyConversionWithShortcutsAndCopies) {
         EXPECT_EQ(S(items[0].ProviderItemID()), local);
         EXPECT_EQ(items[0].AssetType(), 7);
         if (!copy) {
-            EXPECT_EQ(S(SystemIO::File::ResolveShortcut(items[0].ProviderItemID())), picture.string());
+            EXPECT_EQ(S(SystemIO::File::ResolveShortcut(items[0].ProviderItemID())),
+                      picture.string());
         }
         EXPECT_EQ(S(items[1].ProviderItemID()).rfind("UnknownProviderItemID", 0), 0u);
         EXPECT_EQ(S(items[1].ProviderItemID()).size(), 21u + 36u);
@@ -147,7 +158,8 @@ TEST_F(TraysTest, FailedConversionRollsBackAndIndexTrayIsAnswered) {
     EXPECT_TRUE(fs::exists(Root() / "Bad.tray"));
     EXPECT_FALSE(fs::exists(Root() / "Bad"));
 
-    EXPECT_EQ(S(WLegacyTray::AutoConvertIfLegacyFormat(W(Root() / "T" / "index.TRAY"), false)), R("T"));
+    EXPECT_EQ(S(WLegacyTray::AutoConvertIfLegacyFormat(W(Root() / "T" / "index.TRAY"), false)),
+              R("T"));
     EXPECT_FALSE(fs::exists(Root() / "T"));
 }
 

@@ -59,13 +59,16 @@ TrayItem::TrayItem(const WexoUtils::Guid& providerID, std::u16string providerIte
       LargeImageUrl(std::move(largeImageUrl)),
       UnknownAttributes(std::move(unknownAttributes)) {}
 
-Tray::Tray(const std::u16string& path) : m_pTray(std::make_unique<WexoTray::WTray>(FromManaged(path))) {}
+Tray::Tray(const std::u16string& path)
+    : m_pTray(std::make_unique<WexoTray::WTray>(FromManaged(path))) {}
 Tray::~Tray() = default;
 
 bool Tray::Create() { return m_pTray->Create(); }
 bool Tray::Delete() { return m_pTray->Delete(); }
 bool Tray::Rename(const std::u16string& name) { return m_pTray->Rename(FromManaged(name)); }
-bool Tray::AddLocalFile(const std::u16string& path) { return m_pTray->AddLocalFile(FromManaged(path)); }
+bool Tray::AddLocalFile(const std::u16string& path) {
+    return m_pTray->AddLocalFile(FromManaged(path));
+}
 bool Tray::AddItem(const TrayItem& item) { return m_pTray->AddItem(ToNative(item)); }
 bool Tray::DeleteItem(const TrayItem& item) { return m_pTray->DeleteItem(ToNative(item)); }
 
@@ -77,7 +80,8 @@ bool Tray::SetItems(const TrayItemList& items) {
 
 bool Tray::AddThumbnail(const WexoUtils::Guid& providerGuid, const WexoUtils::Guid& itemID,
                         Platform::Clr::StreamRef stream) {
-    return m_pTray->AddThumbnail(providerGuid, itemID, ManagedStreamWrapper::Create(std::move(stream)));
+    return m_pTray->AddThumbnail(providerGuid, itemID,
+                                 ManagedStreamWrapper::Create(std::move(stream)));
 }
 
 Platform::Clr::StreamRef Tray::GetThumbnail(const WexoUtils::Guid& providerGuid,
@@ -98,12 +102,14 @@ TrayItemList Tray::Items() const {
     return items;
 }
 
-Trays::Trays(const std::u16string& path) : m_pTrays(std::make_unique<WexoTray::WTrays>(FromManaged(path))) {}
+Trays::Trays(const std::u16string& path)
+    : m_pTrays(std::make_unique<WexoTray::WTrays>(FromManaged(path))) {}
 Trays::~Trays() = default;
 
 TraysInfoList Trays::TraysInfo() const {
     TraysInfoList info;
-    for (const auto& [path, visible] : m_pTrays->TraysInfo()) info.emplace_back(ToManaged(path), visible);
+    for (const auto& [path, visible] : m_pTrays->TraysInfo())
+        info.emplace_back(ToManaged(path), visible);
     return info;
 }
 
