@@ -33,9 +33,12 @@ bool WriteMimeTypePart(const ZipFile& zipFile, const WexoPlatform::WexoStringT<w
     if (!entry) return false;
     bool written;
     {
-        WexoUtils::TextStreamWriter writer(entry, L"UTF-8");
+        WexoUtils::TextStreamWriter writer(std::move(entry), L"UTF-8");
         written = writer.Write(mimeType);
     }
+    // A failed entry would block every commit; removed, it leaves the output with a deleted
+    // entry, so the commit starts a fresh output and writes "mimetype" first again.
+    if (!written) zipFile.RemoveFile(kMimeTypePart);
     return written;
 }
 

@@ -273,4 +273,12 @@ bool ZipFile::Close() {
 
 bool ZipFile::IsNew() const { return impl_ && impl_->isNew_; }
 
+bool ZipFile::IsModified() const {
+    if (!impl_) return false;
+    for (const auto& archive : impl_->archives_) {
+        if (archive->modified) return true;
+    }
+    return false;
+}
+
 ZipFile::OpenMode ZipFile::GetMode() const { return impl_ ? impl_->mode_ : OpenMode::ReadOnly; }

@@ -80,6 +80,8 @@ public:
     bool Close();
     bool IsNew() const;
     OpenMode GetMode() const;
+    // Whether any archive of the file has changes not yet committed.
+    bool IsModified() const;
 
     // Drops this handle's reference.
     void Release();

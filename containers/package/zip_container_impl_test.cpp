@@ -1,0 +1,366 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "containers/package/container_layout.h"
+#include "containers/package/zip_container_impl.h"
+#include "foundation/core/time.h"
+#include "foundation/io/url.h"
+#include "tests/file_faults.h"
+#include "tests/temp_dir.h"
+#include "xml/metadata/schema.h"
+#include "xml/tree/xml_file.h"
+
+namespace fs = std::filesystem;
+using WString = WexoPlatform::WexoStringT<wchar_t>;
+using Engine = WexoUtils::comlike_ptr<ZipContainerImpl>;
+namespace Schema = ZipContainerSchema::Metadata;
+
+namespace {
+
+constexpr WexoUtils::Time kNow = WexoUtils::Time::FromTicks(130'000'000'000'000'000);
+
+class FixedClock final : public WexoUtils::IWallClock {
+public:
+    WexoUtils::Time Now() override { return kNow; }
+    int64_t GetLocalOffset(WexoUtils::Time, bool) override { return 0; }
+};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string ReadAll(WexoUtils::Stream stream) {
+    std::string bytes;
+    if (!stream) return "<none>";
+    char buffer[4096];
+    for (;;) {
+        ULONG read = 0;
+        if (FAILED(static_cast<IStream*>(stream)->Read(buffer, sizeof buffer, &read)) ||
+            read == 0) {
+            break;
+        }
+        bytes.append(buffer, read);
+    }
+    return bytes;
+}
+
+WexoUtils::Time DateOf(Metadata::Container& metadata, const Metadata::Property::Def& def) {
+    return metadata.GetMetadata(def).TryGet<WexoUtils::Time>({});
+}
+
+}  // namespace
+
+TEST(PathResolverTest, ReplacesPlaceholdersInOrder) {
+    struct Case {
+        Wexo::PathResolver resolver;
+        const wchar_t* text;
+        const wchar_t* expected;
+    } cases[] = {
+        {{{L"$HOME$", L"/h"}}, L"$home$/a/$Home$", L"/h/a//h"},
+        {{{L"$home$", L"/h"}}, L"$home$/$HOME$", L"$home$/$HOME$"},  // lower case never matches
+        {{{L"$X$", L"$X$$X$"}}, L"a$x$b", L"a$X$$X$b"},               // not searched again
+        {{{L"$A$", L"$B$"}, {L"$B$", L"/b"}}, L"$a$", L"/b"},          // later pairs see it
+        {{{L"", L"/e"}, {L"$A$", L"/a"}}, L"$A$", L"/a"},               // empty skipped
+        {{}, L"$A$", L"$A$"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WString(c.expected), Wexo::ReplacePlaceholdersNoCase(c.resolver, c.text))
+            << c.text;
+    }
+}
+
+class ZipContainerImplTest : public ::testing::Test {
+protected:
+    void SetUp() override { previous_ = WexoUtils::SetWallClock(&clock_); }
+    void TearDown() override { WexoUtils::SetWallClock(previous_); }
+
+    fs::path PathOf(const std::string& name) const { return dir_.path() / name; }
+
+    Engine Make(const fs::path& path, ZipFile::OpenMode mode = ZipFile::OpenMode::ReadWrite,
+                Wexo::PathResolver resolver = {}) {
+        ZipFile file = ZipFile::Open(path.wstring().c_str(), mode);
+        if (!file) return nullptr;
+        return WexoUtils::comlike_take(new ZipContainerImpl(
+            file, WexoUtils::Url::FromPath(path.wstring().c_str()), resolver));
+    }
+
+    // A new older-layout container holding the given parts.
+    fs::path Create(const std::string& name,
+                    const std::vector<std::pair<const wchar_t*, std::string>>& parts,
+                    const std::vector<std::pair<const wchar_t*, const wchar_t*>>& links = {}) {
+        const fs::path path = PathOf(name);
+        Engine engine = Make(path);
+        EXPECT_TRUE(engine->CreateContainer(L"application/x-test", false, false));
+        for (const auto& [part, data] : parts) {
+            WexoUtils::Stream stream = engine->OpenPartForWriting(part, false, false, nullptr);
+            EXPECT_TRUE(stream.Write(data.data(), data.size()));
+        }
+        for (const auto& [part, reference] : links) engine->SetLink(part, reference);
+        EXPECT_TRUE(engine->CommitContainer());
+        return path;
+    }
+
+    Engine Open(const fs::path& path, ZipFile::OpenMode mode = ZipFile::OpenMode::ReadOnly,
+                bool detect = true) {
+        Engine engine = Make(path, mode);
+        EXPECT_TRUE(engine);
+        if (engine) {
+            EXPECT_TRUE(engine->OpenContainer(detect, false));
+        }
+        return engine;
+    }
+
+    FixedClock clock_;
+    WexoUtils::IWallClock* previous_ = nullptr;
+    WexoTest::TempDir dir_;
+};
+
+TEST_F(ZipContainerImplTest, CreatedContainerRoundTrips) {
+    const fs::path path = PathOf("new.zip");
+    {
+        Engine engine = Make(path);
+        ASSERT_TRUE(engine->CreateContainer(L"application/x-test", false, false));
+        EXPECT_TRUE(engine->IsModified());
+        Metadata::Container& metadata = engine->GetMetadataContainer();
+        EXPECT_EQ(kNow, DateOf(metadata, Schema::CreateDate));
+        EXPECT_EQ(kNow, DateOf(metadata, Schema::MetadataDate));
+        EXPECT_EQ(WString(L"application/x-test"), metadata.GetStringMetadata(Schema::Format));
+        ZipContainerRootFileInfo main(L"main", L"text/xml", L"Main");
+        ASSERT_TRUE(engine->WriteXmlPart(L"content/main.xml",
+                                         std::make_unique<Wexo::XmlFile>("<m/>").get(), &main));
+        engine->SetLink(L"alias.xml", L"self:///content/main.xml");
+        ASSERT_TRUE(engine->CommitContainer());
+        EXPECT_FALSE(engine->CommitContainer());
+    }
+    const std::string bytes = ReadFile(path);
+    EXPECT_EQ("mimetype", bytes.substr(30, 8));
+    EXPECT_EQ("application/x-test", bytes.substr(38, 18));
+
+    Engine engine = Open(path);
+    EXPECT_FALSE(engine->IsNewLayout());
+    EXPECT_FALSE(engine->IsModified());
+    EXPECT_EQ(WString(L"application/x-test"), engine->GetMimeType());
+    EXPECT_EQ(kNow, DateOf(engine->GetMetadataContainer(), Schema::ModifyDate));
+    EXPECT_EQ("<m />", ReadAll(engine->ResolvePartLink(L"alias.xml", false)).substr(0, 5));
+    const auto roots = engine->GetRootFiles();
+    ASSERT_EQ(1u, roots.size());
+    EXPECT_EQ(WString(L"content/main.xml"), roots[0].first);
+    EXPECT_EQ(WString(L"Main"), roots[0].second.caption.GetDefaultLangString());
+    EXPECT_EQ((std::set<int>{-1}), engine->GetRootFileIndices(L"MAIN"));
+    EXPECT_TRUE(engine->PartExists(L"alias.xml"));
+
+    const std::vector<WString> names = engine->GetPartNames(L"");
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(WString(L"alias.xml"), names.back());
+    const auto infos = engine->GetPartInfos(L"(alias|content/main)\\.xml");
+    ASSERT_EQ(1u, infos.size());  // the link's reference is no entry name
+    EXPECT_TRUE(engine->CommitContainer());  // read-only: nothing written
+}
+
+TEST_F(ZipContainerImplTest, UnchangedCommitLeavesTheFileAndSetReferenceDates) {
+    const fs::path path = Create("u.zip", {{L"content/a", "a"}});
+    const std::string before = ReadFile(path);
+    {
+        Engine engine = Open(path, ZipFile::OpenMode::ReadWrite);
+        EXPECT_FALSE(engine->IsModified());
+        EXPECT_TRUE(engine->CommitContainer());
+    }
+    EXPECT_EQ(before, ReadFile(path));
+    {
+        Engine engine = Open(path, ZipFile::OpenMode::ReadWrite);
+        engine->SetReferenceDates();
+        EXPECT_TRUE(engine->IsModified());
+        EXPECT_TRUE(engine->CommitContainer());
+    }
+    Engine engine = Open(path);
+    SYSTEMTIME reference = DateOf(engine->GetMetadataContainer(), Schema::CreateDate)
+                               .ToSystemTime(WexoUtils::TimeZone::UTC);
+    EXPECT_EQ(2001, reference.wYear);
+    EXPECT_EQ(1, reference.wSecond);
+    EXPECT_EQ(WString(L"application/x-test"),
+              engine->GetMetadataContainer().GetStringMetadata(Schema::Format));
+}
+
+TEST_F(ZipContainerImplTest, ReferencesResolveThroughTheirAlternatives) {
+    const fs::path other = Create("other.zip", {{L"inner.txt", "inner"}});
+    const std::string disk = (dir_.path() / "disk.txt").string();
+    std::ofstream(disk) << "disk";
+    fs::create_directory(dir_.path() / "folder");
+    setenv("WEXO_CONTAINER_TEST_DIR", dir_.path().c_str(), 1);
+    const std::wstring dirUrl(WexoUtils::Url::FromPath(dir_.path().wstring().c_str()).GetString());
+    const std::wstring otherUrl = dirUrl + L"/other.zip";
+    struct Case {
+        const wchar_t* part;
+        std::wstring reference;
+        std::string expected;
+    } cases[] = {
+        {L"plain", L"", "payload"},
+        {L"l1", L"self:///content/p", "payload"},
+        {L"l2", L"self://content/p", "payload"},
+        {L"l3", dirUrl + L"/disk.txt", "disk"},
+        {L"l4", L"file:///%WEXO_CONTAINER_TEST_DIR%/disk.txt", "disk"},
+        {L"l5", L"file:///$DIR$/disk.txt", "disk"},
+        {L"l6", otherUrl + L"?inner.txt", "inner"},
+        {L"l7", otherUrl + L"?/missing", "<none>"},
+        {L"l8", L"disk.txt", "disk"},  // relative to the container
+        {L"l9", dirUrl + L"/missing.txt;;" + dirUrl + L"/folder;self:///content/p", "payload"},
+        {L"l10", L"http://example.invalid/x;mailto:a@b;unknown:x", "<none>"},
+        {L"l12", L"SELF:///content/p", "payload"},
+        {L"l11", dirUrl + L"/missing.zip?inner.txt;" + dirUrl + L"/disk.txt", "disk"},
+    };
+    const fs::path path = PathOf("refs.zip");
+    {
+        Engine engine = Make(path);
+        ASSERT_TRUE(engine->CreateContainer(L"x", false, false));
+        WexoUtils::Stream stream = engine->OpenPartForWriting(L"content/p", false, false, nullptr);
+        ASSERT_TRUE(stream.Write("payload", 7));
+        stream = WexoUtils::Stream();
+        ASSERT_TRUE(engine->OpenPartForWriting(L"plain", true, false, nullptr).Write("payload", 7));
+        for (const Case& c : cases) {
+            if (!c.reference.empty()) engine->SetLink(c.part, c.reference.c_str());
+        }
+        ASSERT_TRUE(engine->CommitContainer());
+    }
+    Wexo::PathResolver resolver{{L"$DIR$", WString(dir_.path().wstring().c_str())}};
+    Engine engine = Make(path, ZipFile::OpenMode::ReadOnly, resolver);
+    ASSERT_TRUE(engine->OpenContainer(true, false));
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.expected, ReadAll(engine->ResolvePartLink(c.part, false)))
+            << c.part << " " << engine->GetLinkMap().Get(c.part).GetString();
+    }
+    unsetenv("WEXO_CONTAINER_TEST_DIR");
+}
+
+TEST_F(ZipContainerImplTest, LinkCyclesEndWithTheEmptyStream) {
+    const std::wstring dirUrl(WexoUtils::Url::FromPath(dir_.path().wstring().c_str()).GetString());
+    const std::wstring a = dirUrl + L"/a.zip?p", b = dirUrl + L"/b.zip?p";
+    Create("a.zip", {}, {{L"p", b.c_str()}});
+    Create("b.zip", {}, {{L"p", a.c_str()}});
+    Create("self.zip", {}, {{L"p", (dirUrl + L"/self.zip?p").c_str()}});
+    for (const char* name : {"a.zip", "self.zip"}) {
+        Engine engine = Open(PathOf(name));
+        EXPECT_EQ("<none>", ReadAll(engine->ResolvePartLink(L"p", false))) << name;
+    }
+}
+
+TEST_F(ZipContainerImplTest, LinkChangesAloneAreSavedAndWritingAPartReplacesItsLink) {
+    const fs::path path = Create("l.zip", {{L"content/a", "a"}}, {{L"x", L"self:///content/a"}});
+    {
+        Engine engine = Open(path, ZipFile::OpenMode::ReadWrite);
+        engine->SetLink(L"y", L"self:///content/a");
+        EXPECT_TRUE(engine->IsModified());
+        EXPECT_TRUE(engine->CommitContainer());
+    }
+    {
+        Engine engine = Open(path, ZipFile::OpenMode::ReadWrite);
+        EXPECT_EQ("a", ReadAll(engine->ResolvePartLink(L"y", false)));
+        ASSERT_TRUE(engine->OpenPartForWriting(L"x", false, false, nullptr).Write("own", 3));
+        EXPECT_FALSE(engine->GetLinkMap().Contains(L"x"));
+        EXPECT_TRUE(engine->RemoveLink(L"y"));
+        EXPECT_TRUE(engine->CommitContainer());
+    }
+    Engine engine = Open(path);
+    EXPECT_EQ("own", ReadAll(engine->ResolvePartLink(L"x", false)));
+    EXPECT_FALSE(engine->PartExists(L"y"));
+}
+
+TEST_F(ZipContainerImplTest, AddFilePartOfAMissingFileKeepsThePart) {
+    const fs::path path = Create("f.zip", {{L"content/a", "old"}});
+    const fs::path source = dir_.path() / "big.bin";
+    std::string big(200'000, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
+    std::ofstream(source, std::ios::binary) << big;
+    {
+        Engine engine = Open(path, ZipFile::OpenMode::ReadWrite);
+        EXPECT_FALSE(engine->AddFilePart(L"content/a", (dir_.path() / "none").wstring().c_str(), nullptr));
+        EXPECT_TRUE(engine->AddFilePart(L"content/b", source.wstring().c_str(), nullptr));
+        EXPECT_TRUE(engine->DeleteFolder(L"content/b") == false);
+        EXPECT_TRUE(engine->CommitContainer());
+    }
+    Engine engine = Open(path);
+    EXPECT_EQ("old", ReadAll(engine->ResolvePartLink(L"content/a", false)));
+    EXPECT_EQ(big, ReadAll(engine->ResolvePartLink(L"content/b", false)));
+}
+
+TEST_F(ZipContainerImplTest, FailedCommitKeepsTheContainerForARetry) {
+    const fs::path path = Create("c.zip", {{L"content/a", std::string(10'000, 'a')}});
+    const std::string before = ReadFile(path);
+    for (int failing = 1; failing <= 40; ++failing) {
+        Engine engine = Open(path, ZipFile::OpenMode::ReadWrite);
+        engine->SetLink(L"n", L"self:///content/a");
+        bool committed;
+        {
+            WexoTest::FileFaults faults;
+            faults.failingWrite = failing;
+            committed = engine->CommitContainer();
+            if (faults.writes < failing) {
+                EXPECT_TRUE(committed);
+                break;
+            }
+        }
+        EXPECT_FALSE(committed) << failing;
+        EXPECT_EQ(before, ReadFile(path)) << failing;
+        // The retry writes the same system parts.
+        EXPECT_TRUE(engine->CommitContainer()) << failing;
+        Engine reread = Open(path);
+        EXPECT_EQ(10'000u, ReadAll(reread->ResolvePartLink(L"n", false)).size()) << failing;
+        EXPECT_EQ(kNow, DateOf(reread->GetMetadataContainer(), Schema::CreateDate));
+        reread = nullptr;
+        // Back to the original for the next round.
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << before;
+    }
+}
+
+TEST_F(ZipContainerImplTest, CurrentLayoutIsRecognisedAndKept) {
+    const fs::path path = PathOf("cur.zip");
+    {
+        Engine engine = Make(path);
+        ASSERT_TRUE(engine->CreateContainer(L"x", true, false));
+        EXPECT_TRUE(engine->GetMetadataContainer().GetMetadata(Schema::CreateDate).IsEmpty());
+        engine->SetLink(L"l", L"self:///content/a");
+        ASSERT_TRUE(engine->OpenPartForWriting(L"content/a", false, false, nullptr).Write("a", 1));
+        ASSERT_TRUE(engine->CommitContainer());
+    }
+    {
+        Engine engine = Open(path, ZipFile::OpenMode::ReadWrite);
+        EXPECT_TRUE(engine->IsNewLayout());
+        EXPECT_EQ("a", ReadAll(engine->ResolvePartLink(L"l", false)));
+        engine->SetModified(true);
+        EXPECT_TRUE(engine->CommitContainer());
+    }
+    Engine older = Open(path, ZipFile::OpenMode::ReadOnly, false);
+    EXPECT_FALSE(older->IsNewLayout());
+    EXPECT_EQ("<none>", ReadAll(older->ResolvePartLink(L"l", false)));
+    Engine engine = Open(path);
+    EXPECT_TRUE(engine->IsNewLayout());
+    EXPECT_FALSE(engine->PartExists(L"META-INF/links.xml"));
+    EXPECT_FALSE(engine->PartExists(L"META-INF/container.xml"));
+}
+
+TEST_F(ZipContainerImplTest, CopiesLeaveSystemPartsBehind) {
+    const fs::path path = Create("s.zip", {{L"content/a", "a"}, {L"skip/b", "b"}},
+                                 {{L"l", L"self:///content/a"}});
+    Engine source = Open(path);
+    ZipContainerRootFileInfo info(L"preview", L"image/png", L"");
+    source->SetRootFile(L"content/a", &info);
+    const fs::path copyPath = PathOf("copy.zip");
+    ZipFile copyFile = ZipFile::Open(copyPath.wstring().c_str(), ZipFile::OpenMode::ReadWrite);
+    Engine copy = source->CreateCopy(copyFile, L"", {});
+    copyFile.Release();
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(WString(L"self:///content/a"), copy->GetLinkMap().Get(L"l"));
+    EXPECT_EQ(1u, copy->GetRootFilesOfKind(L"PREVIEW", -1).size());
+    EXPECT_TRUE(copy->GetRootFilesOfKind(L"preview", 3).empty());
+    EXPECT_EQ((std::vector<WString>{L"content/a", L"skip/b", L"l"}), copy->GetPartNames(nullptr));
+    EXPECT_TRUE(copy->DeleteFolder(L"skip/"));
+    EXPECT_FALSE(copy->DeletePart(L"skip/"));
+    EXPECT_TRUE(copy->DeleteMatching(L"content/.*"));
+    EXPECT_FALSE(copy->DeleteMatching(L"nothing"));
+}
