@@ -524,7 +524,9 @@ std::vector<ZipEntry> ZipArchive::LiveEntries() const {
     return live;
 }
 
-String ZipArchive::GetPath() const {
+String ZipArchive::GetPath() const { return WexoUtils::Url::ToPath(GetStreamUrl(stream)); }
+
+String ZipArchive::GetStreamUrl(const WexoUtils::Stream& stream) {
     if (!stream) return String();
     void* located = nullptr;
     if (FAILED(static_cast<IStream*>(stream)->QueryInterface(WexoUtils::IID_IStreamResourceLocator,
@@ -535,7 +537,7 @@ String ZipArchive::GetPath() const {
     auto* locator = static_cast<WexoUtils::IStreamResourceLocator*>(located);
     const String url = locator->GetUrl();
     locator->Release();
-    return WexoUtils::Url::ToPath(url);
+    return url;
 }
 
 ZipEntry& ZipArchive::AddEntry(ZipEntry entry) {

@@ -41,6 +41,8 @@ public:
     std::vector<ZipEntry> LiveEntries() const;
     // The file path of the stream; empty for streams that have none.
     String GetPath() const;
+    // The file URL the stream reports as its resource; empty when it reports none.
+    static String GetStreamUrl(const WexoUtils::Stream& stream);
 
     // A reader of the first live entry of that name; empty for a missing or pending entry. A raw
     // reader gives the stored bytes; `seekable` wraps a deflated entry for random access.

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "containers/native/zip_container.h"
+#include "foundation/streams/mem_stream.h"
+#include "tests/temp_dir.h"
+#include "xml/metadata/schema.h"
+
+namespace fs = std::filesystem;
+using WString = WexoPlatform::WexoStringT<wchar_t>;
+using Mode = ZipFile::OpenMode;
+namespace Schema = ZipContainerSchema::Metadata;
+
+namespace {
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool WritePart(ZipContainer& container, const wchar_t* name, const std::string& data) {
+    WexoUtils::Stream stream =
+        container.GetEngine()->OpenPartForWriting(name, false, false, nullptr);
+    return stream && stream.Write(data.data(), data.size());
+}
+
+}  // namespace
+
+class ZipContainerTest : public ::testing::Test {
+protected:
+    std::wstring PathOf(const std::string& name) const { return (dir_.path() / name).wstring(); }
+
+    WexoTest::TempDir dir_;
+};
+
+TEST_F(ZipContainerTest, OpenCreatesMissingFilesOnlyInWritableModes) {
+    EXPECT_FALSE(ZipContainer::Open(PathOf("none.zip").c_str(), Mode::ReadOnly, L"x", {}));
+    EXPECT_FALSE(fs::exists(PathOf("none.zip")));
+    ZipContainer container = ZipContainer::Open(PathOf("new.zip").c_str(), Mode::ReadWrite,
+                                                L"application/x-test", {});
+    ASSERT_TRUE(container);
+    EXPECT_FALSE(container.GetEngine()->IsNewLayout());
+    EXPECT_EQ(WString(L"application/x-test"), container.GetMimeType());
+    ASSERT_TRUE(WritePart(container, L"content/a.txt", "a"));
+    MultiLanguageString title;
+    title.SetDefaultLangString(L"T");
+    container.SetMetadata(Schema::Title, title);
+    EXPECT_TRUE(container.Close());
+    EXPECT_FALSE(container);
+    EXPECT_FALSE(container.Close());
+
+    ZipContainer reopened = ZipContainer::Open(PathOf("new.zip").c_str(), Mode::ReadOnly, nullptr, {});
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(WString(L"T"), reopened.GetStringMetadata(Schema::Title));
+    EXPECT_EQ(title, reopened.GetMetadata<MultiLanguageString>(Schema::Title));
+    EXPECT_FALSE(reopened.GetMetadata<WexoUtils::Time>(Schema::CreateDate).IsNull());
+    const auto names = reopened.GetFileNames(L"content/.*");
+    ASSERT_EQ(1u, names.size());
+    EXPECT_EQ(WString(L"content/a.txt"), names[0]);
+
+    // Not a zip file at all.
+    std::ofstream(fs::path(PathOf("text.zip"))) << "plain text";
+    EXPECT_FALSE(ZipContainer::Open(PathOf("text.zip").c_str(), Mode::ReadWrite, L"x", {}));
+    EXPECT_EQ("plain text", ReadFile(PathOf("text.zip")));
+}
+
+TEST_F(ZipContainerTest, OpenKeepsTheLayoutOfACurrentLayoutFile) {
+    {
+        ZipContainer container = ZipContainer::OpenPath(PathOf("cur.zip").c_str(), Mode::ReadWrite,
+                                                        L"x", {}, true, true, false);
+        ASSERT_TRUE(container);
+        container.GetEngine()->SetLink(L"l", L"self:///content/a");
+        ASSERT_TRUE(WritePart(container, L"content/a", "a"));
+        ASSERT_TRUE(container.Close());
+    }
+    {
+        ZipContainer container = ZipContainer::Open(PathOf("cur.zip").c_str(), Mode::ReadWrite, nullptr, {});
+        ASSERT_TRUE(container);
+        EXPECT_TRUE(container.GetEngine()->IsNewLayout());
+        ASSERT_TRUE(WritePart(container, L"content/b", "b"));
+        ASSERT_TRUE(container.Close());
+    }
+    ZipContainer container = ZipContainer::Open(PathOf("cur.zip").c_str(), Mode::ReadOnly, nullptr, {});
+    EXPECT_TRUE(container.GetEngine()->IsNewLayout());
+    EXPECT_FALSE(container.GetEngine()->PartExists(L"META-INF/links.xml"));
+    EXPECT_TRUE(container.OpenFile(L"l", false));
+}
+
+TEST_F(ZipContainerTest, ExtractFile) {
+    {
+        ZipContainer container = ZipContainer::Open(PathOf("x.zip").c_str(), Mode::ReadWrite, L"x", {});
+        ASSERT_TRUE(WritePart(container, L"big", std::string(200'000, 'b')));
+        ASSERT_TRUE(WritePart(container, L"empty", ""));
+        ASSERT_TRUE(container.Close());
+    }
+    ZipContainer container = ZipContainer::Open(PathOf("x.zip").c_str(), Mode::ReadOnly, nullptr, {});
+    EXPECT_FALSE(container.ExtractFile(L"missing", PathOf("missing.out").c_str()));
+    EXPECT_FALSE(fs::exists(PathOf("missing.out")));
+    std::ofstream(fs::path(PathOf("out"))) << std::string(300'000, 'o');
+    EXPECT_TRUE(container.ExtractFile(L"big", PathOf("out").c_str()));
+    EXPECT_EQ(std::string(200'000, 'b'), ReadFile(PathOf("out")));
+    EXPECT_TRUE(container.ExtractFile(L"empty", PathOf("out").c_str()));
+    EXPECT_EQ(0u, fs::file_size(PathOf("out")));
+}
+
+TEST_F(ZipContainerTest, OpenStreamOverMemory) {
+    {
+        ZipContainer container = ZipContainer::Open(PathOf("m.zip").c_str(), Mode::ReadWrite, L"x/y", {});
+        ASSERT_TRUE(WritePart(container, L"content/a", "a"));
+        ASSERT_TRUE(container.Close());
+    }
+    const std::string bytes = ReadFile(PathOf("m.zip"));
+    ZipContainer container = ZipContainer::OpenStream(
+        WexoUtils::MemStream::CreateFromCopy(bytes.data(), bytes.size()), {});
+    ASSERT_TRUE(container);
+    EXPECT_EQ(WString(L"x/y"), container.GetMimeType());
+    EXPECT_TRUE(container.OpenFile(L"content/a", true));
+    EXPECT_FALSE(ZipContainer::OpenStream(WexoUtils::MemStream::CreateFromCopy("junk", 4), {}));
+    EXPECT_FALSE(ZipContainer::OpenStream(WexoUtils::Stream(), {}));
+}
+
+TEST_F(ZipContainerTest, EmptyHandleAnswersEmpty) {
+    ZipContainer empty;
+    EXPECT_FALSE(empty.Close());
+    EXPECT_FALSE(empty.OpenFile(L"a", false));
+    EXPECT_TRUE(empty.GetFileNames(nullptr).empty());
+    EXPECT_TRUE(empty.GetMimeType().IsEmpty());
+    MultiLanguageString written;
+    written.SetDefaultLangString(L"written");
+    empty.SetMetadata(Schema::Title, written);
+    EXPECT_TRUE(empty.GetStringMetadata(Schema::Title).IsEmpty());
+    EXPECT_TRUE(empty.GetMetadata<MultiLanguageString>(Schema::Title).GetMap().empty());
+    EXPECT_FALSE(empty.ExtractFile(L"a", PathOf("a").c_str()));
+
+    ZipContainer moved = ZipContainer::Open(PathOf("mv.zip").c_str(), Mode::ReadWrite, L"x", {});
+    ZipContainer target(std::move(moved));
+    EXPECT_FALSE(moved);
+    EXPECT_TRUE(target.Close());
+}
