@@ -1,7 +1,9 @@
-// Prints a built-in scheme's palette, XAML dictionary, style sheet and property table:
-// theme-dump [scheme name]. With no name, the first scheme; with an unknown name, the list of
-// names. The table is written in the form of the scheme table files, records and maps named by
-// their ids in the pool, so it can be compared with its source.
+// Prints a built-in scheme's palette, XAML dictionary, style sheet and property table, then the
+// scheme manager's list of schemes with their flags and the frame colours the window metrics
+// take once the manager has switched to the scheme: theme-dump [scheme name]. With no name, the
+// first scheme; with an unknown name, the list of names. The table is written in the form of
+// the scheme table files, records and maps named by their ids in the pool, so it can be
+// compared with its source.
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "themes/schemes/theme_palette.h"
+#include "themes/schemes/window_scheme_manager.h"
 #include "themes/tables/scheme_pool.h"
 #include "themes/tables/scheme_tables.h"
 #include "themes/xaml/theme_texts.h"
@@ -154,5 +157,35 @@ int main(int argc, char** argv) {
     print(BuiltInStyleSheet(scheme));
     std::printf("== table\n");
     PrintTable(scheme);
+
+    WindowPainter::IWindowSchemeManager& schemes = WindowPainter::Schemes();
+    std::printf("== schemes (flag)\n");
+    for (const auto& name : schemes.GetSchemeNames()) {
+        print(name);
+        std::printf(" %d\n", schemes.GetSchemeFlag(name));
+    }
+    const std::wstring name(SchemeName(scheme),
+                            SchemeName(scheme) + std::strlen(SchemeName(scheme)));
+    if (!schemes.SetScheme(name.c_str())) return 1;
+    std::printf("== window metrics colours of the active scheme\n");
+    const ThemeProps& table = schemes.GetThemeProps();
+    const ControlProps_& normal = *table(ThemeRow::MainFrame, 0);
+    const ControlProps_& disabled = *table(ThemeRow::MainFrame, Disabled);
+    const struct {
+        const char* key;
+        ARGB color;
+    } metrics[] = {
+        {"ContrastEdgeBrush", normal.border},
+        {"Frame.Face.Normal", normal.face},
+        {"Frame.Face.Disabled", disabled.face},
+        {"Frame.OuterBorder.Normal", normal.border},
+        {"Frame.OuterBorder.Disabled", disabled.border},
+        {"Frame.InnerBorder.Normal", normal.border},
+        {"Frame.InnerBorder.Disabled", disabled.border},
+        {"Frame.Text.Normal", normal.text},
+        {"Frame.Text.Disabled", disabled.text},
+    };
+    for (const auto& [key, c] : metrics)
+        std::printf("%-27s #%02X%02X%02X%02X\n", key, c.a, c.r, c.g, c.b);
     return 0;
 }

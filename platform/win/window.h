@@ -78,6 +78,7 @@ constexpr UINT SWP_NOZORDER = 0x0004;
 constexpr UINT SWP_NOACTIVATE = 0x0010;
 constexpr UINT SWP_SHOWWINDOW = 0x0040;
 constexpr UINT SWP_HIDEWINDOW = 0x0080;
+constexpr UINT SWP_NOOWNERZORDER = 0x0200;
 
 // There are no window classes: the class name is ignored and the procedure is DefWindowProcW
 // until GWLP_WNDPROC sets one. Without WS_CHILD the given parent becomes the owner (its
