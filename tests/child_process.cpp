@@ -13,6 +13,8 @@
 #include <exception>
 #include <fstream>
 
+#include "platform/win/file_api.h"
+
 // Steps under an address-space limit must see a failed allocation as std::bad_alloc, also when
 // a sanitizer is built in (it would end the process instead).
 extern "C" __attribute__((visibility("default"))) const char* __asan_default_options() {
@@ -45,15 +47,6 @@ std::string LimitAddressSpace(uint64_t budget) {
     return {};
 }
 
-void WriteAll(int fd, const std::string& text) {
-    for (size_t done = 0; done < text.size();) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        done += static_cast<size_t>(n);
-    }
-}
-
 }  // namespace
 
 std::string RunInChild(const ChildStep& step, uint64_t addressSpaceBudget) {
@@ -73,18 +66,16 @@ std::string RunInChild(const ChildStep& step, uint64_t addressSpaceBudget) {
         } catch (const std::exception& e) {
             answer = std::string("exception: ") + e.what();
         }
-        WriteAll(fds[1], answer);
+        // The step may have left a fault hook set; the answer must still get through.
+        Platform::Win32::SetFileFaultHook(nullptr);
+        Platform::Win32::WriteAll(fds[1], answer.data(), answer.size());
         _exit(0);  // no exit handlers: they belong to the parent
     }
     close(fds[1]);
     std::string answer;
     char buffer[4096];
-    for (;;) {
-        const ssize_t n = read(fds[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        answer.append(buffer, static_cast<size_t>(n));
-    }
+    for (size_t n = 0; Platform::Win32::ReadAll(fds[0], buffer, sizeof buffer, n) && n > 0;)
+        answer.append(buffer, n);
     close(fds[0]);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {

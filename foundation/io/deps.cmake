@@ -1,5 +1,3 @@
-# Paths, files, shortcuts and URLs: libuuid for temporary names, uriparser for URLs, libdl for
-# module names.
-wexo_pkg_target(UUID uuid)
+# Paths, files, shortcuts and URLs: uriparser for URLs.
 wexo_pkg_target(URIPARSER liburiparser)
-target_link_libraries(${WEXO_TARGET} PUBLIC PkgConfig::UUID PkgConfig::URIPARSER ${CMAKE_DL_LIBS})
+target_link_libraries(${WEXO_TARGET} PUBLIC PkgConfig::URIPARSER)

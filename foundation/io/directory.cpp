@@ -1,8 +1,5 @@
 #include "foundation/io/directory.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <climits>
 
@@ -13,6 +10,7 @@
 #include "foundation/io/path_text.h"
 #include "platform/win/file_api.h"
 #include "platform/win/file_share.h"
+#include "platform/win/file_system.h"
 #include "platform/win/last_error.h"
 
 namespace SystemIO::Directory {
@@ -21,13 +19,15 @@ using namespace SystemIO::Text;
 
 namespace {
 
+namespace Os = Platform::Win32;
+
 bool IsFolder(const std::string& path) {
-    struct stat st;
-    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    Os::EntryStatus st;
+    return Os::StatusOf(path.c_str(), true, st) && st.kind == Os::EntryKind::Folder;
 }
 
 bool Report(bool ok) {
-    if (!ok) Platform::Win32::SetLastErrorFromErrno();
+    if (!ok) Os::SetLastErrorFromErrno();
     return ok;
 }
 
@@ -35,29 +35,30 @@ bool Report(bool ok) {
 // open_folders, a folder that its owner may not change is made changeable first: that is for
 // taking back a copy this library made, which may hold copied read-only folders.
 bool DeleteTree(const std::string& folder, bool force, bool open_folders = false) {
-    struct stat own;
-    if (open_folders && lstat(folder.c_str(), &own) == 0 && S_ISDIR(own.st_mode) &&
-        (own.st_mode & S_IRWXU) != S_IRWXU)
-        chmod(folder.c_str(), own.st_mode | S_IRWXU);
+    Os::EntryStatus own;
+    if (open_folders && Os::StatusOf(folder.c_str(), false, own) &&
+        own.kind == Os::EntryKind::Folder && (own.permissions & Os::kOwnerAll) != Os::kOwnerAll)
+        Os::SetPermissions(folder.c_str(), own.permissions | Os::kOwnerAll);
     std::vector<std::wstring> names;
     if (!Native::ListFolder(folder, names)) return false;
     for (const auto& name : names) {
         if (name == L"." || name == L"..") continue;
         const std::string full = folder + (folder.back() == '/' ? "" : "/") + Native::ToUtf8(name);
-        struct stat st;
-        if (lstat(full.c_str(), &st) != 0) return false;
-        if (S_ISDIR(st.st_mode)) {
-            if (!DeleteTree(full, force, open_folders) || rmdir(full.c_str()) != 0) return false;
+        Os::EntryStatus st;
+        if (!Os::StatusOf(full.c_str(), false, st)) return false;
+        if (st.kind == Os::EntryKind::Folder) {
+            if (!DeleteTree(full, force, open_folders) || !Os::RemoveFolder(full.c_str()))
+                return false;
             continue;
         }
-        if (!S_ISLNK(st.st_mode) && (st.st_mode & S_IWUSR) == 0) {
+        if (st.kind != Os::EntryKind::Link && (st.permissions & Os::kOwnerWrite) == 0) {
             if (!force) {
                 errno = EACCES;
                 return false;
             }
-            chmod(full.c_str(), st.st_mode | S_IWUSR);
+            Os::SetPermissions(full.c_str(), st.permissions | Os::kOwnerWrite);
         }
-        if (unlink(full.c_str()) != 0) return false;
+        if (!Os::RemoveFile(full.c_str())) return false;
     }
     return true;
 }
@@ -66,17 +67,16 @@ bool DeleteTree(const std::string& folder, bool force, bool open_folders = false
 // whether the top of the copy was created, so a failure takes back only what this call made.
 bool CopyTree(const std::string& from, const std::string& to, bool& made) {
     made = false;
-    struct stat st;
-    if (lstat(from.c_str(), &st) != 0) return false;
-    if (S_ISLNK(st.st_mode)) {
-        std::string target(st.st_size + 1, '\0');
-        const ssize_t n = readlink(from.c_str(), target.data(), target.size());
-        if (n < 0) return false;
-        target.resize(static_cast<size_t>(n));
-        return made = symlink(target.c_str(), to.c_str()) == 0;
+    Os::EntryStatus st;
+    if (!Os::StatusOf(from.c_str(), false, st)) return false;
+    if (st.kind == Os::EntryKind::Link) {
+        std::string target;
+        return made = Os::ReadLinkText(from.c_str(), target) &&
+                      Os::MakeLink(target.c_str(), to.c_str());
     }
-    if (!S_ISDIR(st.st_mode)) return made = Native::CopyFileBytes(from, to, false);
-    if (mkdir(to.c_str(), (st.st_mode & 07777) | S_IRWXU) != 0) return false;
+    if (st.kind != Os::EntryKind::Folder)
+        return made = Os::CopyFileBytes(from.c_str(), to.c_str(), false);
+    if (!Os::MakeFolder(to.c_str(), st.permissions | Os::kOwnerAll)) return false;
     made = true;
     std::vector<std::wstring> names;
     if (!Native::ListFolder(from, names)) return false;
@@ -88,7 +88,7 @@ bool CopyTree(const std::string& from, const std::string& to, bool& made) {
         bool inner = false;
         if (!CopyTree(from + part, to + part, inner)) return false;
     }
-    return chmod(to.c_str(), st.st_mode & 07777) == 0;
+    return Os::SetPermissions(to.c_str(), st.permissions);
 }
 
 }  // namespace
@@ -132,14 +132,14 @@ bool Create(const wchar_t* path, bool* created) {
     }
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
         const std::string native = NativePath(WView(p.data(), *it));
-        *created = mkdir(native.c_str(), 0777) == 0;
+        *created = Os::MakeFolder(native.c_str(), 0777);
         // Made by someone else in between: it exists, which is what the caller asked for.
         if (!*created && !(errno == EEXIST && IsFolder(native))) return Report(false);
     }
     return true;
 }
 
-bool Remove(const wchar_t* path) { return Report(rmdir(NativePath(V(path)).c_str()) == 0); }
+bool Remove(const wchar_t* path) { return Report(Os::RemoveFolder(NativePath(V(path)).c_str())); }
 
 bool DeleteContents(const wchar_t* path, bool force) {
     const std::string folder = NativePath(V(path));
@@ -152,10 +152,10 @@ bool Delete(const wchar_t* path, bool force) { return DeleteContents(path, force
 bool Move(const wchar_t* from, const wchar_t* to) {
     const std::string source = NativePath(V(from)), target = NativePath(V(to));
     if (!IsFolder(source) || target.empty() || IsFolder(target)) return false;
-    if (Platform::Win32::RenamePath(source.c_str(), target.c_str()) == 0) return true;
+    if (Os::RenamePath(source.c_str(), target.c_str()) == 0) return true;
     if (errno != EXDEV) return Report(false);
-    struct stat st;
-    if (lstat(target.c_str(), &st) == 0) {
+    Os::EntryStatus st;
+    if (Os::StatusOf(target.c_str(), false, st)) {
         errno = EEXIST;
         return Report(false);
     }
@@ -163,13 +163,13 @@ bool Move(const wchar_t* from, const wchar_t* to) {
     if (!CopyTree(source, target, made)) {
         // No partial tree stays behind: the source is still whole.
         const int err = errno;
-        if (made && DeleteTree(target, true, true)) rmdir(target.c_str());
+        if (made && DeleteTree(target, true, true)) Os::RemoveFolder(target.c_str());
         errno = err;
         return Report(false);
     }
     // As mv does, a source that cannot be deleted after a whole copy is a failure with its
     // reason, and both trees stay.
-    return Report(DeleteTree(source, true) && rmdir(source.c_str()) == 0);
+    return Report(DeleteTree(source, true) && Os::RemoveFolder(source.c_str()));
 }
 
 std::vector<String> GetEntries(const wchar_t* folder, bool folders) {

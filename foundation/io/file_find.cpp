@@ -5,7 +5,7 @@
 #include "foundation/io/path.h"
 #include "foundation/io/path_text.h"
 #include "foundation/io/wildcard.h"
-#include "platform/win/file_share.h"
+#include "platform/win/file_system.h"
 
 namespace WexoUtils {
 
@@ -57,7 +57,7 @@ bool FileFind::Find(const wchar_t* spec) {
     for (auto& name : names) {
         if (!SystemIO::Wildcard::Matches(name, V(pattern_))) continue;
         const unsigned attributes =
-            SystemIO::Native::AttributesOf(folder + SystemIO::Native::ToUtf8(name));
+            Platform::Win32::AttributesOf((folder + SystemIO::Native::ToUtf8(name)).c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) continue;  // gone since the listing
         found_.push_back({S(name), attributes});
     }

@@ -20,17 +20,8 @@ std::wstring FromUtf8(std::string_view bytes, bool keep_raw = true);
 
 namespace SystemIO::Native {
 
-// Windows-style attributes of an entry: a symbolic link reports its target's kind (a link to a
-// folder is a folder) plus FILE_ATTRIBUTE_REPARSE_POINT; read-only is the owner's write bit
-// clear. INVALID_FILE_ATTRIBUTES when nothing of that name exists.
-unsigned AttributesOf(const std::string& path);
 // The names in a folder ("." and ".." included), sorted ordinally as wide text. False when the
 // folder cannot be read.
 bool ListFolder(const std::string& folder, std::vector<std::wstring>& names);
-// Writes every byte, going on after short writes and interruptions.
-bool WriteAll(int fd, const void* data, size_t size);
-// Copies a regular file's bytes and permission bits; a failed copy removes what it wrote.
-// Without overwrite an existing destination is refused (errno EEXIST).
-bool CopyFileBytes(const std::string& from, const std::string& to, bool overwrite);
 
 }  // namespace SystemIO::Native

@@ -1,11 +1,5 @@
 #include "foundation/io/path.h"
 
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <uuid/uuid.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -15,6 +9,7 @@
 
 #include "foundation/io/native_path.h"
 #include "foundation/io/path_text.h"
+#include "platform/win/file_system.h"
 
 namespace SystemIO::Path {
 
@@ -179,8 +174,9 @@ bool Canonicalize(String& path) {
 bool GetLongPathName(String& path) {
     std::wstring text(V(path));
     ToNative(text);
-    struct stat st;
-    if (text.empty() || lstat(Native::ToUtf8(text).c_str(), &st) != 0) return false;
+    Platform::Win32::EntryStatus st;
+    if (text.empty() || !Platform::Win32::StatusOf(Native::ToUtf8(text).c_str(), false, st))
+        return false;
     path = S(text);
     return true;
 }
@@ -343,22 +339,15 @@ String GetTempFileName(const wchar_t* folder) {
     std::wstring dir(V(folder));
     if (dir.empty()) dir = std::wstring(V(GetTempPath()));
     char pid[16];
-    std::snprintf(pid, sizeof pid, "%04u", static_cast<unsigned>(getpid()));
+    std::snprintf(pid, sizeof pid, "%04u", Platform::Win32::CurrentProcessId());
     // A clash with an existing name is all but impossible; the bound only stops a loop on a
     // folder where creation keeps failing for that reason.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        uuid_t id;
-        uuid_generate_random(id);
-        char text[37];
-        uuid_unparse_lower(id, text);
-        std::string name = std::string(pid) + "-wexo-" + text + ".tmp";
+        const std::string name =
+            std::string(pid) + "-wexo-" + Platform::Win32::RandomUuidText() + ".tmp";
         std::wstring candidate = AppendText(dir, Native::FromUtf8(name));
-        const int fd =
-            open(Native::ToUtf8(candidate).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            close(fd);
+        if (Platform::Win32::CreateNewFile(Native::ToUtf8(candidate).c_str()))
             return S(candidate);
-        }
         if (errno != EEXIST) break;
     }
     return String();
@@ -372,24 +361,7 @@ String GetTempPath() {
 }
 
 String GetProcessFileName(HMODULE module) {
-    if (module) {
-        Dl_info info{};
-        if (dladdr(module, &info) == 0 || !info.dli_fname || !*info.dli_fname) return String();
-        char* real = realpath(info.dli_fname, nullptr);
-        std::wstring name = Native::FromUtf8(real ? real : info.dli_fname);
-        std::free(real);
-        return S(name);
-    }
-    std::string buffer(256, '\0');
-    for (;;) {
-        const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
-        if (n < 0) return String();
-        if (static_cast<size_t>(n) < buffer.size()) {
-            buffer.resize(static_cast<size_t>(n));
-            return S(Native::FromUtf8(buffer));
-        }
-        buffer.resize(buffer.size() * 2);
-    }
+    return S(Native::FromUtf8(Platform::Win32::ModuleFilePath(module)));
 }
 
 String ExpandEnvironmentStrings(const wchar_t* path) {
@@ -417,9 +389,8 @@ String ExpandEnvironmentStrings(const wchar_t* path) {
 }
 
 bool Exists(const wchar_t* path) {
-    const std::string p = NativePath(V(path));
-    struct stat st;
-    return !p.empty() && lstat(p.c_str(), &st) == 0;
+    Platform::Win32::EntryStatus st;
+    return Platform::Win32::StatusOf(NativePath(V(path)).c_str(), false, st);
 }
 
 }  // namespace SystemIO::Path

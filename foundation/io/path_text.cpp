@@ -1,10 +1,7 @@
 #include "foundation/io/path_text.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "foundation/io/native_path.h"
+#include "platform/win/file_system.h"
 
 namespace SystemIO::Text {
 
@@ -55,16 +52,6 @@ std::string NativePath(WView path) {
     return Native::ToUtf8(text);
 }
 
-std::wstring CurrentFolder() {
-    std::string buffer(256, '\0');
-    for (;;) {
-        if (getcwd(buffer.data(), buffer.size())) {
-            buffer.resize(std::char_traits<char>::length(buffer.c_str()));
-            return Native::FromUtf8(buffer);
-        }
-        if (errno != ERANGE) return {};
-        buffer.resize(buffer.size() * 2);
-    }
-}
+std::wstring CurrentFolder() { return Native::FromUtf8(Platform::Win32::CurrentFolderPath()); }
 
 }  // namespace SystemIO::Text

@@ -1,9 +1,8 @@
 #include "hosting/wpf/assembly_resolver.h"
 
-#include <sys/stat.h>
-
 #include "platform/clr/exception.h"
 #include "platform/clr/managed_string.h"
+#include "platform/win/file_system.h"
 #include "platform/win/utf8.h"
 
 using Platform::Clr::Assembly;
@@ -29,9 +28,11 @@ Assembly* AssemblyResolver::TryLoad(const std::u16string& location,
     const std::u16string folder = slash == std::u16string::npos ? u"." : location.substr(0, slash);
     const std::u16string candidate =
         folder + u"/" + Platform::Clr::AssemblyName(assemblyName).Name() + u".dll";
-    struct stat info;
+    Platform::Win32::EntryStatus info;
     const std::string file = Platform::Win32::WideToUtf8(Platform::Clr::FromManaged(candidate));
-    if (stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
+    if (!Platform::Win32::StatusOf(file.c_str(), true, info) ||
+        info.kind != Platform::Win32::EntryKind::File)
+        return nullptr;
     try {
         return &Assembly::LoadFrom(candidate);
     } catch (const Platform::Clr::Exception&) {

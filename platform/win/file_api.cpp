@@ -147,18 +147,10 @@ BOOL ReadFile(HANDLE file, void* buffer, DWORD toRead, DWORD* read, void*) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    DWORD total = 0;
-    while (total < toRead) {
-        const ssize_t n = ::read(f->fd, static_cast<char*>(buffer) + total, toRead - total);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            if (read) *read = total;
-            return FailWithErrno();
-        }
-        if (n == 0) break;
-        total += static_cast<DWORD>(n);
-    }
-    if (read) *read = total;
+    size_t total = 0;
+    const bool ok = Platform::Win32::ReadAll(f->fd, buffer, toRead, total);
+    if (read) *read = static_cast<DWORD>(total);
+    if (!ok) return FailWithErrno();
     return TRUE;
 }
 
@@ -170,18 +162,10 @@ BOOL WriteFile(HANDLE file, const void* buffer, DWORD toWrite, DWORD* written, v
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    DWORD total = 0;
-    while (total < toWrite) {
-        const ssize_t n = Platform::Win32::WriteDescriptor(
-            f->fd, static_cast<const char*>(buffer) + total, toWrite - total);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            if (written) *written = total;
-            return FailWithErrno();
-        }
-        total += static_cast<DWORD>(n);
-    }
-    if (written) *written = total;
+    size_t total = 0;
+    const bool ok = Platform::Win32::WriteAll(f->fd, buffer, toWrite, total);
+    if (written) *written = static_cast<DWORD>(total);
+    if (!ok) return FailWithErrno();
     return TRUE;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/export.h"
 #include "platform/win/com.h"
 #include "platform/win/file_share.h"
+#include "platform/win/file_system.h"
 #include "platform/win/systime.h"
 #include "platform/win/types.h"
 

@@ -1,6 +1,9 @@
 #include "platform/win/file_share.h"
 
+#include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -25,6 +28,18 @@ bool AcquireShareLock(int fd, DWORD access, DWORD share) {
             SetLastErrorFromErrno();
         return false;
     }
+}
+
+bool IsShareLocked(const char* path) {
+    struct stat st;
+    if (!*path || ::stat(path, &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    // The probe shares nothing, so any other open of the file conflicts with it.
+    const bool locked =
+        !AcquireShareLock(fd, GENERIC_READ, 0) && GetLastError() == ERROR_SHARING_VIOLATION;
+    ::close(fd);
+    return locked;
 }
 
 }  // namespace Platform::Win32

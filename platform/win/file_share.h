@@ -26,12 +26,7 @@ WEXO_EXPORT int ShareLockKind(DWORD access, DWORD share);
 // Takes the share lock on an open descriptor without waiting. On a conflict answers false with
 // the last error ERROR_SHARING_VIOLATION; on another failure false with the mapped errno.
 WEXO_EXPORT bool AcquireShareLock(int fd, DWORD access, DWORD share);
+// Whether some open of a file (not a folder) by this library holds a share lock on it now.
+WEXO_EXPORT bool IsShareLocked(const char* path);
 
 }  // namespace Platform::Win32
-
-// File attributes as folder searches and attribute queries report them.
-constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x00000001u;
-constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x00000010u;
-constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x00000080u;
-constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x00000400u;
-constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
