@@ -12,6 +12,10 @@ thread_local AppDomain* t_currentDomain = nullptr;
 
 }  // namespace
 
+AppDomain::AppDomain(std::u16string name) : name_(std::move(name)) {}
+
+AppDomain::~AppDomain() = default;
+
 AppDomain& AppDomain::DefaultDomain() {
     // Never destroyed: exit work may still load or look up assemblies.
     static AppDomain* domain = new AppDomain(u"DefaultDomain");

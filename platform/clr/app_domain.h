@@ -32,6 +32,8 @@ class WEXO_EXPORT AppDomain {
 public:
     AppDomain(const AppDomain&) = delete;
     AppDomain& operator=(const AppDomain&) = delete;
+    // Defined where Assembly is complete, so this header stands on its own.
+    ~AppDomain();
 
     static AppDomain& DefaultDomain();
     // The domain the calling thread runs in: the default one outside DoCallBack.
@@ -55,7 +57,7 @@ public:
 
 private:
     friend class Assembly;
-    explicit AppDomain(std::u16string name) : name_(std::move(name)) {}
+    explicit AppDomain(std::u16string name);
 
     // The loaded assembly of that canonical path or simple name, else null.
     Assembly* FindByPath(const std::string& canonicalPath) const;

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "xml/metadata/metadata_test_support.h"
+#include "tests/metadata_test_support.h"
 #include "xml/metadata/namespaces.h"
 #include "xml/metadata/schema.h"
 

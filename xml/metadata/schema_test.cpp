@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "xml/metadata/metadata_test_support.h"
+#include "tests/metadata_test_support.h"
 #include "xml/metadata/namespaces.h"
 
 namespace {

@@ -2,6 +2,8 @@
 // wall clock one hour east of UTC.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "foundation/core/time.h"
