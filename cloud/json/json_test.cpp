@@ -10,15 +10,17 @@
 #include <vector>
 
 #include "foundation/text/conversions.h"
+#include "tests/text_helpers.h"
 
 namespace {
+
+using WexoTest::Wide;
 
 using Json::Array;
 using Json::Object;
 using Json::String;
 using WexoUtils::Any;
 
-std::wstring W(const String& s) { return std::wstring(s.GetString(), s.GetLength()); }
 
 std::unique_ptr<Any> V(Any value) { return std::make_unique<Any>(std::move(value)); }
 
@@ -110,7 +112,7 @@ TEST(JsonParseTest, Cases) {
         int position = 0;
         EXPECT_EQ(Json::Parse(c.text, position, out), c.ok) << c.text;
         EXPECT_EQ(position, c.end) << c.text;
-        EXPECT_EQ(W(Json::ToString(out)), c.back) << c.text;
+        EXPECT_EQ(Wide(Json::ToString(out)), c.back) << c.text;
     }
 }
 
@@ -152,10 +154,10 @@ TEST(JsonParseTest, StartsAtThePositionAndReplacesTheOutput) {
     Any out(String(L"old"));
     int position = 2;
     ASSERT_TRUE(Json::Parse(text, position, out));
-    EXPECT_EQ(W(Json::ToString(out)), L"[1,{\"k\":\"v\"}]");
+    EXPECT_EQ(Wide(Json::ToString(out)), L"[1,{\"k\":\"v\"}]");
     EXPECT_EQ(position, 17);
     ASSERT_TRUE(Json::Parse(text, position, out));
-    EXPECT_EQ(W(out.Get<String>()), L"s");
+    EXPECT_EQ(Wide(out.Get<String>()), L"s");
     ASSERT_TRUE(Json::Parse(text, position, out));
     EXPECT_EQ(out.Get<double>(), 2.5);
     EXPECT_EQ(position, 25);
@@ -175,7 +177,7 @@ TEST(JsonParseTest, StartsAtThePositionAndReplacesTheOutput) {
     String s;
     position = 18;
     ASSERT_TRUE(Json::ParseString(text, position, s));
-    EXPECT_EQ(W(s), L"s");
+    EXPECT_EQ(Wide(s), L"s");
     double number = 0;
     position = 22;
     ASSERT_TRUE(Json::ParseNumber(text, position, number));
@@ -200,7 +202,7 @@ TEST(JsonParseTest, DeepNestingFailsAtTheLevelPastTheLimit) {
         int position = 0;
         EXPECT_FALSE(Json::Parse(hostile.c_str(), position, out));
         EXPECT_EQ(position, static_cast<int>(Json::kMaxParseDepth * c.open.size()));
-        EXPECT_EQ(W(Json::ToString(out)), c.open == L"[" ? L"[]" : L"{}");
+        EXPECT_EQ(Wide(Json::ToString(out)), c.open == L"[" ? L"[]" : L"{}");
 
         std::wstring deepest;
         for (int i = 0; i < Json::kMaxParseDepth; ++i) deepest += c.open;
@@ -285,7 +287,7 @@ TEST(JsonWriteTest, Cases) {
         ScopedNumericLocale scoped(locale);
         ASSERT_TRUE(scoped.ok()) << locale;
         for (const WriteCase& c : WriteCases()) {
-            EXPECT_EQ(W(Json::ToString(c.value)), c.text) << locale << " " << c.text;
+            EXPECT_EQ(Wide(Json::ToString(c.value)), c.text) << locale << " " << c.text;
             std::vector<wchar_t> out{L'>'};
             Json::Write(out, c.value);
             EXPECT_EQ(std::wstring(out.begin(), out.end()), std::wstring(L">") + c.text);
@@ -298,10 +300,10 @@ TEST(JsonWriteTest, EscapeSharesTextThatNeedsNone) {
     EXPECT_EQ(Json::Escape(plain).GetString(), plain.GetString());
     const WexoPlatform::WexoStringT<char> narrow("plain");
     EXPECT_EQ(Json::Escape(narrow).GetString(), narrow.GetString());
-    EXPECT_EQ(W(Json::Escape(String(L"a\"b"))), L"a\\\"b");
+    EXPECT_EQ(Wide(Json::Escape(String(L"a\"b"))), L"a\\\"b");
     EXPECT_EQ(std::string(Json::Escape(WexoPlatform::WexoStringT<char>("\x1f\xff")).GetString()),
               "\\u001f\xff");
-    EXPECT_EQ(W(Json::Unescape(String(L"\\n\\u004a\\"))), L"\nJ\\");
+    EXPECT_EQ(Wide(Json::Unescape(String(L"\\n\\u004a\\"))), L"\nJ\\");
 }
 
 TEST(JsonWriteTest, CanonicalTextsRoundTrip) {
@@ -316,7 +318,7 @@ TEST(JsonWriteTest, CanonicalTextsRoundTrip) {
         int position = 0;
         ASSERT_TRUE(Json::Parse(text, position, first)) << text;
         const String written = Json::ToString(first);
-        EXPECT_EQ(W(written), text);
+        EXPECT_EQ(Wide(written), text);
         Any second;
         position = 0;
         ASSERT_TRUE(Json::Parse(written, position, second)) << text;
@@ -348,7 +350,7 @@ TEST(JsonFormatParseErrorTest, Cases) {
         {nullptr, 3, ErrorText(1, L"", 0)},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(W(Json::FormatParseError(c.text, c.position)), c.expected)
+        EXPECT_EQ(Wide(Json::FormatParseError(c.text, c.position)), c.expected)
             << (c.text ? c.text : L"(null)") << " at " << c.position;
 }
 

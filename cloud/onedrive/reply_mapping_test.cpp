@@ -8,13 +8,15 @@
 #include <vector>
 
 #include "cloud/json/json.h"
+#include "tests/text_helpers.h"
 
 namespace {
+
+using WexoTest::Wide;
 
 using namespace SkyDriveStorageProvider;
 using WexoUtils::Any;
 
-std::wstring W(const String& s) { return std::wstring(s.GetString(), s.GetLength()); }
 
 Any ParseJson(const wchar_t* text) {
     Any value;
@@ -56,18 +58,18 @@ TEST(ReplyMappingTest, ObjectRecords) {
         ObjectInfo record;
         String error = L"-";
         EXPECT_EQ(ReadObjectInfo(record, &value, &error), c.ok) << c.json;
-        EXPECT_EQ(W(error), c.error) << c.json;
+        EXPECT_EQ(Wide(error), c.error) << c.json;
     }
     ObjectInfo record;
     String error = L"-";
     EXPECT_FALSE(ReadObjectInfo(record, nullptr, &error));
-    EXPECT_EQ(W(error), kTypeMismatch);
+    EXPECT_EQ(Wide(error), kTypeMismatch);
     EXPECT_FALSE(ReadObjectInfo(record, nullptr, nullptr));
 
     const Any minimal = ParseJson(cases[0].json);
     ASSERT_TRUE(ReadObjectInfo(record, &minimal, nullptr));
-    EXPECT_EQ(W(record.id), L"file.1");
-    EXPECT_EQ(W(record.type), L"file");
+    EXPECT_EQ(Wide(record.id), L"file.1");
+    EXPECT_EQ(Wide(record.type), L"file");
     EXPECT_EQ(record.size, 1024u);
     EXPECT_EQ(record.count, 3);
     EXPECT_TRUE(record.name.IsEmpty() && record.from.id.IsEmpty() && record.link.IsEmpty());
@@ -89,25 +91,25 @@ TEST(ReplyMappingTest, EveryObjectMember) {
                       {"type":"album","source":"a"},{"type":"normal","source":"second"}]})");
     ObjectInfo r;
     ASSERT_TRUE(ReadObjectInfo(r, &value, nullptr));
-    EXPECT_EQ(W(r.from.name), L"Kim");
-    EXPECT_EQ(W(r.from.id), L"u1");
-    EXPECT_EQ(W(r.parentId), L"folder.a");
-    EXPECT_EQ(W(r.uploadLocation), L"https://u/");
+    EXPECT_EQ(Wide(r.from.name), L"Kim");
+    EXPECT_EQ(Wide(r.from.id), L"u1");
+    EXPECT_EQ(Wide(r.parentId), L"folder.a");
+    EXPECT_EQ(Wide(r.uploadLocation), L"https://u/");
     EXPECT_EQ(r.size, 0u);  // a negative size saturates
     EXPECT_EQ(r.commentsCount, -3);
     EXPECT_TRUE(r.commentsEnabled && r.embeddable);
     EXPECT_EQ(r.count, 0);  // a number stored as text gives the default
-    EXPECT_EQ(W(r.picture), L"https://p/");
+    EXPECT_EQ(Wide(r.picture), L"https://p/");
     EXPECT_EQ(r.height, 3);
     EXPECT_EQ(r.width, -3);
-    EXPECT_EQ(W(r.sharedWith.access), L"Everyone");
+    EXPECT_EQ(Wide(r.sharedWith.access), L"Everyone");
     EXPECT_EQ(r.created.Ticks(), Utc(2026, 3, 1, 8, 20, 30).Ticks());
     EXPECT_TRUE(r.updated.IsNull());
     ASSERT_EQ(r.images.size(), 2u);
-    EXPECT_EQ(W(r.images.at(L"normal").source), L"first");
+    EXPECT_EQ(Wide(r.images.at(L"normal").source), L"first");
     EXPECT_EQ(r.images.at(L"normal").height, 2);
     EXPECT_EQ(r.images.at(L"normal").width, 2);
-    EXPECT_EQ(W(r.images.begin()->first), L"album");
+    EXPECT_EQ(Wide(r.images.begin()->first), L"album");
 }
 
 TEST(ReplyMappingTest, NumbersSaturate) {
@@ -172,7 +174,7 @@ TEST(ReplyMappingTest, Lists) {
         String error = L"-";
         EXPECT_EQ(ReadObjectList(records, &value, &error), c.ok) << c.json;
         EXPECT_EQ(records.size(), c.records) << c.json;
-        EXPECT_EQ(W(error), c.error) << c.json;
+        EXPECT_EQ(Wide(error), c.error) << c.json;
     }
 }
 
@@ -181,7 +183,7 @@ TEST(ReplyMappingTest, UserQuotaAndErrors) {
     String error = L"-";
     const Any noEmails = ParseJson(L"{\"id\":\"u\",\"birth_day\":2.9}");
     EXPECT_FALSE(ReadUserInfo(user, &noEmails, &error));
-    EXPECT_EQ(W(error), kTypeMismatch);
+    EXPECT_EQ(Wide(error), kTypeMismatch);
     EXPECT_EQ(user.birthDay, 2);
 
     const Any profile = ParseJson(
@@ -190,14 +192,14 @@ TEST(ReplyMappingTest, UserQuotaAndErrors) {
             "updated_time":"2026-12-27T10:00:00Z","emails":{"account":"kim@example.net"}})");
     error = L"-";
     ASSERT_TRUE(ReadUserInfo(user, &profile, &error));
-    EXPECT_EQ(W(error), L"-");
-    EXPECT_EQ(W(user.firstName), L"Kim");
+    EXPECT_EQ(Wide(error), L"-");
+    EXPECT_EQ(Wide(user.firstName), L"Kim");
     EXPECT_EQ(user.birthDay, 31);
     EXPECT_EQ(user.birthYear, 1990);
     EXPECT_TRUE(user.gender.IsEmpty());
-    EXPECT_EQ(W(user.locale), L"de_DE");
+    EXPECT_EQ(Wide(user.locale), L"de_DE");
     EXPECT_EQ(user.updated.Ticks(), Utc(2026, 12, 27, 10, 0, 0).Ticks());
-    EXPECT_EQ(W(user.emails.account), L"kim@example.net");
+    EXPECT_EQ(Wide(user.emails.account), L"kim@example.net");
     EXPECT_TRUE(user.emails.preferred.IsEmpty() && user.emails.personal.IsEmpty() &&
                 user.emails.business.IsEmpty() && user.emails.other.IsEmpty());
 
@@ -214,8 +216,8 @@ TEST(ReplyMappingTest, UserQuotaAndErrors) {
     const Any reply =
         ParseJson(L"{\"error\":{\"code\":\"resource_not_found\",\"message\":\"Not there.\"}}");
     ASSERT_TRUE(ReadErrorReply(info, &reply));
-    EXPECT_EQ(W(info.code), L"resource_not_found");
-    EXPECT_EQ(W(info.message), L"Not there.");
+    EXPECT_EQ(Wide(info.code), L"resource_not_found");
+    EXPECT_EQ(Wide(info.message), L"Not there.");
     for (const wchar_t* bad : {L"{}", L"{\"error\":\"x\"}", L"[]"}) {
         const Any value = ParseJson(bad);
         EXPECT_FALSE(ReadErrorReply(info, &value)) << bad;

@@ -17,6 +17,7 @@
 #include "tests/scoped_tz.h"
 #include "tests/temp_dir.h"
 #include "tests/zip_fixture.h"
+#include "tests/text_helpers.h"
 
 namespace {
 
@@ -490,7 +491,7 @@ TEST(ZipArchiveNames, IsSameEntryNameFoldsAsciiOnly) {
 }
 
 TEST(ZipArchiveNames, Latin1NameUnderCodePage1252IsWrittenBackInUtf8) {
-    const UINT old = Platform::Win32::SetAnsiCodePage(1252);
+    WexoTest::ScopedAnsiCodePage codePage(1252);
     Fx::Archive a;
     a.entries.resize(1);
     a.entries[0].name = "caf\xE9.txt";
@@ -507,7 +508,7 @@ TEST(ZipArchiveNames, Latin1NameUnderCodePage1252IsWrittenBackInUtf8) {
     rewritten.comment = archive.comment;
     ASSERT_TRUE(rewritten.WriteCentralDirectory());
     const Bytes central = StreamBytes(rewritten.stream);
-    Platform::Win32::SetAnsiCodePage(old);
+    codePage.Restore();
     EXPECT_EQ(0x0800, U16At(central, 8) & 0x0800);
     ASSERT_EQ(9, U16At(central, 28));
     EXPECT_EQ("caf\xC3\xA9.txt", std::string(central.begin() + 46, central.begin() + 55));

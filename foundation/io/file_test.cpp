@@ -28,19 +28,21 @@
 #include "tests/current_folder.h"
 #include "tests/file_faults.h"
 #include "tests/temp_dir.h"
+#include "tests/text_helpers.h"
 
 namespace {
+
+using WexoTest::Wide;
 
 namespace fs = std::filesystem;
 using String = WexoPlatform::WexoStringT<wchar_t>;
 namespace Directory = SystemIO::Directory;
 namespace File = SystemIO::File;
 
-std::wstring W(const String& s) { return std::wstring(s.GetString(), s.GetLength()); }
 
 std::vector<std::wstring> Ws(const std::vector<String>& v) {
     std::vector<std::wstring> out;
-    for (const auto& s : v) out.push_back(W(s));
+    for (const auto& s : v) out.push_back(Wide(s));
     return out;
 }
 
@@ -111,15 +113,15 @@ TEST_F(Folders, FileFindLoopReportsTheLastEntry) {
     EXPECT_TRUE(more);
     while (more) {
         more = find.FindNext();
-        names.push_back(W(find.GetName()));
-        titles.push_back(W(find.GetTitle()));
-        EXPECT_EQ(W(find.GetPath()), At(W(find.GetName())));
-        EXPECT_EQ(W(find.GetFolder()), Root() + L"/");
+        names.push_back(Wide(find.GetName()));
+        titles.push_back(Wide(find.GetTitle()));
+        EXPECT_EQ(Wide(find.GetPath()), At(Wide(find.GetName())));
+        EXPECT_EQ(Wide(find.GetFolder()), Root() + L"/");
     }
     EXPECT_EQ(names, (std::vector<std::wstring>{L"one.txt", L"two.txt"}));
     EXPECT_EQ(titles, (std::vector<std::wstring>{L"one", L"two"}));
     EXPECT_FALSE(find.FindNext());
-    EXPECT_EQ(W(find.GetName()), L"two.txt");  // the last entry stays current
+    EXPECT_EQ(Wide(find.GetName()), L"two.txt");  // the last entry stays current
 
     EXPECT_FALSE(find.Find(L""));
     EXPECT_FALSE(find.Find((Root() + L"/*.none").c_str()));
@@ -129,7 +131,7 @@ TEST_F(Folders, FileFindLoopReportsTheLastEntry) {
     std::vector<std::wstring> all;
     while (more) {
         more = with_dots.FindNext();
-        if (with_dots.IsDots()) all.push_back(W(with_dots.GetName()));
+        if (with_dots.IsDots()) all.push_back(Wide(with_dots.GetName()));
     }
     EXPECT_EQ(all, (std::vector<std::wstring>{L".", L".."}));
 }
@@ -151,7 +153,7 @@ TEST_F(Folders, FileFindTakesRelativeSpecsFromTheCurrentFolder) {
         WexoUtils::FileFind find(true);
         ASSERT_TRUE(find.Find(c.spec)) << (c.spec ? c.spec : L"null");
         find.FindNext();
-        EXPECT_EQ(W(find.GetPath()), c.first) << (c.spec ? c.spec : L"null");
+        EXPECT_EQ(Wide(find.GetPath()), c.first) << (c.spec ? c.spec : L"null");
     }
 }
 
@@ -618,10 +620,10 @@ TEST_F(Folders, ShortcutRoundTrip) {
     fs::create_directory(dir.path() / "links");
     EXPECT_TRUE(File::CreateShortcut(target.c_str(), At(L"links").c_str()));
     const std::wstring link = At(L"links/\u00FCn\u00EF c\u00F6d\u00E9.txt.lnk");
-    EXPECT_EQ(W(File::ResolveShortcut(link.c_str())), target);
+    EXPECT_EQ(Wide(File::ResolveShortcut(link.c_str())), target);
 
     EXPECT_TRUE(File::CreateShortcut((Root() + L"/data/").c_str(), At(L"links").c_str()));
-    EXPECT_EQ(W(File::ResolveShortcut(At(L"links/data.lnk").c_str())), At(L"data"));
+    EXPECT_EQ(Wide(File::ResolveShortcut(At(L"links/data.lnk").c_str())), At(L"data"));
 
     EXPECT_FALSE(File::CreateShortcut(At(L"missing").c_str(), At(L"links").c_str()));
     EXPECT_FALSE(File::CreateShortcut(target.c_str(), At(L"no-folder").c_str()));
@@ -637,7 +639,7 @@ TEST_F(Folders, ShortcutMadeOnWindowsAndBadInput) {
         std::ofstream(dir.path() / "win.lnk", std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     }
-    EXPECT_EQ(W(File::ResolveShortcut(At(L"win.lnk").c_str())), L"C:\\Users\\Public\\report.txt");
+    EXPECT_EQ(Wide(File::ResolveShortcut(At(L"win.lnk").c_str())), L"C:\\Users\\Public\\report.txt");
 
     for (size_t cut = 0; cut < bytes.size() - 4; ++cut)  // every truncation before the path's end
         EXPECT_EQ(SystemIO::ShellLink::ReadTarget(bytes.data(), cut), L"") << cut;
@@ -649,9 +651,9 @@ TEST_F(Folders, ShortcutMadeOnWindowsAndBadInput) {
     EXPECT_EQ(SystemIO::ShellLink::ReadTarget(no_nul.data(), no_nul.size()), L"");
 
     dir.Write("garbage.lnk", "this is not a shortcut at all, just some text to read");
-    EXPECT_EQ(W(File::ResolveShortcut(At(L"garbage.lnk").c_str())), L"");
-    EXPECT_EQ(W(File::ResolveShortcut(At(L"missing.lnk").c_str())), L"");
-    EXPECT_EQ(W(File::ResolveShortcut(nullptr)), L"");
+    EXPECT_EQ(Wide(File::ResolveShortcut(At(L"garbage.lnk").c_str())), L"");
+    EXPECT_EQ(Wide(File::ResolveShortcut(At(L"missing.lnk").c_str())), L"");
+    EXPECT_EQ(Wide(File::ResolveShortcut(nullptr)), L"");
 }
 
 TEST_F(Folders, LnkinfoAcceptsOurShortcuts) {

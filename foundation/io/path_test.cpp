@@ -11,18 +11,20 @@
 
 #include "tests/current_folder.h"
 #include "tests/temp_dir.h"
+#include "tests/text_helpers.h"
 
 namespace {
+
+using WexoTest::Wide;
 
 using SystemIO::Path::Components;
 using SystemIO::Path::String;
 namespace Path = SystemIO::Path;
 
-std::wstring W(const String& s) { return std::wstring(s.GetString(), s.GetLength()); }
 
 std::wstring Joined(const Components& parts) {
     std::wstring out;
-    for (const auto& p : parts) out += L"[" + W(p) + L"]";
+    for (const auto& p : parts) out += L"[" + Wide(p) + L"]";
     return out;
 }
 
@@ -70,10 +72,10 @@ TEST(PathText, GetRoot) {
         {L"", L""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(W(Path::GetRoot(c.path)), c.root) << c.path;
+        EXPECT_EQ(Wide(Path::GetRoot(c.path)), c.root) << c.path;
         EXPECT_EQ(Path::IsRoot(c.path), *c.path && std::wstring(c.path) == c.root) << c.path;
     }
-    EXPECT_EQ(W(Path::GetRoot(nullptr)), L"");
+    EXPECT_EQ(Wide(Path::GetRoot(nullptr)), L"");
     EXPECT_FALSE(Path::IsRoot(nullptr));
 }
 
@@ -125,7 +127,7 @@ TEST(PathText, Canonicalize) {
     for (const auto& c : cases) {
         String p(c.path);
         EXPECT_EQ(Path::Canonicalize(p), c.ok) << c.path;
-        EXPECT_EQ(W(p), c.result) << c.path;
+        EXPECT_EQ(Wide(p), c.result) << c.path;
     }
 }
 
@@ -146,11 +148,11 @@ TEST(PathText, CanonicalizeUsesCurrentFolderForDotPaths) {
     for (const auto& c : cases) {
         String p(c.path);
         EXPECT_TRUE(Path::Canonicalize(p)) << c.path;
-        EXPECT_EQ(W(p), c.result) << c.path;
+        EXPECT_EQ(Wide(p), c.result) << c.path;
     }
-    EXPECT_EQ(W(Path::GetAbsolutePath(L"/base", L"rel/../f")), L"/base/f");
-    EXPECT_EQ(W(Path::GetAbsolutePath(L"/base", L"/abs/../f")), L"/abs/../f");
-    EXPECT_EQ(W(Path::GetAbsolutePath(L"/", L"../f")), L"");
+    EXPECT_EQ(Wide(Path::GetAbsolutePath(L"/base", L"rel/../f")), L"/base/f");
+    EXPECT_EQ(Wide(Path::GetAbsolutePath(L"/base", L"/abs/../f")), L"/abs/../f");
+    EXPECT_EQ(Wide(Path::GetAbsolutePath(L"/", L"../f")), L"");
 }
 
 TEST(PathText, TrailingSeparators) {
@@ -168,11 +170,11 @@ TEST(PathText, TrailingSeparators) {
         {L"", L"", L""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(W(Path::WithTrailingSeparator(String(c.path))), c.with) << c.path;
-        EXPECT_EQ(W(Path::WithoutTrailingSeparator(String(c.path))), c.without) << c.path;
+        EXPECT_EQ(Wide(Path::WithTrailingSeparator(String(c.path))), c.with) << c.path;
+        EXPECT_EQ(Wide(Path::WithoutTrailingSeparator(String(c.path))), c.without) << c.path;
         String p(c.path);
         Path::RemoveTrailingSeparator(p);
-        EXPECT_EQ(W(p), c.without) << c.path;
+        EXPECT_EQ(Wide(p), c.without) << c.path;
     }
 }
 
@@ -192,10 +194,10 @@ TEST(PathText, AppendComponentAndCombine) {
     for (const auto& c : cases) {
         String p(c.path);
         Path::AppendComponent(p, c.component);
-        EXPECT_EQ(W(p), c.result) << c.path << L" + " << c.component;
-        EXPECT_EQ(W(Path::Combine(c.path, c.component)), c.result);
+        EXPECT_EQ(Wide(p), c.result) << c.path << L" + " << c.component;
+        EXPECT_EQ(Wide(Path::Combine(c.path, c.component)), c.result);
     }
-    EXPECT_EQ(W(Path::Combine(nullptr, nullptr)), L"");
+    EXPECT_EQ(Wide(Path::Combine(nullptr, nullptr)), L"");
 }
 
 TEST(PathText, SplitNamesAndExtensions) {
@@ -218,22 +220,22 @@ TEST(PathText, SplitNamesAndExtensions) {
     for (const auto& c : cases) {
         String folder, base, ext;
         ASSERT_TRUE(Path::Split(c.path, &folder, &base, &ext)) << c.path;
-        EXPECT_EQ(W(folder), c.folder) << c.path;
-        EXPECT_EQ(W(base), c.base) << c.path;
-        EXPECT_EQ(W(ext), c.ext) << c.path;
-        EXPECT_EQ(W(Path::GetExtension(c.path)), c.ext) << c.path;
+        EXPECT_EQ(Wide(folder), c.folder) << c.path;
+        EXPECT_EQ(Wide(base), c.base) << c.path;
+        EXPECT_EQ(Wide(ext), c.ext) << c.path;
+        EXPECT_EQ(Wide(Path::GetExtension(c.path)), c.ext) << c.path;
     }
     String untouched(L"keep");
     EXPECT_FALSE(Path::SplitFolderAndName(L"", &untouched, &untouched));
     EXPECT_FALSE(Path::Split(nullptr, &untouched, nullptr, nullptr));
-    EXPECT_EQ(W(untouched), L"keep");
+    EXPECT_EQ(Wide(untouched), L"keep");
 
-    EXPECT_EQ(W(Path::GetFolderName(L"C:\\a")), L"C:/");
-    EXPECT_EQ(W(Path::GetFolderName(L"")), L"");
-    EXPECT_EQ(W(Path::GetParentFolder(L"C:\\a\\b\\")), L"C:/a/");
-    EXPECT_EQ(W(Path::GetFileName(L"/x/y.z")), L"y.z");
-    EXPECT_EQ(W(Path::ChangeFolder(L"/x/y.z", L"/new")), L"/new/y.z");
-    EXPECT_EQ(W(Path::ChangeFolder(L"/x/", L"/new")), L"/new/");
+    EXPECT_EQ(Wide(Path::GetFolderName(L"C:\\a")), L"C:/");
+    EXPECT_EQ(Wide(Path::GetFolderName(L"")), L"");
+    EXPECT_EQ(Wide(Path::GetParentFolder(L"C:\\a\\b\\")), L"C:/a/");
+    EXPECT_EQ(Wide(Path::GetFileName(L"/x/y.z")), L"y.z");
+    EXPECT_EQ(Wide(Path::ChangeFolder(L"/x/y.z", L"/new")), L"/new/y.z");
+    EXPECT_EQ(Wide(Path::ChangeFolder(L"/x/", L"/new")), L"/new/");
 }
 
 TEST(PathText, EditNamesAndExtensions) {
@@ -249,7 +251,7 @@ TEST(PathText, EditNamesAndExtensions) {
     for (const auto& c : add) {
         String p(c.path);
         EXPECT_EQ(Path::AddExtension(p, c.ext), c.ok) << c.path;
-        EXPECT_EQ(W(p), c.result) << c.path;
+        EXPECT_EQ(Wide(p), c.result) << c.path;
     }
 
     const struct {
@@ -265,15 +267,15 @@ TEST(PathText, EditNamesAndExtensions) {
 
     String p(L"C:\\a\\b.txt");
     Path::RemoveExtension(p);
-    EXPECT_EQ(W(p), L"C:/a/b");
+    EXPECT_EQ(Wide(p), L"C:/a/b");
     p = String(L"C:\\a/b.txt");
     EXPECT_TRUE(Path::RemoveFileName(p));
-    EXPECT_EQ(W(p), L"C:/a/");
+    EXPECT_EQ(Wide(p), L"C:/a/");
     EXPECT_FALSE(Path::RemoveFileName(p));  // nothing left to remove
 
     String mixed(L"a\\b/c");
     Path::ToNativeSeparators(mixed);
-    EXPECT_EQ(W(mixed), L"a/b/c");
+    EXPECT_EQ(Wide(mixed), L"a/b/c");
 }
 
 TEST(PathText, RelativePaths) {
@@ -291,14 +293,14 @@ TEST(PathText, RelativePaths) {
         {L"/a/", L"/a/b", L"./b"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(W(Path::GetRelativePath(c.base, c.path)), c.result) << c.base << L" " << c.path;
+        EXPECT_EQ(Wide(Path::GetRelativePath(c.base, c.path)), c.result) << c.base << L" " << c.path;
 
     String p1(L"/a/b/c"), p2(L"/a/b/d/..");
     Components c1, c2;
     const auto [count, common] = Path::GetCommonRoot(p1, p2, &c1, &c2);
     EXPECT_EQ(count, 3u);
-    EXPECT_EQ(W(common), L"/a/b");
-    EXPECT_EQ(W(p2), L"/a/b");  // canonicalised in place
+    EXPECT_EQ(Wide(common), L"/a/b");
+    EXPECT_EQ(Wide(p2), L"/a/b");  // canonicalised in place
     EXPECT_EQ(Joined(c1), L"[/][a][b][c]");
 }
 
@@ -319,19 +321,19 @@ TEST(PathText, IsSamePath) {
 TEST(PathSystem, TempPathFollowsTmpdir) {
     {
         ScopedEnv env("TMPDIR", "/some/where");
-        EXPECT_EQ(W(Path::GetTempPath()), L"/some/where/");
+        EXPECT_EQ(Wide(Path::GetTempPath()), L"/some/where/");
     }
     {
         ScopedEnv env("TMPDIR", nullptr);
-        EXPECT_EQ(W(Path::GetTempPath()), L"/tmp/");
+        EXPECT_EQ(Wide(Path::GetTempPath()), L"/tmp/");
     }
 }
 
 TEST(PathSystem, TempFileNameIsCreatedExclusively) {
     WexoTest::TempDir dir;
     const std::wstring folder = dir.path().wstring();
-    const std::wstring a = W(Path::GetTempFileName(folder.c_str()));
-    const std::wstring b = W(Path::GetTempFileName(folder.c_str()));
+    const std::wstring a = Wide(Path::GetTempFileName(folder.c_str()));
+    const std::wstring b = Wide(Path::GetTempFileName(folder.c_str()));
     EXPECT_NE(a, b);
     const std::wregex form(
         L"[0-9]{4,}-wexo-[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-"
@@ -343,18 +345,18 @@ TEST(PathSystem, TempFileNameIsCreatedExclusively) {
     }
     {
         ScopedEnv env("TMPDIR", dir.path().c_str());
-        EXPECT_EQ(W(Path::GetTempFileName(nullptr)).rfind(folder + L"/", 0), 0u);
+        EXPECT_EQ(Wide(Path::GetTempFileName(nullptr)).rfind(folder + L"/", 0), 0u);
     }
-    EXPECT_EQ(W(Path::GetTempFileName((folder + L"/missing").c_str())), L"");
+    EXPECT_EQ(Wide(Path::GetTempFileName((folder + L"/missing").c_str())), L"");
 }
 
 TEST(PathSystem, ProcessFileNameAndEnvironment) {
-    const std::wstring exe = W(Path::GetProcessFileName(nullptr));
+    const std::wstring exe = Wide(Path::GetProcessFileName(nullptr));
     EXPECT_EQ(exe, std::filesystem::read_symlink("/proc/self/exe").wstring());
-    EXPECT_EQ(W(Path::GetProcessFileName(reinterpret_cast<HMODULE>(&Path::GetRoot))), exe);
+    EXPECT_EQ(Wide(Path::GetProcessFileName(reinterpret_cast<HMODULE>(&Path::GetRoot))), exe);
 
     ScopedEnv env("WEXO_TEST_DIR", "/opt/w");
-    EXPECT_EQ(W(Path::ExpandEnvironmentStrings(L"%WEXO_TEST_DIR%\\x\\%WEXO_NOT_SET%\\50%")),
+    EXPECT_EQ(Wide(Path::ExpandEnvironmentStrings(L"%WEXO_TEST_DIR%\\x\\%WEXO_NOT_SET%\\50%")),
               L"/opt/w/x/%WEXO_NOT_SET%/50%");
 }
 
@@ -368,12 +370,12 @@ TEST(PathSystem, ExistsAndLongPathName) {
 
     String missing(L"/no\\such");
     EXPECT_FALSE(Path::GetLongPathName(missing));
-    EXPECT_EQ(W(missing), L"/no\\such");
+    EXPECT_EQ(Wide(missing), L"/no\\such");
     std::wstring written = file;
     written[written.rfind(L'/')] = L'\\';
     String existing(written.c_str());
     EXPECT_TRUE(Path::GetLongPathName(existing));
-    EXPECT_EQ(W(existing), file);
+    EXPECT_EQ(Wide(existing), file);
 }
 
 }  // namespace

@@ -5,30 +5,30 @@
 #include <string>
 
 #include "foundation/io/mime_type.h"
+#include "tests/text_helpers.h"
 
 namespace {
+
+using WexoTest::Narrow;
+using WexoTest::Wide;
 
 namespace Url = WexoUtils::Url;
 namespace Mime = WexoUtils::Mime;
 using String = WexoPlatform::WexoStringT<wchar_t>;
 
-std::wstring W(const String& s) { return std::wstring(s.GetString(), s.GetLength()); }
-std::string N(const WexoPlatform::WexoStringT<char>& s) {
-    return std::string(s.GetString(), s.GetLength());
-}
 
 std::wstring Pairs(const std::vector<std::pair<String, String>>& parameters) {
     std::wstring out;
-    for (const auto& [n, v] : parameters) out += L"(" + W(n) + L"|" + W(v) + L")";
+    for (const auto& [n, v] : parameters) out += L"(" + Wide(n) + L"|" + Wide(v) + L")";
     return out;
 }
 
 TEST(UrlQuery, EncodeAndDecode) {
-    EXPECT_EQ(N(Url::Encode(L"a~b c", true)), "a~b+c");
-    EXPECT_EQ(N(Url::Encode(L"a~b c", false)), "a~b%20c");
-    EXPECT_EQ(N(Url::Encode(L"\u00E9/+&=", true)), "%C3%A9%2F%2B%26%3D");
-    EXPECT_EQ(N(Url::Encode(L"\U0001F600", false)), "%F0%9F%98%80");
-    EXPECT_EQ(N(Url::Encode(nullptr, false)), "");
+    EXPECT_EQ(Narrow(Url::Encode(L"a~b c", true)), "a~b+c");
+    EXPECT_EQ(Narrow(Url::Encode(L"a~b c", false)), "a~b%20c");
+    EXPECT_EQ(Narrow(Url::Encode(L"\u00E9/+&=", true)), "%C3%A9%2F%2B%26%3D");
+    EXPECT_EQ(Narrow(Url::Encode(L"\U0001F600", false)), "%F0%9F%98%80");
+    EXPECT_EQ(Narrow(Url::Encode(nullptr, false)), "");
 
     const struct {
         const char* text;
@@ -37,16 +37,16 @@ TEST(UrlQuery, EncodeAndDecode) {
         {"%41%zz+%4", L"A%zz %4"},       {"%c3%A9", L"\u00E9"}, {"100%", L"100%"},
         {"%F0%9F%98%80", L"\U0001F600"}, {"%FF", L"\uFFFD"},  // not UTF-8
     };
-    for (const auto& c : cases) EXPECT_EQ(W(Url::Decode(c.text)), c.decoded) << c.text;
-    EXPECT_EQ(W(Url::Decode(nullptr)), L"");
+    for (const auto& c : cases) EXPECT_EQ(Wide(Url::Decode(c.text)), c.decoded) << c.text;
+    EXPECT_EQ(Wide(Url::Decode(nullptr)), L"");
 }
 
 TEST(UrlQuery, BuildParseAndAppend) {
     const Url::Parameters parameters = {{String(L"a b"), String(L"x&y")},
                                         {String(L"k"), String(L"\u00E9")},
                                         {String(L"k"), String(L"")}};
-    EXPECT_EQ(N(Url::BuildQuery(parameters)), "a+b=x%26y&k=%C3%A9&k=");
-    EXPECT_EQ(N(Url::BuildQuery({})), "");
+    EXPECT_EQ(Narrow(Url::BuildQuery(parameters)), "a+b=x%26y&k=%C3%A9&k=");
+    EXPECT_EQ(Narrow(Url::BuildQuery({})), "");
     EXPECT_EQ(Pairs(Url::ParseQuery("a+b=x%26y&k=%C3%A9&k=")), L"(a b|x&y)(k|\u00E9)(k|)");
     EXPECT_EQ(Pairs(Url::ParseQuery("a=1&&b&=2")), L"(a|1)(b|)(|2)");
     EXPECT_EQ(Pairs(Url::ParseQuery("x=a=b")), L"(x|a=b)");
@@ -66,12 +66,12 @@ TEST(UrlQuery, BuildParseAndAppend) {
     for (const auto& c : cases) {
         String url(c.url);
         EXPECT_TRUE(Url::AppendQuery(url, c.parameters));
-        EXPECT_EQ(W(url), c.result) << c.url;
+        EXPECT_EQ(Wide(url), c.result) << c.url;
     }
 
-    EXPECT_EQ(W(Url::GetQuery(L"/p#f?x")), L"#f?x");
-    EXPECT_EQ(W(Url::GetQuery(L"/p?a=1")), L"?a=1");
-    EXPECT_EQ(W(Url::GetQuery(L"/p")), L"");
+    EXPECT_EQ(Wide(Url::GetQuery(L"/p#f?x")), L"#f?x");
+    EXPECT_EQ(Wide(Url::GetQuery(L"/p?a=1")), L"?a=1");
+    EXPECT_EQ(Wide(Url::GetQuery(L"/p")), L"");
     EXPECT_EQ(Pairs(Url::GetQueryParameters(L"/p#f?x")), L"");
     EXPECT_EQ(Pairs(Url::GetQueryParameters(L"/p??a=1#b=2")), L"(a|1)");
 }
@@ -113,24 +113,24 @@ TEST(UrlParts, CombineFollowsRfc3986) {
         {L"http:g", L"http:g"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(W(Url::Combine(base, c.relative)), c.result) << c.relative;
-    EXPECT_EQ(W(Url::Combine(L"not a url", L"g")), L"");
+        EXPECT_EQ(Wide(Url::Combine(base, c.relative)), c.result) << c.relative;
+    EXPECT_EQ(Wide(Url::Combine(L"not a url", L"g")), L"");
 }
 
 TEST(UrlParts, PartsOfAUrl) {
     const wchar_t* url = L"https://user:pw@example.com:8080/a%20b/c?q=1#frag";
-    EXPECT_EQ(W(Url::GetScheme(url)), L"https");
-    EXPECT_EQ(W(Url::GetHostName(url)), L"example.com");
-    EXPECT_EQ(W(Url::GetUserName(url)), L"user");
-    EXPECT_EQ(W(Url::GetPassword(url)), L"pw");
-    EXPECT_EQ(W(Url::GetPath(url)), L"/a b/c");
-    EXPECT_EQ(W(Url::GetPath(L"http://h")), L"");
-    EXPECT_EQ(W(Url::GetPath(L"http://h/")), L"/");
-    EXPECT_EQ(W(Url::GetPassword(L"http://h/")), L"");
-    EXPECT_EQ(W(Url::GetScheme(L"::bad")), L"");
-    EXPECT_EQ(W(Url::GetPath(L"relative/path")), L"");
+    EXPECT_EQ(Wide(Url::GetScheme(url)), L"https");
+    EXPECT_EQ(Wide(Url::GetHostName(url)), L"example.com");
+    EXPECT_EQ(Wide(Url::GetUserName(url)), L"user");
+    EXPECT_EQ(Wide(Url::GetPassword(url)), L"pw");
+    EXPECT_EQ(Wide(Url::GetPath(url)), L"/a b/c");
+    EXPECT_EQ(Wide(Url::GetPath(L"http://h")), L"");
+    EXPECT_EQ(Wide(Url::GetPath(L"http://h/")), L"/");
+    EXPECT_EQ(Wide(Url::GetPassword(L"http://h/")), L"");
+    EXPECT_EQ(Wide(Url::GetScheme(L"::bad")), L"");
+    EXPECT_EQ(Wide(Url::GetPath(L"relative/path")), L"");
 
-    EXPECT_EQ(W(Url::Escape(L"http://h/a b/100%/\u00E9?q=x y#f")),
+    EXPECT_EQ(Wide(Url::Escape(L"http://h/a b/100%/\u00E9?q=x y#f")),
               L"http://h/a%20b/100%25/%C3%A9?q=x%20y#f");
 }
 
@@ -147,14 +147,14 @@ TEST(UrlParts, FilePathsRoundTrip) {
         {L"/raw/\xDCFF", L"file:///raw/%FF", nullptr},  // a name that is not UTF-8
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(W(Url::FromPath(c.path)), c.url) << c.path;
-        EXPECT_EQ(W(Url::ToPath(c.url)), c.back ? c.back : c.path) << c.url;
+        EXPECT_EQ(Wide(Url::FromPath(c.path)), c.url) << c.path;
+        EXPECT_EQ(Wide(Url::ToPath(c.url)), c.back ? c.back : c.path) << c.url;
     }
-    EXPECT_EQ(W(Url::FromPath(L"relative/f")), L"relative/f");
-    EXPECT_EQ(W(Url::ToPath(L"file://localhost/etc/x")), L"/etc/x");
-    EXPECT_EQ(W(Url::ToPath(L"FILE:/etc/x")), L"/etc/x");
-    EXPECT_EQ(W(Url::ToPath(L"http://h/etc/x")), L"");
-    EXPECT_EQ(W(Url::ToPath(L"file://")), L"");
+    EXPECT_EQ(Wide(Url::FromPath(L"relative/f")), L"relative/f");
+    EXPECT_EQ(Wide(Url::ToPath(L"file://localhost/etc/x")), L"/etc/x");
+    EXPECT_EQ(Wide(Url::ToPath(L"FILE:/etc/x")), L"/etc/x");
+    EXPECT_EQ(Wide(Url::ToPath(L"http://h/etc/x")), L"");
+    EXPECT_EQ(Wide(Url::ToPath(L"file://")), L"");
 }
 
 // An escape that would put a NUL or a separator into a name gives no path; escaped dots are dot
@@ -174,15 +174,15 @@ TEST(UrlParts, FileUrlEscapesCannotLeaveTheirFolder) {
         {L"file:///srv/www/plain%20name.txt", L"/srv/www/plain name.txt"},
         {L"file:///srv/www/%2e%2efile", L"/srv/www/..file"},
     };
-    for (const auto& c : cases) EXPECT_EQ(W(Url::ToPath(c.url)), c.path) << c.url;
+    for (const auto& c : cases) EXPECT_EQ(Wide(Url::ToPath(c.url)), c.path) << c.url;
 }
 
 TEST(MimeTypes, ContentTypeParameters) {
-    EXPECT_EQ(W(Mime::GetMediaType(L" text/html ; charset=\"utf-8\"")), L"text/html");
-    EXPECT_EQ(W(Mime::GetCharset(L"text/html; charset=\"utf-8\"")), L"utf-8");
-    EXPECT_EQ(W(Mime::GetCharset(L"text/plain; Charset=ISO-8859-1")), L"ISO-8859-1");
-    EXPECT_EQ(W(Mime::GetCharset(L"text/plain")), L"");
-    EXPECT_EQ(W(Mime::GetMediaType(L"Text/HTML")), L"Text/HTML");
+    EXPECT_EQ(Wide(Mime::GetMediaType(L" text/html ; charset=\"utf-8\"")), L"text/html");
+    EXPECT_EQ(Wide(Mime::GetCharset(L"text/html; charset=\"utf-8\"")), L"utf-8");
+    EXPECT_EQ(Wide(Mime::GetCharset(L"text/plain; Charset=ISO-8859-1")), L"ISO-8859-1");
+    EXPECT_EQ(Wide(Mime::GetCharset(L"text/plain")), L"");
+    EXPECT_EQ(Wide(Mime::GetMediaType(L"Text/HTML")), L"Text/HTML");
 
     const struct {
         const wchar_t* text;
@@ -203,8 +203,8 @@ TEST(MimeTypes, ContentTypeParameters) {
         String type, subtype;
         Mime::Parameters parameters;
         EXPECT_EQ(Mime::ParseContentType(c.text, &type, &subtype, &parameters), c.ok) << c.text;
-        EXPECT_EQ(W(type), c.type) << c.text;
-        EXPECT_EQ(W(subtype), c.subtype) << c.text;
+        EXPECT_EQ(Wide(type), c.type) << c.text;
+        EXPECT_EQ(Wide(subtype), c.subtype) << c.text;
         EXPECT_EQ(Pairs(parameters), c.parameters) << c.text;
     }
     EXPECT_TRUE(Mime::GetParameters(L"text; charset=utf-8").empty());
@@ -225,17 +225,17 @@ TEST(MimeTypes, Quoting) {
         bool ok = false;
         const String quoted = Mime::QuoteParameterValue(String(c.value), &ok);
         EXPECT_TRUE(ok) << c.value;
-        EXPECT_EQ(W(quoted), c.quoted) << c.value;
-        EXPECT_EQ(W(Mime::UnquoteParameterValue(quoted)), c.value) << c.value;
+        EXPECT_EQ(Wide(quoted), c.quoted) << c.value;
+        EXPECT_EQ(Wide(Mime::UnquoteParameterValue(quoted)), c.value) << c.value;
     }
     for (const wchar_t* bad : {L"a\r\nSet-Cookie: x", L"a\nb", L"tab\there", L"nul\x7F"}) {
         bool ok = true;
-        EXPECT_EQ(W(Mime::QuoteParameterValue(String(bad), &ok)), L"");
+        EXPECT_EQ(Wide(Mime::QuoteParameterValue(String(bad), &ok)), L"");
         EXPECT_FALSE(ok);
     }
-    EXPECT_EQ(W(Mime::UnquoteParameterValue(String(L"\""))), L"\"");
-    EXPECT_EQ(W(Mime::UnquoteParameterValue(String(L"\"\""))), L"");
-    EXPECT_EQ(W(Mime::UnquoteParameterValue(String(L"plain"))), L"plain");
+    EXPECT_EQ(Wide(Mime::UnquoteParameterValue(String(L"\""))), L"\"");
+    EXPECT_EQ(Wide(Mime::UnquoteParameterValue(String(L"\"\""))), L"");
+    EXPECT_EQ(Wide(Mime::UnquoteParameterValue(String(L"plain"))), L"plain");
 }
 
 }  // namespace

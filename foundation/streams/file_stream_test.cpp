@@ -15,16 +15,16 @@
 #include "platform/win/last_error.h"
 #include "tests/child_process.h"
 #include "tests/temp_dir.h"
+#include "tests/text_helpers.h"
 
 namespace {
+
+using WexoTest::Wide;
 
 using WexoPlatform::WexoStringT;
 using WexoUtils::FileStream;
 using WexoUtils::Stream;
 
-std::wstring Wide(const WexoStringT<wchar_t>& s) {
-    return std::wstring(s.GetString(), static_cast<size_t>(s.GetLength()));
-}
 
 std::wstring WidePath(const std::filesystem::path& p) { return p.wstring(); }
 

@@ -10,6 +10,7 @@
 
 #include "foundation/strings/wexo_string.h"
 #include "platform/win/codepage.h"
+#include "tests/text_helpers.h"
 
 namespace {
 
@@ -120,11 +121,10 @@ TEST(FormatEngine, NarrowFormatTakesNarrowTextForSAndC) {
 }
 
 TEST(FormatEngine, TextOfTheOtherWidthFollowsTheAnsiCodePage) {
-    const UINT old = Platform::Win32::SetAnsiCodePage(1252);
-    ASSERT_NE(old, 0u);
+    WexoTest::ScopedAnsiCodePage codePage(1252);
+    ASSERT_NE(codePage.Previous(), 0u);
     EXPECT_EQ(F(L"%S|%hc", "gr\xFC\xDF", '\xE9'), L"gr\u00FC\u00DF|\u00E9");
     EXPECT_EQ(F("%ls|%.2ls", L"\u00FC\u20AC", L"abc"), "\xFC\x80|ab");
-    Platform::Win32::SetAnsiCodePage(old);
 }
 
 TEST(FormatEngine, StringPrecisionDoesNotReadPastIt) {

@@ -12,6 +12,7 @@
 
 #include "platform/win/codepage.h"
 #include "tests/string_test_access.h"
+#include "tests/text_helpers.h"
 
 using WexoPlatform::CompareCase;
 using WexoPlatform::WexoStringT;
@@ -41,15 +42,6 @@ OtherManager& Other() {
     return manager;
 }
 
-// Restores the ANSI code page at the end of a test that switches it.
-class AnsiCodePage {
-public:
-    explicit AnsiCodePage(UINT cp) : old_(Platform::Win32::SetAnsiCodePage(cp)) {}
-    ~AnsiCodePage() { Platform::Win32::SetAnsiCodePage(old_); }
-
-private:
-    UINT old_;
-};
 
 }  // namespace
 
@@ -333,7 +325,7 @@ TEST(WexoString, WidthConversions) {
 }
 
 TEST(WexoString, WidthConversionFollowsAnsiCodePage) {
-    AnsiCodePage cp(1252);
+    WexoTest::ScopedAnsiCodePage cp(1252);
     AString narrow(WString(L"\u00e9\u20ac\u4e00"));
     EXPECT_EQ(Text(narrow), "\xE9\x80?");
     EXPECT_EQ(Text(WString(narrow)), L"\u00e9\u20ac?");

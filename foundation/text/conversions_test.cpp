@@ -8,19 +8,17 @@
 
 #include "platform/win/codepage.h"
 #include "platform/win/last_error.h"
+#include "tests/text_helpers.h"
 
 namespace {
+
+using WexoTest::Narrow;
+using WexoTest::Wide;
 
 using WexoUtils::String::MultiByteToWide;
 using WexoUtils::String::Utf8ToWide;
 using WexoUtils::String::WideToMultiByte;
 
-std::string Narrow(const WexoPlatform::WexoStringT<char>& s) {
-    return std::string(s.GetString(), static_cast<size_t>(s.GetLength()));
-}
-std::wstring Wide(const WexoPlatform::WexoStringT<wchar_t>& s) {
-    return std::wstring(s.GetString(), static_cast<size_t>(s.GetLength()));
-}
 
 TEST(Conversions, EmptyAndNullGiveEmpty) {
     EXPECT_TRUE(WideToMultiByte(nullptr, CP_UTF8).IsEmpty());
@@ -101,10 +99,10 @@ TEST(Conversions, Utf7RoundTrip) {
 
 TEST(Conversions, AnsiCodePageFollowsTheProcessSetting) {
     const std::string bytes = "\xE9";
-    const UINT old = Platform::Win32::SetAnsiCodePage(1252);
+    WexoTest::ScopedAnsiCodePage codePage(1252);
     EXPECT_EQ(Wide(MultiByteToWide(bytes.data(), 1, CP_ACP)), L"\u00E9");
     EXPECT_EQ(Narrow(WideToMultiByte(L"\u00E9", CP_ACP)), bytes);
-    Platform::Win32::SetAnsiCodePage(old);
+    codePage.Restore();
     EXPECT_EQ(Narrow(WideToMultiByte(L"\u00E9", CP_ACP)), "\xC3\xA9");
 }
 

@@ -11,8 +11,11 @@
 #include "foundation/streams/stream_base.h"
 #include "tests/child_process.h"
 #include "tests/limited_sink.h"
+#include "tests/text_helpers.h"
 
 namespace {
+
+using WexoTest::Wide;
 
 using WexoPlatform::WexoStringT;
 using WexoUtils::Stream;
@@ -21,9 +24,6 @@ using WexoUtils::TextStreamWriter;
 
 using Bytes = std::vector<uint8_t>;
 
-std::wstring Wide(const WexoStringT<wchar_t>& s) {
-    return std::wstring(s.GetString(), static_cast<size_t>(s.GetLength()));
-}
 
 Stream BytesStream(const Bytes& bytes) {
     return WexoUtils::MemStream::CreateFromCopy(bytes.data(), bytes.size());
