@@ -9,6 +9,8 @@ namespace WexoTest {
 class TempDir {
 public:
     TempDir();
+    // A fresh folder under `parent` instead.
+    explicit TempDir(const std::filesystem::path& parent);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
@@ -20,5 +22,12 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// Whether two existing paths lie on one file system (a rename between them cannot fail with
+// EXDEV).
+bool SameFileSystem(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// The contents of a file, empty when it cannot be read.
+std::string FileText(const std::filesystem::path& path);
 
 }  // namespace WexoTest

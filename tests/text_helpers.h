@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/strings/wexo_string.h"
@@ -26,12 +27,19 @@ inline std::vector<std::wstring> Wide(const std::vector<WexoPlatform::WexoString
     return out;
 }
 
+// Name and value pairs as "(name|value)" each, in order.
+inline std::wstring Pairs(const std::vector<std::pair<WexoPlatform::WexoStringT<wchar_t>,
+                                                      WexoPlatform::WexoStringT<wchar_t>>>& pairs) {
+    std::wstring out;
+    for (const auto& [name, value] : pairs) out += L"(" + Wide(name) + L"|" + Wide(value) + L")";
+    return out;
+}
+
 // Sets the ANSI code page for one scope and restores the one before, also when an assertion
 // ends the test early.
 class ScopedAnsiCodePage {
 public:
-    explicit ScopedAnsiCodePage(UINT codePage)
-        : old_(Platform::Win32::SetAnsiCodePage(codePage)) {}
+    explicit ScopedAnsiCodePage(UINT codePage) : old_(Platform::Win32::SetAnsiCodePage(codePage)) {}
     ~ScopedAnsiCodePage() { Restore(); }
     ScopedAnsiCodePage(const ScopedAnsiCodePage&) = delete;
     ScopedAnsiCodePage& operator=(const ScopedAnsiCodePage&) = delete;
