@@ -21,7 +21,6 @@ using Json::Object;
 using Json::String;
 using WexoUtils::Any;
 
-
 std::unique_ptr<Any> V(Any value) { return std::make_unique<Any>(std::move(value)); }
 
 struct ParseCase {

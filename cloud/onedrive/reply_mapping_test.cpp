@@ -17,7 +17,6 @@ using WexoTest::Wide;
 using namespace SkyDriveStorageProvider;
 using WexoUtils::Any;
 
-
 Any ParseJson(const wchar_t* text) {
     Any value;
     int position = 0;

@@ -16,8 +16,8 @@
 #include "tests/peer_process.h"
 #include "tests/scoped_tz.h"
 #include "tests/temp_dir.h"
-#include "tests/zip_fixture.h"
 #include "tests/text_helpers.h"
+#include "tests/zip_fixture.h"
 
 namespace {
 

@@ -346,8 +346,7 @@ String GetTempFileName(const wchar_t* folder) {
         const std::string name =
             std::string(pid) + "-wexo-" + Platform::Win32::RandomUuidText() + ".tmp";
         std::wstring candidate = AppendText(dir, Native::FromUtf8(name));
-        if (Platform::Win32::CreateNewFile(Native::ToUtf8(candidate).c_str()))
-            return S(candidate);
+        if (Platform::Win32::CreateNewFile(Native::ToUtf8(candidate).c_str())) return S(candidate);
         if (errno != EEXIST) break;
     }
     return String();

@@ -21,7 +21,6 @@ using SystemIO::Path::Components;
 using SystemIO::Path::String;
 namespace Path = SystemIO::Path;
 
-
 std::wstring Joined(const Components& parts) {
     std::wstring out;
     for (const auto& p : parts) out += L"[" + Wide(p) + L"]";
@@ -293,7 +292,8 @@ TEST(PathText, RelativePaths) {
         {L"/a/", L"/a/b", L"./b"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Wide(Path::GetRelativePath(c.base, c.path)), c.result) << c.base << L" " << c.path;
+        EXPECT_EQ(Wide(Path::GetRelativePath(c.base, c.path)), c.result)
+            << c.base << L" " << c.path;
 
     String p1(L"/a/b/c"), p2(L"/a/b/d/..");
     Components c1, c2;

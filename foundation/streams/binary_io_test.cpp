@@ -24,7 +24,6 @@ using WexoUtils::Serialization::StreamIO;
 
 using Bytes = std::vector<uint8_t>;
 
-
 // A byte source that counts what it is asked for, so tests can see that nothing past the end
 // was requested and no huge request was made. After its bytes come `zeros` zero bytes that it
 // does not hold.

@@ -25,7 +25,6 @@ using WexoPlatform::WexoStringT;
 using WexoUtils::FileStream;
 using WexoUtils::Stream;
 
-
 std::wstring WidePath(const std::filesystem::path& p) { return p.wstring(); }
 
 class FileStreamTest : public testing::Test {

@@ -42,7 +42,6 @@ OtherManager& Other() {
     return manager;
 }
 
-
 }  // namespace
 
 TEST(WexoString, ConstructionCases) {

@@ -19,7 +19,6 @@ using WexoUtils::String::MultiByteToWide;
 using WexoUtils::String::Utf8ToWide;
 using WexoUtils::String::WideToMultiByte;
 
-
 TEST(Conversions, EmptyAndNullGiveEmpty) {
     EXPECT_TRUE(WideToMultiByte(nullptr, CP_UTF8).IsEmpty());
     EXPECT_TRUE(WideToMultiByte(L"", CP_UTF8).IsEmpty());

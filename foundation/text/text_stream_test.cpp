@@ -24,7 +24,6 @@ using WexoUtils::TextStreamWriter;
 
 using Bytes = std::vector<uint8_t>;
 
-
 Stream BytesStream(const Bytes& bytes) {
     return WexoUtils::MemStream::CreateFromCopy(bytes.data(), bytes.size());
 }

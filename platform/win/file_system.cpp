@@ -189,7 +189,8 @@ bool CopyFileBytes(const char* from, const char* to, bool overwrite) {
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (overwrite ? O_TRUNC : O_EXCL);
     Descriptor out(::open(to, flags, st.st_mode & kAllPermissions));
     if (out.get() < 0) return false;
-    bool ok = CopyData(in.get(), out.get()) && ::fchmod(out.get(), st.st_mode & kAllPermissions) == 0;
+    bool ok =
+        CopyData(in.get(), out.get()) && ::fchmod(out.get(), st.st_mode & kAllPermissions) == 0;
     int err = errno;
     if (!out.Close() && ok) ok = false, err = errno;
     if (!ok) {

@@ -32,7 +32,7 @@ struct EntryStatus {
     EntryKind kind = EntryKind::Other;
     unsigned permissions = 0;  // the kAllPermissions bits
     uint64_t size = 0;
-    int64_t writeTime = 0;     // FILETIME ticks (100 ns since 1601)
+    int64_t writeTime = 0;  // FILETIME ticks (100 ns since 1601)
 };
 
 // The entry itself (a link is a Link) or, with follow, what it leads to. False when none exists.
