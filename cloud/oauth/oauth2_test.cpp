@@ -455,7 +455,7 @@ TEST_F(OAuth2Test, AgainstTheFakeSignInService) {
         if (c.result == AuthStatus::Success) {
             EXPECT_EQ(forms[0].at("grant_type"), "authorization_code");
             EXPECT_EQ(forms[0].at("code"), "code-1");
-            EXPECT_EQ(W(client.GetAccessToken()), L"access-1");
+            EXPECT_EQ(Wide(client.GetAccessToken()), L"access-1");
             EXPECT_EQ(window.stored, (std::vector<std::wstring>{L"refresh-1"}));
             EXPECT_EQ(service.RefusedRequests(), 0);
         } else {

@@ -7,6 +7,7 @@
 #include "foundation/io/native_path.h"
 #include "foundation/streams/file_stream.h"
 #include "foundation/strings/string_utils.h"
+#include "platform/win/file_system.h"
 
 namespace {
 
@@ -79,7 +80,8 @@ ZipFile ZipFile::Open(const wchar_t* path, OpenMode mode) {
     if (mode == OpenMode::ReadOnly) return ZipFile();
     // Only a missing path is created; an existing file that cannot be opened stays as it is.
     // INVALID_FILE_ATTRIBUTES, the answer for a missing path, has the folder bit set too.
-    const unsigned attributes = SystemIO::Native::AttributesOf(SystemIO::Native::ToUtf8(path));
+    const unsigned attributes =
+        Platform::Win32::AttributesOf(SystemIO::Native::ToUtf8(path).c_str());
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return ZipFile();
     stream = WexoUtils::FileStream::Open(path, GENERIC_READ | GENERIC_WRITE,
                                          FILE_SHARE_READ | FILE_SHARE_WRITE, CREATE_ALWAYS,

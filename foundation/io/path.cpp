@@ -7,9 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/core/guid.h"
 #include "foundation/io/native_path.h"
 #include "foundation/io/path_text.h"
 #include "platform/win/file_system.h"
+#include "platform/win/process.h"
+#include "platform/win/rpc.h"
 
 namespace SystemIO::Path {
 
@@ -339,13 +342,15 @@ String GetTempFileName(const wchar_t* folder) {
     std::wstring dir(V(folder));
     if (dir.empty()) dir = std::wstring(V(GetTempPath()));
     char pid[16];
-    std::snprintf(pid, sizeof pid, "%04u", Platform::Win32::CurrentProcessId());
+    std::snprintf(pid, sizeof pid, "%04u", static_cast<unsigned>(GetCurrentProcessId()));
     // A clash with an existing name is all but impossible; the bound only stops a loop on a
     // folder where creation keeps failing for that reason.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name =
-            std::string(pid) + "-wexo-" + Platform::Win32::RandomUuidText() + ".tmp";
-        std::wstring candidate = AppendText(dir, Native::FromUtf8(name));
+        UUID id;
+        UuidCreate(&id);
+        const std::wstring name = Native::FromUtf8(pid) + L"-wexo-" +
+                                  std::wstring(V(WexoUtils::Guid(id).ToString())) + L".tmp";
+        std::wstring candidate = AppendText(dir, name);
         if (Platform::Win32::CreateNewFile(Native::ToUtf8(candidate).c_str())) return S(candidate);
         if (errno != EEXIST) break;
     }
@@ -360,7 +365,7 @@ String GetTempPath() {
 }
 
 String GetProcessFileName(HMODULE module) {
-    return S(Native::FromUtf8(Platform::Win32::ModuleFilePath(module)));
+    return S(Native::FromUtf8(Platform::Win32::GetModuleFilePath(module)));
 }
 
 String ExpandEnvironmentStrings(const wchar_t* path) {

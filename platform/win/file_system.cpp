@@ -1,14 +1,11 @@
 #include "platform/win/file_system.h"
 
 #include <dirent.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <uuid/uuid.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <memory>
 
 #include "platform/win/file_api.h"
@@ -235,25 +232,6 @@ std::string CurrentFolderPath() {
         if (errno != ERANGE) return {};
         buffer.resize(buffer.size() * 2);
     }
-}
-
-unsigned CurrentProcessId() { return static_cast<unsigned>(::getpid()); }
-
-std::string ModuleFilePath(HMODULE module) {
-    std::string path;
-    if (!module) return ReadLinkText("/proc/self/exe", path) ? path : std::string();
-    Dl_info info{};
-    if (::dladdr(module, &info) == 0 || !info.dli_fname || !*info.dli_fname) return {};
-    std::unique_ptr<char, void (*)(void*)> real(::realpath(info.dli_fname, nullptr), std::free);
-    return real ? real.get() : info.dli_fname;
-}
-
-std::string RandomUuidText() {
-    uuid_t id;
-    uuid_generate_random(id);
-    char text[37];
-    uuid_unparse_lower(id, text);
-    return text;
 }
 
 }  // namespace Platform::Win32

@@ -73,11 +73,5 @@ WEXO_EXPORT bool MakeLink(const char* target, const char* path);
 
 // The current folder, empty when it cannot be read.
 WEXO_EXPORT std::string CurrentFolderPath();
-WEXO_EXPORT unsigned CurrentProcessId();
-// The file of a loaded module (resolved to its real path) or, for null, of the running program;
-// empty when unknown.
-WEXO_EXPORT std::string ModuleFilePath(HMODULE module);
-// 36 characters of a random UUID in lower case, for names that must not clash.
-WEXO_EXPORT std::string RandomUuidText();
 
 }  // namespace Platform::Win32

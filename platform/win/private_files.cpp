@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/win/file_system.h"
+
 namespace Platform::Win32 {
 
 bool CreatePrivateFolders(const std::string& folder) {
@@ -36,16 +38,6 @@ int OpenAppendFile(const std::string& path) {
     return open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
-bool AppendToFile(int file, const void* data, size_t size) {
-    const char* at = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = write(file, at, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        at += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
+bool AppendToFile(int file, const void* data, size_t size) { return WriteAll(file, data, size); }
 
 }  // namespace Platform::Win32
