@@ -8,7 +8,7 @@
 
 #include "foundation/text/conversions.h"
 
-#include "xml/metadata/metadata_test_support.h"
+#include "tests/metadata_test_support.h"
 #include "xml/metadata/namespaces.h"
 #include "xml/metadata/schema.h"
 

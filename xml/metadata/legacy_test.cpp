@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "xml/metadata/legacy_schema.h"
-#include "xml/metadata/metadata_test_support.h"
+#include "tests/metadata_test_support.h"
 #include "xml/metadata/namespaces.h"
 #include "xml/metadata/schema.h"
 
