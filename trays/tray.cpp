@@ -1,3 +1,4 @@
+#include "platform/win/file_system.h"
 #include "trays/tray.h"
 
 #include <algorithm>
@@ -199,7 +200,7 @@ bool WTray::CopyIntoTray(const String& sourcePath, String& newName) const {
         extension;
     String target = m_folder;
     Path::AppendComponent(target, name);
-    if (!SystemIO::Native::CopyFileBytes(NativePath(sourcePath), NativePath(target), true)) {
+    if (!Platform::Win32::CopyFileBytes(NativePath(sourcePath).c_str(), NativePath(target).c_str(), true)) {
         return false;
     }
     newName = name;

@@ -1,3 +1,4 @@
+#include "platform/win/file_system.h"
 #include "trays/tray_files.h"
 
 #include "foundation/io/native_path.h"
@@ -8,7 +9,7 @@ namespace WexoTray {
 
 namespace {
 
-DWORD AttributesOf(const String& path) { return SystemIO::Native::AttributesOf(NativePath(path)); }
+DWORD AttributesOf(const String& path) { return Platform::Win32::AttributesOf(NativePath(path).c_str()); }
 
 }  // namespace
 
