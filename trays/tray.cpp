@@ -1,4 +1,3 @@
-#include "platform/win/file_system.h"
 #include "trays/tray.h"
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include "foundation/io/path.h"
 #include "foundation/strings/string_utils.h"
 #include "platform/win/file_api.h"
+#include "platform/win/file_system.h"
 #include "trays/tray_files.h"
 #include "trays/tray_index.h"
 #include "xml/tree/xml_file.h"

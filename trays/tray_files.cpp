@@ -1,8 +1,8 @@
-#include "platform/win/file_system.h"
 #include "trays/tray_files.h"
 
 #include "foundation/io/native_path.h"
 #include "platform/win/file_share.h"
+#include "platform/win/file_system.h"
 #include "platform/win/rpc.h"
 
 namespace WexoTray {
