@@ -9,7 +9,6 @@
 #include "foundation/io/path.h"
 #include "foundation/text/conversions.h"
 #include "platform/win/file_api.h"
-#include "platform/win/file_system.h"
 #include "trays/tray.h"
 #include "trays/tray_files.h"
 #include "xml/xpath/tiny_xpath.h"

@@ -11,7 +11,6 @@
 #include "foundation/io/path.h"
 #include "foundation/strings/string_utils.h"
 #include "platform/win/file_api.h"
-#include "platform/win/file_system.h"
 #include "trays/tray_files.h"
 #include "trays/tray_index.h"
 #include "xml/tree/xml_file.h"
@@ -200,7 +199,7 @@ bool WTray::CopyIntoTray(const String& sourcePath, String& newName) const {
         extension;
     String target = m_folder;
     Path::AppendComponent(target, name);
-    if (!Platform::Win32::CopyFileBytes(NativePath(sourcePath).c_str(), NativePath(target).c_str(), true)) {
+    if (!SystemIO::Native::CopyFileBytes(NativePath(sourcePath), NativePath(target), true)) {
         return false;
     }
     newName = name;

@@ -2,14 +2,13 @@
 
 #include "foundation/io/native_path.h"
 #include "platform/win/file_share.h"
-#include "platform/win/file_system.h"
 #include "platform/win/rpc.h"
 
 namespace WexoTray {
 
 namespace {
 
-DWORD AttributesOf(const String& path) { return Platform::Win32::AttributesOf(NativePath(path).c_str()); }
+DWORD AttributesOf(const String& path) { return SystemIO::Native::AttributesOf(NativePath(path)); }
 
 }  // namespace
 

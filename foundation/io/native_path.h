@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/win/file_system.h"
+
 namespace SystemIO::Native {
 
 // Wide text to UTF-8. With keep_raw, U+DC80..U+DCFF become the raw bytes they stand for;
@@ -23,5 +25,12 @@ namespace SystemIO::Native {
 // The names in a folder ("." and ".." included), sorted ordinally as wide text. False when the
 // folder cannot be read.
 bool ListFolder(const std::string& folder, std::vector<std::wstring>& names);
+// The file-system layer's calls over native path strings.
+inline unsigned AttributesOf(const std::string& path) {
+    return Platform::Win32::AttributesOf(path.c_str());
+}
+inline bool CopyFileBytes(const std::string& from, const std::string& to, bool overwrite) {
+    return Platform::Win32::CopyFileBytes(from.c_str(), to.c_str(), overwrite);
+}
 
 }  // namespace SystemIO::Native
