@@ -1,6 +1,7 @@
 #include "datasource/data_source_impl.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "foundation/core/string_hash.h"
 #include "foundation/core/thread_lock.h"
@@ -223,12 +224,17 @@ void IDataSourceImpl::Release() { delete this; }
 IDataSourceImpl::~IDataSourceImpl() { DestroyListenerTable(); }
 
 details::ListenerTable& IDataSourceImpl::Table() {
-    if (!m_pListeners) m_pListeners = new details::ListenerTable;
-    return *m_pListeners;
+    details::ListenerTable* table = m_pListeners.load(std::memory_order_acquire);
+    if (table) return *table;
+    auto made = std::make_unique<details::ListenerTable>();
+    if (m_pListeners.compare_exchange_strong(table, made.get(), std::memory_order_acq_rel)) {
+        return *made.release();
+    }
+    return *table;  // another thread made it first
 }
 
 void IDataSourceImpl::DestroyListenerTable() noexcept {
-    delete std::exchange(m_pListeners, nullptr);
+    delete m_pListeners.exchange(nullptr);
 }
 
 Subscription IDataSourceImpl::Subscribe(Listener listener, const WexoStringW& name) {
@@ -236,11 +242,13 @@ Subscription IDataSourceImpl::Subscribe(Listener listener, const WexoStringW& na
 }
 
 bool IDataSourceImpl::HasSubscribers(const WexoStringW& name) {
-    return m_pListeners && m_pListeners->HasSubscribers(name);
+    details::ListenerTable* table = m_pListeners.load(std::memory_order_acquire);
+    return table && table->HasSubscribers(name);
 }
 
 std::vector<WexoStringW> IDataSourceImpl::GetSubscribedNames() {
-    return m_pListeners ? m_pListeners->Names() : std::vector<WexoStringW>{};
+    details::ListenerTable* table = m_pListeners.load(std::memory_order_acquire);
+    return table ? table->Names() : std::vector<WexoStringW>{};
 }
 
 void IDataSourceImpl::NotifyNames(const WexoStringW& names) {

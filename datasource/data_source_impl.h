@@ -3,6 +3,7 @@
 // sources derive from DataSource<T>, call PostConstruct once built, and only then broadcast.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -111,7 +112,8 @@ protected:
 private:
     details::ListenerTable& Table();
 
-    details::ListenerTable* m_pListeners = nullptr;
+    // Made on first use; atomic so that two threads subscribing or broadcasting first agree on one.
+    std::atomic<details::ListenerTable*> m_pListeners{nullptr};
 };
 
 class WEXO_EXPORT DataSourceImpl : public WexoUtils::PostConstructible, public IDataSourceImpl {

@@ -392,4 +392,33 @@ TEST(DataSourceTest, ConcurrentBroadcastSubscribeAndCancel) {
     EXPECT_EQ(source.GetSubscribedNames(), std::vector<WexoStringW>{L"n0"});
 }
 
+// Threads that subscribe first on a fresh source agree on one listener table: no subscription is
+// lost into a second table.
+TEST(DataSourceTest, FirstSubscriptionsFromManyThreadsShareOneTable) {
+    for (int round = 0; round < 50; ++round) {
+        TestSource source;
+        source.PostConstruct();
+        std::atomic<int> calls{0};
+        struct Counter {
+            void Run() { counter->fetch_add(1, std::memory_order_relaxed); }
+            std::atomic<int>* counter;
+        } counter{&calls};
+        constexpr int kThreads = 8;
+        std::atomic<int> ready{0};
+        std::vector<Subscription> subscriptions(kThreads);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                ready.fetch_add(1);
+                while (ready.load() < kThreads) std::this_thread::yield();
+                subscriptions[t] =
+                    source.Subscribe(BindRepeating(&Counter::Run, Unretained(&counter)), L"n");
+            });
+        }
+        for (auto& thread : threads) thread.join();
+        source.Broadcast(L"n");
+        ASSERT_EQ(calls.load(), kThreads) << "round " << round;
+    }
+}
+
 }  // namespace
