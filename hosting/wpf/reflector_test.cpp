@@ -13,7 +13,7 @@
 #include "platform/clr/exception.h"
 #include "platform/clr/managed_string.h"
 #include "platform/wpf/control.h"
-#include "themes/resources/resources.h"
+#include "tests/fake_resources.h"
 
 using namespace Platform::Clr;
 using WexoPlatform::WexoStringW;
@@ -175,7 +175,7 @@ TEST(AssemblyResolverTest, SubscribesOnlyWithARootAndDisposesOnce) {
 // A host's message service and resources service that record what the add-in start shows.
 struct RecordingHost final : WexoComponent::IHostConfiguration,
                              WexoComponent::IHostMessageService,
-                             Framework::Internal::IResources {
+                             WexoTest::FakeResources {
     RecordingHost() {
         g_pHostConfiguration.store(this);
         g_pResourcesOverride.store(this);
