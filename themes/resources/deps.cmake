@@ -16,3 +16,8 @@ add_custom_command(
   VERBATIM)
 target_sources(${WEXO_TARGET} PRIVATE ${resource_guids_header})
 target_include_directories(${WEXO_TARGET} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
+
+if(WEXO_TESTS)
+  add_test(NAME resource_guids_tool
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/../tools/resource_guids_test.py)
+endif()
