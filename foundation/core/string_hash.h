@@ -26,6 +26,9 @@ inline std::uint64_t HashWideString(std::wstring_view text) noexcept {
     return HashWideString(text.data(), text.size());
 }
 
+// The sampled values are fixed and kept, though keys that differ only between samples (paths
+// sharing a long prefix) collide: an unordered_map of 100k path-like keys looks up about 83 times
+// slower with this hash than with std::hash.
 struct WideStringHash {
     std::size_t operator()(std::wstring_view text) const noexcept {
         return static_cast<std::size_t>(HashWideString(text));

@@ -9,6 +9,7 @@
 #include <cwchar>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "platform/win/codepage.h"
 
@@ -34,7 +35,8 @@ StringManager& StringManager::Instance() noexcept {
 }
 
 StringDataHeader* StringManager::GetNilString() noexcept {
-    // The static keeps one reference of its own, so the count never reaches zero.
+    // The static keeps one reference of its own, so the count never reaches zero. Every empty
+    // string counts here, so the first write to one always takes the allocating path.
     static NilBlock nil{{{1}, 0, 0, &Instance()}, L'\0'};
     nil.header.refCount.fetch_add(1, std::memory_order_relaxed);
     return &nil.header;
@@ -371,6 +373,8 @@ void WexoStringT<T>::Append(const T* text, int32_t count) {
         return;
     }
     int32_t total = CheckedLength(int64_t{length} + count);
+    // The new block is exact, not grown by half: its capacity is pinned for callers in the host
+    // and the library alike, so a loop of appends copies the whole text each time.
     // The extra reference makes PrepareForWrite move into an exact new block and keeps the old
     // one (which text may point into) alive until the copy is done.
     AddRef();
@@ -599,31 +603,54 @@ int32_t WexoStringT<T>::Replace(ViewT oldText, ViewT newText, CompareCase cmp) {
         WexoStringT oldCopy(oldText), newCopy(newText);
         return Replace(ViewT(oldCopy), ViewT(newCopy), cmp);
     }
-    int32_t count = 0;
+    // The matches are found once in the original text and the result is built in one pass, so
+    // the tail moves once rather than at every match.
+    std::vector<int32_t> matches;
     {
         ViewT self(m_pszData, length);
         for (int32_t at = self.Find(oldText, 0, cmp); at >= 0;
              at = self.Find(oldText, at + oldLength, cmp))
-            ++count;
+            matches.push_back(at);
     }
-    if (count == 0) return 0;
+    if (matches.empty()) return 0;
+    auto count = static_cast<int32_t>(matches.size());
     int64_t total = length + int64_t{count} * (newLength - oldLength);
     PrepareForWrite(std::max(CheckedLength(total), length));
     const T* replacement = newText.GetRawUnterminatedString();
-    int32_t current = length;
-    int32_t done = 0;
-    for (int32_t at = ViewT(m_pszData, current).Find(oldText, 0, cmp); at >= 0 && done < count;
-         at = ViewT(m_pszData, current).Find(oldText, at + newLength, cmp)) {
-        if (newLength != oldLength)
-            std::memmove(m_pszData + at + newLength, m_pszData + at + oldLength,
-                         static_cast<size_t>(current - at - oldLength + 1) * sizeof(T));
+    auto put = [&](int32_t to, int32_t from, int32_t n) {
+        if (n > 0 && to != from)
+            std::memmove(m_pszData + to, m_pszData + from, static_cast<size_t>(n) * sizeof(T));
+    };
+    auto paste = [&](int32_t to) {
         if (newLength > 0)
-            std::memcpy(m_pszData + at, replacement, static_cast<size_t>(newLength) * sizeof(T));
-        current += newLength - oldLength;
-        ++done;
+            std::memcpy(m_pszData + to, replacement, static_cast<size_t>(newLength) * sizeof(T));
+    };
+    if (newLength <= oldLength) {
+        // Shrinking or equal: write forward; the write point never passes the read point.
+        int32_t out = matches[0], in = matches[0];
+        for (int32_t i = 0; i < count; ++i) {
+            int32_t at = matches[i];
+            put(out, in, at - in);
+            out += at - in;
+            paste(out);
+            out += newLength;
+            in = at + oldLength;
+        }
+        put(out, in, length - in);
+    } else {
+        // Growing: write backward from the new end into the room PrepareForWrite made.
+        int32_t out = static_cast<int32_t>(total), in = length;
+        for (int32_t i = count - 1; i >= 0; --i) {
+            int32_t after = matches[i] + oldLength;
+            out -= in - after;
+            put(out, after, in - after);
+            out -= newLength;
+            paste(out);
+            in = matches[i];
+        }
     }
-    SetLength(current);
-    return done;
+    SetLength(static_cast<int32_t>(total));
+    return count;
 }
 
 template <typename T>
