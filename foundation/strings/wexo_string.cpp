@@ -408,7 +408,7 @@ WexoStringT<T>& WexoStringT<T>::operator+=(const T* text) {
 }
 
 template <typename T>
-void WexoStringT<T>::AppendChar(T ch) {
+void WexoStringT<T>::AppendCharSlow(T ch) {
     int32_t length = GetLength();
     int32_t total = CheckedLength(int64_t{length} + 1);
     PrepareForWrite(total);

@@ -114,7 +114,18 @@ public:
     WexoStringT& operator+=(const WexoStringT& text);
     WexoStringT& operator+=(ViewT text);
     WexoStringT& operator+=(const T* text);
-    void AppendChar(T ch);
+    // Inline while the block is private and has room; otherwise the out-of-line growth path.
+    void AppendChar(T ch) {
+        details::StringDataHeader* data = Header();
+        int32_t length = data->length;
+        if (length < data->capacity && data->refCount.load(std::memory_order_acquire) == 1) {
+            m_pszData[length] = ch;
+            m_pszData[length + 1] = T(0);
+            data->length = length + 1;
+            return;
+        }
+        AppendCharSlow(ch);
+    }
     WexoStringT& operator+=(T ch);
     void SetString(const T* text, int32_t count);
     void SetString(ViewT text);
@@ -291,6 +302,7 @@ private:
     void AddRef() noexcept;
     // Makes the block private with room for length characters.
     void PrepareForWrite(int32_t length);
+    void AppendCharSlow(T ch);
     void SetLength(int32_t length) noexcept;
     // Releases the block, which frees it with the last reference.
     static void Release(details::StringDataHeader* data) noexcept;
