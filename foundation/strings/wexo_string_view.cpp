@@ -1,5 +1,7 @@
 #include "foundation/strings/wexo_string_view.h"
 
+#include <cstring>
+#include <cwchar>
 #include <string>
 
 #include "foundation/strings/wexo_string.h"
@@ -67,6 +69,14 @@ template WEXO_EXPORT int32_t CompareTerminated(const wchar_t*, const wchar_t*,
 namespace {
 
 inline int32_t Clamp0(int32_t n) noexcept { return n < 0 ? 0 : n; }
+
+// The first ch among count characters, through libc's vectorised scans; null when absent.
+inline const char* FindChar(const char* text, char ch, size_t count) noexcept {
+    return static_cast<const char*>(std::memchr(text, ch, count));
+}
+inline const wchar_t* FindChar(const wchar_t* text, wchar_t ch, size_t count) noexcept {
+    return std::wmemchr(text, ch, count);
+}
 
 template <typename T>
 int32_t TerminatedLength(const T* text) noexcept {
@@ -205,6 +215,20 @@ int32_t WexoStringViewT<T>::Find(WexoStringViewT needle, int32_t start,
     if (n <= 0) return 0;
     if (n > m_nLength || start < 0 || start > m_nLength - n) return -1;
     const T* p = needle.GetRawUnterminatedString();
+    if (details::IsCaseSensitive(cmp)) {
+        // A run comparison ends at a shared NUL, so only the needle up to its first NUL after
+        // the first character has to match.
+        const T* nul = FindChar(p + 1, T(0), static_cast<size_t>(n - 1));
+        auto rest = static_cast<size_t>(nul ? nul - p : n - 1);
+        const T* last = m_pText + (m_nLength - n);
+        for (const T* at = m_pText + start; at <= last; ++at) {
+            at = FindChar(at, p[0], static_cast<size_t>(last - at) + 1);
+            if (!at) return -1;
+            if (std::memcmp(at + 1, p + 1, rest * sizeof(T)) == 0)
+                return static_cast<int32_t>(at - m_pText);
+        }
+        return -1;
+    }
     for (int32_t i = start; i <= m_nLength - n; ++i) {
         if (details::CharsEqual(m_pText[i], p[0], cmp) &&
             details::CompareRuns(m_pText + i + 1, p + 1, n - 1, cmp) == 0)
@@ -221,6 +245,10 @@ int32_t WexoStringViewT<T>::Find(WexoStringViewT needle, CompareCase cmp) const 
 template <typename T>
 int32_t WexoStringViewT<T>::Find(T ch, int32_t start, CompareCase cmp) const noexcept {
     if (start < 0 || start >= m_nLength) return -1;
+    if (details::IsCaseSensitive(cmp)) {
+        const T* at = FindChar(m_pText + start, ch, static_cast<size_t>(m_nLength - start));
+        return at ? static_cast<int32_t>(at - m_pText) : -1;
+    }
     for (int32_t i = start; i < m_nLength; ++i)
         if (details::CharsEqual(m_pText[i], ch, cmp)) return i;
     return -1;
