@@ -1,4 +1,4 @@
-// Line reading, UTF-8 conversion and sequential file reading, each against the plain way a user
+// Line reading (UTF-8 and Windows-1252), UTF-8 conversion and sequential file reading, each against the plain way a user
 // would do it without this library.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -17,25 +17,20 @@
 
 namespace {
 
-// One 100 MB UTF-8 file of mixed lines in a private temporary folder, removed at exit.
+// A file of the given lines repeated up to a size, in a private temporary folder removed at exit.
 struct Fixture {
     std::filesystem::path dir;
     std::filesystem::path file;
     size_t bytes = 0;
 
-    Fixture() {
+    Fixture(const std::vector<std::string>& lines, size_t size) {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "wexo-bench-XXXXXX").string();
         dir = mkdtemp(pattern.data());
         file = dir / "lines.txt";
         std::ofstream out(file, std::ios::binary);
-        const std::string lines[] = {
-            "plain ASCII line of moderate length, with some words\n",
-            "gr\xC3\xBC\xC3\x9F"
-            "e \xE2\x82\xAC 42 caf\xC3\xA9\r\n",
-            "\n", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E text \xF0\x9F\x98\x80\n"};
-        for (size_t i = 0; bytes < 100u * 1024 * 1024; ++i) {
-            const std::string& line = lines[i % 4];
+        for (size_t i = 0; bytes < size; ++i) {
+            const std::string& line = lines[i % lines.size()];
             out << line;
             bytes += line.size();
         }
@@ -43,29 +38,40 @@ struct Fixture {
     ~Fixture() { std::filesystem::remove_all(dir); }
 };
 
+// 100 MB of mixed UTF-8 lines.
 Fixture& Data() {
-    static Fixture fixture;
+    static Fixture fixture({"plain ASCII line of moderate length, with some words\n",
+                            "gr\xC3\xBC\xC3\x9F"
+                            "e \xE2\x82\xAC 42 caf\xC3\xA9\r\n",
+                            "\n", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E text \xF0\x9F\x98\x80\n"},
+                           100u * 1024 * 1024);
     return fixture;
 }
 
-void BM_ReadLine_TextStreamReader(benchmark::State& state) {
-    const auto& data = Data();
+// 16 MB of short Windows-1252 lines.
+Fixture& Data1252() {
+    static Fixture fixture({"plain ASCII line of moderate length, with some words\n",
+                            "caf\xE9 \x80 42 na\xEFve \x93quoted\x94\r\n", "\n"},
+                           16u * 1024 * 1024);
+    return fixture;
+}
+
+void ReadLines(benchmark::State& state, const Fixture& data, const wchar_t* encoding) {
     int64_t lines = 0;
     for (auto _ : state) {
         WexoUtils::TextStreamReader reader(
-            WexoUtils::FileStream::OpenForRead(data.file.wstring().c_str()), L"UTF-8");
+            WexoUtils::FileStream::OpenForRead(data.file.wstring().c_str()), encoding);
         WexoPlatform::WexoStringT<wchar_t> line;
         while (reader.ReadLine(line)) ++lines;
     }
     state.SetItemsProcessed(lines);
     state.SetBytesProcessed(static_cast<int64_t>(data.bytes * state.iterations()));
 }
-BENCHMARK(BM_ReadLine_TextStreamReader)->Unit(benchmark::kMillisecond);
 
-void BM_ReadLine_GetlineIconv(benchmark::State& state) {
-    const auto& data = Data();
+// The anchor: getline, then one converter kept open for the whole file.
+void GetlineIconv(benchmark::State& state, const Fixture& data, const char* encoding) {
     int64_t lines = 0;
-    iconv_t cd = iconv_open("WCHAR_T", "UTF-8");
+    iconv_t cd = iconv_open("WCHAR_T", encoding);
     std::vector<wchar_t> wide;
     for (auto _ : state) {
         std::ifstream in(data.file, std::ios::binary);
@@ -86,7 +92,24 @@ void BM_ReadLine_GetlineIconv(benchmark::State& state) {
     state.SetItemsProcessed(lines);
     state.SetBytesProcessed(static_cast<int64_t>(data.bytes * state.iterations()));
 }
+
+void BM_ReadLine_TextStreamReader(benchmark::State& state) {
+    ReadLines(state, Data(), L"UTF-8");
+}
+BENCHMARK(BM_ReadLine_TextStreamReader)->Unit(benchmark::kMillisecond);
+
+void BM_ReadLine_GetlineIconv(benchmark::State& state) { GetlineIconv(state, Data(), "UTF-8"); }
 BENCHMARK(BM_ReadLine_GetlineIconv)->Unit(benchmark::kMillisecond);
+
+void BM_ReadLine1252_TextStreamReader(benchmark::State& state) {
+    ReadLines(state, Data1252(), L"Windows-1252");
+}
+BENCHMARK(BM_ReadLine1252_TextStreamReader)->Unit(benchmark::kMillisecond);
+
+void BM_ReadLine1252_GetlineIconv(benchmark::State& state) {
+    GetlineIconv(state, Data1252(), "CP1252");
+}
+BENCHMARK(BM_ReadLine1252_GetlineIconv)->Unit(benchmark::kMillisecond);
 
 std::string MixedUtf8(size_t size) {
     std::string text;

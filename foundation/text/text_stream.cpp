@@ -86,6 +86,34 @@ void AppendUtf16Bytes(WexoPlatform::WexoStringT<wchar_t>& text, const uint8_t* d
     text.ReleaseBufferSetLength(length + static_cast<int>(written));
 }
 
+// The characters of every byte of a single-byte Windows page, decoded once through the code-page
+// layer, so lines need not open a converter each; null for other pages (1255 and 1258 compose
+// marks across bytes) and when the page cannot be decoded here.
+const wchar_t* SingleByteTable(UINT codePage) {
+    struct Table {
+        bool ok = false;
+        wchar_t chars[256];
+        explicit Table(UINT page) {
+            for (int byte = 0; byte < 256; ++byte) {
+                const char in = static_cast<char>(byte);
+                if (MultiByteToWideChar(page, 0, &in, 1, &chars[byte], 1) != 1) return;
+            }
+            ok = true;
+        }
+    };
+    auto pick = [](const Table& table) { return table.ok ? table.chars : nullptr; };
+    switch (codePage) {
+        case 1250: { static const Table t(1250); return pick(t); }
+        case 1251: { static const Table t(1251); return pick(t); }
+        case 1252: { static const Table t(1252); return pick(t); }
+        case 1253: { static const Table t(1253); return pick(t); }
+        case 1254: { static const Table t(1254); return pick(t); }
+        case 1256: { static const Table t(1256); return pick(t); }
+        case 1257: { static const Table t(1257); return pick(t); }
+        default: return nullptr;
+    }
+}
+
 void AppendUnit(std::vector<uint8_t>& out, uint32_t unit, bool bigEndian) {
     const auto low = static_cast<uint8_t>(unit & 0xFF);
     const auto high = static_cast<uint8_t>(unit >> 8);
@@ -174,6 +202,14 @@ void TextStreamReader::AppendDecoded(WexoPlatform::WexoStringT<wchar_t>& text, c
             codePage = CP_UTF7;
             break;
         case kTextKindCodePage:
+            if (const wchar_t* table =
+                    SingleByteTable(Platform::Win32::ResolveCodePage(codePage))) {
+                const int length = text.GetLength();
+                wchar_t* out = String::RoomToAppend(text, size);
+                for (size_t i = 0; i < size; ++i) out[i] = table[data[i]];
+                text.ReleaseBufferSetLength(length + static_cast<int>(size));
+                return;
+            }
             break;
         default:
             return;

@@ -9,6 +9,7 @@
 
 #include "foundation/streams/mem_stream.h"
 #include "foundation/streams/stream_base.h"
+#include "platform/win/codepage.h"
 #include "tests/child_process.h"
 #include "tests/limited_sink.h"
 #include "tests/text_helpers.h"
@@ -320,6 +321,26 @@ TEST(TextStreamReader, TextTooLargeToHoldFailsTheReadAndTheProcessLives) {
 TEST(TextStreamReader, CodePageFromTheTable) {
     TextStreamReader reader(BytesStream({'c', 'a', 'f', 0xE9, ' ', 0x80}), L"Windows-1252");
     EXPECT_EQ(Wide(reader.ReadLine()), L"caf\u00E9 \u20AC");
+}
+
+// Every byte decodes as the code-page layer decodes the whole text at once, on the pages read
+// through a byte table and on those (1255, 1258) that compose marks across bytes.
+TEST(TextStreamReader, WindowsPagesDecodeEveryByteAsTheCodePageLayer) {
+    Bytes all(256);
+    for (int i = 0; i < 256; ++i) all[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+    const Bytes marks = {'a', 0xCC, 'e', 0xD2, 0xE0, 0xDE, 'x'};  // bases and combining marks
+    for (UINT page : {1250u, 1251u, 1252u, 1253u, 1254u, 1255u, 1256u, 1257u, 1258u}) {
+        const std::wstring name = L"Windows-" + std::to_wstring(page);
+        for (const Bytes& bytes : {all, marks}) {
+            std::wstring expected(bytes.size(), L'\0');
+            expected.resize(static_cast<size_t>(MultiByteToWideChar(
+                page, 0, reinterpret_cast<const char*>(bytes.data()),
+                static_cast<int>(bytes.size()), expected.data(), static_cast<int>(bytes.size()))));
+            ASSERT_FALSE(expected.empty()) << page;
+            TextStreamReader reader(BytesStream(bytes), name.c_str());
+            EXPECT_EQ(Wide(reader.ReadToEnd()), expected) << page;
+        }
+    }
 }
 
 TEST(TextStreamWriter, EncodesEveryKind) {
