@@ -6,6 +6,7 @@
 #include <atomic>
 #include <clocale>
 #include <cstring>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -510,6 +511,42 @@ TEST(WexoStringMembers, ReplaceText) {
     WString self(L"ab");
     self.Replace(WexoStringViewT<wchar_t>(self.GetString(), 1), self);
     EXPECT_EQ(Text(self), L"abb");
+}
+
+// Random texts over a small alphabet, so matches sit at both ends, side by side and apart;
+// each replacement is checked against building a new string, in both widths of the change.
+TEST(WexoStringMembers, ReplaceTextMatchesBuildingANewString) {
+    std::mt19937 random(7);
+    auto pick = [&](size_t most) {
+        std::wstring text(std::uniform_int_distribution<size_t>(0, most)(random), L'a');
+        for (auto& c : text) c = L"abX"[random() % 3];
+        return text;
+    };
+    for (int round = 0; round < 500; ++round) {
+        const std::wstring start = pick(24), from = pick(3), to = pick(4);
+        if (from.empty()) continue;
+        std::wstring expected;
+        int32_t count = 0;
+        size_t in = 0;
+        for (size_t at = start.find(from); at != std::wstring::npos; at = start.find(from, in)) {
+            expected.append(start, in, at - in).append(to);
+            in = at + from.size();
+            ++count;
+        }
+        expected.append(start, in, std::wstring::npos);
+        SCOPED_TRACE(testing::Message() << start << " " << from << " -> " << to);
+        // Odd rounds rewrite in place with room to spare; even ones write a shared block.
+        WString s(start.c_str()), shared;
+        if (round % 2)
+            s.Preallocate(64);
+        else
+            shared = s;
+        EXPECT_EQ(s.Replace(from.c_str(), to.c_str()), count);
+        EXPECT_EQ(Text(s), expected);
+        if (round % 2 == 0) {
+            EXPECT_EQ(Text(shared), start);
+        }
+    }
 }
 
 TEST(WexoStringMembers, ReplaceAndRemoveCharacters) {
