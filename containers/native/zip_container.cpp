@@ -80,6 +80,12 @@ WexoUtils::Stream ZipContainer::OpenFile(const wchar_t* partPath, bool seekable)
     return engine_ ? engine_->ResolvePartLink(partPath, seekable) : WexoUtils::Stream();
 }
 
+std::pair<ZipContainer::WString, ZipContainer::RootFileInfo> ZipContainer::FindBestMatchImage(
+    const wchar_t* fileKind, int width, int height, int index) const {
+    if (!engine_) return {WString(), RootFileInfo()};
+    return engine_->FindBestMatchImage(fileKind, width, height, index);
+}
+
 std::vector<ZipContainer::WString> ZipContainer::GetFileNames(const wchar_t* pattern) const {
     return engine_ ? engine_->GetPartNames(pattern) : std::vector<WString>();
 }

@@ -3,6 +3,7 @@
 // copyable; an empty handle answers every call with an empty result.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "containers/package/zip_container_impl.h"
@@ -51,6 +52,10 @@ public:
     bool Close();
     // A missing part creates no file; an existing file is overwritten.
     bool ExtractFile(const wchar_t* partPath, const wchar_t* filePath);
+    // The root image nearest to the requested size (a side below 1: no limit); an empty path
+    // and a default record when none fits or the handle is empty.
+    std::pair<WString, RootFileInfo> FindBestMatchImage(const wchar_t* fileKind, int width,
+                                                        int height, int index) const;
     WexoUtils::Stream OpenFile(const wchar_t* partPath, bool seekable);
     std::vector<WString> GetFileNames(const wchar_t* pattern) const;
     WString GetMimeType() const;

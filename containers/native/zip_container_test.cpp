@@ -136,9 +136,32 @@ TEST_F(ZipContainerTest, EmptyHandleAnswersEmpty) {
     EXPECT_TRUE(empty.GetStringMetadata(Schema::Title).IsEmpty());
     EXPECT_TRUE(empty.GetMetadata<MultiLanguageString>(Schema::Title).GetMap().empty());
     EXPECT_FALSE(empty.ExtractFile(L"a", PathOf("a").c_str()));
+    const auto [imagePath, imageInfo] = empty.FindBestMatchImage(L"thumbnail", 10, 10, -1);
+    EXPECT_TRUE(imagePath.IsEmpty());
+    EXPECT_EQ(-1, imageInfo.index);
+    EXPECT_EQ(-1, imageInfo.imageWidth);
+    EXPECT_EQ(-1, imageInfo.imageHeight);
 
     ZipContainer moved = ZipContainer::Open(PathOf("mv.zip").c_str(), Mode::ReadWrite, L"x", {});
     ZipContainer target(std::move(moved));
     EXPECT_FALSE(moved);
     EXPECT_TRUE(target.Close());
+}
+
+TEST_F(ZipContainerTest, FindBestMatchImageAsksTheEngine) {
+    ZipContainer container =
+        ZipContainer::Open(PathOf("img.zip").c_str(), Mode::ReadWrite, L"x", {});
+    ASSERT_TRUE(container);
+    ZipContainerImpl::ImageHolder image = std::make_unique<ZipContainerImpl::HeldImage>(
+        new Gdiplus::Bitmap(40, 30, Gdiplus::PixelFormat24bppRGB));
+    ASSERT_TRUE(container.GetEngine()->StoreThumbnail(image, false));
+    ASSERT_TRUE(container.Close());
+
+    ZipContainer reopened = ZipContainer::Open(PathOf("img.zip").c_str(), Mode::ReadOnly, nullptr, {});
+    const auto [path, info] = reopened.FindBestMatchImage(L"thumbnail", 0, 0, -1);
+    EXPECT_EQ(WString(L"previews/thumbnail.jpg"), path);
+    EXPECT_EQ(WString(L"image/jpeg"), info.mediaType);
+    EXPECT_EQ(40, info.imageWidth);
+    EXPECT_EQ(30, info.imageHeight);
+    EXPECT_TRUE(reopened.OpenFile(path.GetString(), false));
 }

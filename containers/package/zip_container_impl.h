@@ -13,7 +13,9 @@
 #include "containers/package/path_resolver.h"
 #include "containers/package/root_file_map.h"
 #include "containers/zip/zip_file.h"
+#include "foundation/core/multi_language_string.h"
 #include "foundation/core/ref_counted.h"
+#include "foundation/imaging/image.h"
 #include "foundation/streams/stream.h"
 #include "platform/export.h"
 #include "xml/metadata/container.h"
@@ -47,6 +49,21 @@ public:
         std::optional<RootFileInfo> info;
     };
 
+    // One image and whether it is merely borrowed; an owned image is deleted with the holder.
+    struct HeldImage {
+        explicit HeldImage(Gdiplus::Image* held, bool borrowed = false)
+            : image(held), notOwned(borrowed) {}
+        ~HeldImage() {
+            if (!notOwned) delete image;
+        }
+        HeldImage(const HeldImage&) = delete;
+        HeldImage& operator=(const HeldImage&) = delete;
+        Gdiplus::Image* image;
+        bool notOwned;
+    };
+    // Null for no image.
+    using ImageHolder = std::unique_ptr<HeldImage>;
+
     // Takes a reference of its own to the zip file and becomes its new-output hook.
     ZipContainerImpl(const ZipFile& zipFile, WString baseUrl, const Wexo::PathResolver& resolver);
 
@@ -60,6 +77,30 @@ public:
     virtual std::unique_ptr<Wexo::XmlFile> ReadXmlPart(const wchar_t* name);
     virtual std::set<int> GetRootFileIndices(const wchar_t* fileKind) const;
     virtual std::vector<RootFile> GetRootFilesOfKind(const wchar_t* fileKind, int index) const;
+    // The root image whose size is nearest to the box (a side below 1 sets no limit), judged
+    // by how far it would be scaled either way; ties go to the first path. None: an empty path
+    // and a default record.
+    virtual RootFile FindBestMatchImage(const wchar_t* fileKind, int width, int height,
+                                        int index) const;
+    // The current layout names its image without looking (the part need not exist); the
+    // older one searches as FindBestMatchImage.
+    virtual RootFile GetImageInfo(const wchar_t* fileKind, int width, int height, int index) const;
+    virtual RootFile GetThumbnailInfo() const;
+    // Encodes the image with the encoder of the MIME type and writes the part (a BMP deflated,
+    // anything else stored); with a kind it becomes a root file of the image's size.
+    virtual bool AddImage(const wchar_t* name, const ImageHolder& image, const wchar_t* mimeType,
+                          const wchar_t* fileKind, const MultiLanguageString* caption, int index);
+    // Null when the part cannot be opened; a part that does not decode gives an image whose
+    // last status tells the failure.
+    virtual ImageHolder LoadBitmap(const wchar_t* name);
+    // Names the part from the layout's image folder, the kind and the index, and picks the
+    // format: BMP in the current layout; TIFF for CMYK, PNG when asked for or with alpha, else
+    // JPEG in the older one.
+    virtual bool StoreImage(const ImageHolder& image, const wchar_t* fileKind,
+                            const MultiLanguageString* caption, int index, bool preferPng);
+    virtual ImageHolder LoadImage(const wchar_t* fileKind, int width, int height, int index);
+    virtual bool StoreThumbnail(const ImageHolder& image, bool preferPng);
+    virtual ImageHolder LoadThumbnail();
     virtual const LinkMap& GetLinkMap() const;
     virtual LinkMap& GetLinkMap();
     virtual const Metadata::Container& GetMetadataContainer() const;
@@ -89,8 +130,8 @@ public:
     virtual bool CopyLinksTo(ZipContainerImpl& target) const;
     virtual bool CopyRootFilesTo(ZipContainerImpl& target) const;
     virtual WexoUtils::comlike_ptr<ZipContainerImpl> CreateCopy(const ZipFile& zipFile,
-                                                               WString baseUrl,
-                                                               const Wexo::PathResolver& resolver);
+                                                                WString baseUrl,
+                                                                const Wexo::PathResolver& resolver);
     virtual void SetReferenceDates();
     ~ZipContainerImpl() override;
     virtual void SetDefaultMetadata();

@@ -1,6 +1,8 @@
-// BMP by our own code: writes uncompressed 24- or 32-bit bottom-up files; reads uncompressed
+// BMP by our own code: writes uncompressed 24- or 32-bit bottom-up files (CMYK as 24-bit RGB,
+// which BMP cannot hold otherwise); reads uncompressed
 // 1-, 4-, 8-, 24- and 32-bit files (32-bit also with the usual bit-field masks).
 #include <cstring>
+#include <utility>
 
 #include "foundation/imaging/codecs.h"
 #include "foundation/memory/byte_cursor.h"
@@ -30,7 +32,8 @@ bool IsBmp(const BYTE* data, size_t size) { return size >= 2 && data[0] == 'B' &
 
 Status EncodeBmp(const Image& image, std::vector<BYTE>& out) {
     const PixelFormat format = image.GetPixelFormat();
-    const uint16_t bits = format == PixelFormat24bppRGB ? 24 : 32;
+    const bool cmyk = format == PixelFormat32bppCMYK;
+    const uint16_t bits = format == PixelFormat24bppRGB || cmyk ? 24 : 32;
     const size_t rowBytes = size_t(image.GetWidth()) * (bits / 8);
     const size_t stride = (rowBytes + 3) & ~size_t(3);
     const uint64_t imageSize = uint64_t(stride) * image.GetHeight();
@@ -56,8 +59,15 @@ Status EncodeBmp(const Image& image, std::vector<BYTE>& out) {
     w.WriteU32(0);  // colours important
     // Same byte order as our pixels; rows go bottom-up.
     const BYTE padding[3] = {};
+    std::vector<BYTE> converted(cmyk ? rowBytes : 0);
     for (UINT y = image.GetHeight(); y-- > 0;) {
-        w.WriteBytes(image.GetPixels() + size_t(y) * image.GetStride(), rowBytes);
+        const BYTE* row = image.GetPixels() + size_t(y) * image.GetStride();
+        if (cmyk) {
+            ReadRow(image, y, false, converted.data());
+            for (size_t x = 0; x < rowBytes; x += 3) std::swap(converted[x], converted[x + 2]);
+            row = converted.data();
+        }
+        w.WriteBytes(row, rowBytes);
         w.WriteBytes(padding, stride - rowBytes);
     }
     out.insert(out.end(), bytes.begin(), bytes.end());

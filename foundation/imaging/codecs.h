@@ -40,6 +40,39 @@ struct MemoryReader {
 
 INT StrideFor(UINT width, PixelFormat format);
 bool HasAlpha(PixelFormat format);
+inline int BytesPerPixel(PixelFormat format) { return format == PixelFormat24bppRGB ? 3 : 4; }
+
+// One pixel in memory layout as ARGB and back. CMYK goes through the plain complement formulas
+// (no profile), so RGB -> CMYK -> RGB gives the colour back.
+inline ARGB PixelToArgb(const BYTE* p, PixelFormat format) {
+    if (format == PixelFormat32bppCMYK) {
+        const unsigned white = 255u - p[3];
+        auto channel = [white](BYTE ink) { return ((255u - ink) * white + 127) / 255; };
+        return 0xFF000000u | (channel(p[0]) << 16) | (channel(p[1]) << 8) | channel(p[2]);
+    }
+    const ARGB alpha = format == PixelFormat32bppARGB ? p[3] : 0xFF;
+    return (alpha << 24) | (ARGB(p[2]) << 16) | (ARGB(p[1]) << 8) | p[0];
+}
+
+inline void ArgbToPixel(ARGB color, PixelFormat format, BYTE* p) {
+    const BYTE r = BYTE(color >> 16), g = BYTE(color >> 8), b = BYTE(color);
+    if (format == PixelFormat32bppCMYK) {
+        const unsigned white = std::max({r, g, b});
+        auto ink = [white](BYTE c) {
+            return BYTE(white ? ((white - c) * 255u + white / 2) / white : 0);
+        };
+        p[0] = ink(r);
+        p[1] = ink(g);
+        p[2] = ink(b);
+        p[3] = BYTE(255 - white);
+        return;
+    }
+    p[0] = b;
+    p[1] = g;
+    p[2] = r;
+    if (format != PixelFormat24bppRGB)
+        p[3] = format == PixelFormat32bppARGB ? BYTE(color >> 24) : 0xFF;
+}
 // Sets the size and zeroes the pixels; false when the size is out of bounds.
 bool Allocate(Raster& raster, UINT width, UINT height, PixelFormat format);
 // One row as R, G, B (and A when withAlpha) bytes.

@@ -66,14 +66,14 @@ INT StrideFor(UINT width, PixelFormat format) {
     return static_cast<INT>((bytes + 3) & ~uint64_t(3));
 }
 
-bool HasAlpha(PixelFormat format) { return format == PixelFormat32bppARGB; }
+bool HasAlpha(PixelFormat format) { return (format & PixelFormatAlpha) != 0; }
 
 bool Allocate(Raster& raster, UINT width, UINT height, PixelFormat format) {
     if (width == 0 || height == 0 || width > kMaxDimension || height > kMaxDimension ||
         uint64_t(width) * height > kMaxPixels)
         return false;
     if (format != PixelFormat24bppRGB && format != PixelFormat32bppRGB &&
-        format != PixelFormat32bppARGB)
+        format != PixelFormat32bppARGB && format != PixelFormat32bppCMYK)
         return false;
     raster.width = width;
     raster.height = height;
@@ -86,7 +86,17 @@ bool Allocate(Raster& raster, UINT width, UINT height, PixelFormat format) {
 void ReadRow(const Image& image, UINT y, bool withAlpha, BYTE* out) {
     const BYTE* row = image.GetPixels() + size_t(y) * image.GetStride();
     const PixelFormat format = image.GetPixelFormat();
-    const int step = format == PixelFormat24bppRGB ? 3 : 4;
+    const int step = BytesPerPixel(format);
+    if (format == PixelFormat32bppCMYK) {
+        for (UINT x = 0; x < image.GetWidth(); ++x, row += step) {
+            const ARGB color = PixelToArgb(row, format);
+            *out++ = BYTE(color >> 16);
+            *out++ = BYTE(color >> 8);
+            *out++ = BYTE(color);
+            if (withAlpha) *out++ = 0xFF;
+        }
+        return;
+    }
     for (UINT x = 0; x < image.GetWidth(); ++x, row += step) {
         *out++ = row[2];
         *out++ = row[1];
@@ -253,16 +263,22 @@ Bitmap* Bitmap::Clone(INT x, INT y, INT width, INT height, PixelFormat format) c
         delete copy;
         return nullptr;
     }
-    const int fromStep = format_ == PixelFormat24bppRGB ? 3 : 4;
-    const int toStep = format == PixelFormat24bppRGB ? 3 : 4;
+    const int fromStep = Codecs::BytesPerPixel(format_);
+    const int toStep = Codecs::BytesPerPixel(format);
+    const bool cmyk = format_ == PixelFormat32bppCMYK || format == PixelFormat32bppCMYK;
     for (INT row = 0; row < height; ++row) {
         const BYTE* from = pixels_.data() + size_t(y + row) * stride_ + size_t(x) * fromStep;
         BYTE* to = copy->pixels_.data() + size_t(row) * copy->stride_;
+        if (cmyk && format_ != format) {
+            for (INT col = 0; col < width; ++col, from += fromStep, to += toStep)
+                Codecs::ArgbToPixel(Codecs::PixelToArgb(from, format_), format, to);
+            continue;
+        }
         for (INT col = 0; col < width; ++col, from += fromStep, to += toStep) {
             to[0] = from[0];
             to[1] = from[1];
             to[2] = from[2];
-            if (toStep == 4) to[3] = format_ == PixelFormat32bppARGB ? from[3] : 0xFF;
+            if (toStep == 4) to[3] = format_ == PixelFormat32bppARGB || cmyk ? from[3] : BYTE(0xFF);
         }
     }
     return copy;
@@ -271,22 +287,17 @@ Bitmap* Bitmap::Clone(INT x, INT y, INT width, INT height, PixelFormat format) c
 Status Bitmap::GetPixel(INT x, INT y, ARGB* color) const {
     if (!color || x < 0 || y < 0 || UINT(x) >= width_ || UINT(y) >= height_)
         return SetStatus(InvalidParameter);
-    const int step = format_ == PixelFormat24bppRGB ? 3 : 4;
-    const BYTE* p = pixels_.data() + size_t(y) * stride_ + size_t(x) * step;
-    const BYTE alpha = format_ == PixelFormat32bppARGB ? p[3] : 0xFF;
-    *color = (ARGB(alpha) << 24) | (ARGB(p[2]) << 16) | (ARGB(p[1]) << 8) | p[0];
+    *color = Codecs::PixelToArgb(
+        pixels_.data() + size_t(y) * stride_ + size_t(x) * Codecs::BytesPerPixel(format_), format_);
     return Ok;
 }
 
 Status Bitmap::SetPixel(INT x, INT y, ARGB color) {
     if (x < 0 || y < 0 || UINT(x) >= width_ || UINT(y) >= height_)
         return SetStatus(InvalidParameter);
-    const int step = format_ == PixelFormat24bppRGB ? 3 : 4;
-    BYTE* p = pixels_.data() + size_t(y) * stride_ + size_t(x) * step;
-    p[0] = BYTE(color);
-    p[1] = BYTE(color >> 8);
-    p[2] = BYTE(color >> 16);
-    if (step == 4) p[3] = format_ == PixelFormat32bppARGB ? BYTE(color >> 24) : 0xFF;
+    Codecs::ArgbToPixel(
+        color, format_,
+        pixels_.data() + size_t(y) * stride_ + size_t(x) * Codecs::BytesPerPixel(format_));
     return Ok;
 }
 

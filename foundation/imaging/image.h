@@ -1,5 +1,6 @@
 // Bitmap images in memory and their encoders and decoders (PNG, JPEG, BMP, TIFF, GIF), chosen by
-// class id the way the suite's imaging layer offers them.
+// class id the way the suite's imaging layer offers them. Embedded colour profiles (ICC) are not
+// applied: decoders hand out the samples as stored, CMYK included.
 #pragma once
 
 #include <cstddef>
@@ -31,10 +32,14 @@ enum Status : int32_t {
 };
 
 using PixelFormat = int32_t;
-// Memory layout per pixel: 24bppRGB is B, G, R; the 32-bit formats are B, G, R, A (or unused).
+// Memory layout per pixel: 24bppRGB is B, G, R; 32bppRGB and 32bppARGB are B, G, R, A (or
+// unused); 32bppCMYK is C, M, Y, K, 0 meaning no ink.
 constexpr PixelFormat PixelFormat24bppRGB = 0x00021808;
 constexpr PixelFormat PixelFormat32bppRGB = 0x00022009;
 constexpr PixelFormat PixelFormat32bppARGB = 0x0026200A;
+constexpr PixelFormat PixelFormat32bppCMYK = 0x0000200F;
+// Set in every format that carries alpha.
+constexpr PixelFormat PixelFormatAlpha = 0x00040000;
 
 using ARGB = uint32_t;
 
@@ -125,7 +130,7 @@ public:
     // A copy of the given rows.
     Bitmap(INT width, INT height, INT stride, PixelFormat format, const BYTE* scan0);
     // Decodes PNG, JPEG, BMP, TIFF or GIF bytes; undecodable bytes leave an empty image whose last
-    // status is not Ok.
+    // status is not Ok. CMYK JPEG and TIFF files decode as 32bppCMYK.
     Bitmap(const BYTE* data, size_t size);
     // Decodes what the stream holds from its current position to its end.
     explicit Bitmap(IStream* stream);
@@ -134,6 +139,7 @@ public:
     Bitmap* Clone(const Rect& rect, PixelFormat format) const;
     Bitmap* Clone(INT x, INT y, INT width, INT height, PixelFormat format) const;
 
+    // CMYK pixels are converted from and to RGB without a colour profile.
     Status GetPixel(INT x, INT y, ARGB* color) const;
     Status SetPixel(INT x, INT y, ARGB color);
 

@@ -3,8 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csetjmp>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+
+// jpeglib.h needs size_t and FILE declared first.
+#include <jpeglib.h>
+
+#include "foundation/imaging/codecs.h"
 
 namespace Gdiplus {
 namespace {
@@ -77,6 +84,10 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTrip{"BmpRgb32", &BmpEncoderClsid, PixelFormat32bppRGB, PixelFormat32bppRGB, 0},
         RoundTrip{"TiffRgb", &TiffEncoderClsid, PixelFormat24bppRGB, PixelFormat24bppRGB, 0},
         RoundTrip{"TiffArgb", &TiffEncoderClsid, PixelFormat32bppARGB, PixelFormat32bppARGB, 0},
+        RoundTrip{"TiffCmyk", &TiffEncoderClsid, PixelFormat32bppCMYK, PixelFormat32bppCMYK, 0},
+        // Formats without CMYK store the converted colours.
+        RoundTrip{"PngCmyk", &PngEncoderClsid, PixelFormat32bppCMYK, PixelFormat24bppRGB, 0},
+        RoundTrip{"BmpCmyk", &BmpEncoderClsid, PixelFormat32bppCMYK, PixelFormat24bppRGB, 0},
         RoundTrip{"Gif", &GifEncoderClsid, PixelFormat24bppRGB, PixelFormat24bppRGB, 8}),
     [](const testing::TestParamInfo<RoundTrip>& info) { return info.param.name; });
 
@@ -100,6 +111,90 @@ TEST(ImageJpeg, RefusesFormatsOtherThan24Bit) {
     EXPECT_NE(original->Save(bytes, &JpegEncoderClsid, nullptr), Ok);
     EXPECT_TRUE(bytes.empty());
     EXPECT_NE(original->GetLastStatus(), Ok);
+}
+
+TEST(ImageCmyk, ConvertsPixelsToAndFromRgb) {
+    struct Case {
+        ARGB rgb;
+        BYTE cmyk[4];
+    } cases[] = {{0xFFFFFFFF, {0, 0, 0, 0}},     {0xFF000000, {0, 0, 0, 255}},
+                 {0xFFFF0000, {0, 255, 255, 0}}, {0xFF00FFFF, {255, 0, 0, 0}},
+                 {0xFF808080, {0, 0, 0, 127}},   {0xFF336699, {170, 85, 0, 102}}};
+    Bitmap bitmap(1, 1, PixelFormat32bppCMYK);
+    ASSERT_EQ(bitmap.GetLastStatus(), Ok);
+    for (const Case& c : cases) {
+        ASSERT_EQ(bitmap.SetPixel(0, 0, c.rgb), Ok);
+        EXPECT_EQ(std::vector<BYTE>(bitmap.GetPixels(), bitmap.GetPixels() + 4),
+                  std::vector<BYTE>(c.cmyk, c.cmyk + 4))
+            << std::hex << c.rgb;
+        ARGB back = 0;
+        bitmap.GetPixel(0, 0, &back);
+        EXPECT_EQ(back, c.rgb);
+    }
+    // A copy in RGB carries the converted colours; one in CMYK the same inks.
+    auto original = Pattern(9, 5, PixelFormat32bppCMYK);
+    std::unique_ptr<Bitmap> rgb(original->Clone(0, 0, 9, 5, PixelFormat24bppRGB));
+    std::unique_ptr<Bitmap> back(rgb->Clone(0, 0, 9, 5, PixelFormat32bppCMYK));
+    std::unique_ptr<Image> same(static_cast<const Image&>(*original).Clone());
+    EXPECT_EQ(MeanChannelDifference(*original, *rgb), 0);
+    EXPECT_EQ(MeanChannelDifference(*original, *back), 0);
+    EXPECT_EQ(same->GetPixelFormat(), PixelFormat32bppCMYK);
+    EXPECT_TRUE(
+        std::equal(original->GetPixels(), original->GetPixels() + 5 * 36, same->GetPixels()));
+}
+
+struct JpegErrors {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+};
+
+// A CMYK JPEG as print software writes it: Adobe marker, inks stored inverted.
+std::vector<BYTE> CmykJpeg(UINT width, UINT height, const BYTE ink[4]) {
+    jpeg_compress_struct info;
+    JpegErrors errors;
+    info.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = [](j_common_ptr c) {
+        std::longjmp(reinterpret_cast<JpegErrors*>(c->err)->jump, 1);
+    };
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_compress(&info);
+        std::free(buffer);
+        return {};
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = width;
+    info.image_height = height;
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 95, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<BYTE> row(size_t(width) * 4);
+    for (size_t i = 0; i < row.size(); ++i) row[i] = BYTE(255 - ink[i % 4]);
+    while (info.next_scanline < height) {
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    std::vector<BYTE> bytes(buffer, buffer + size);
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    return bytes;
+}
+
+TEST(ImageCmyk, JpegDecodesAsCmykWithTheInksUpright) {
+    const BYTE ink[4] = {200, 30, 0, 60};
+    const std::vector<BYTE> file = CmykJpeg(16, 8, ink);
+    ASSERT_FALSE(file.empty());
+    Bitmap decoded(file.data(), file.size());
+    ASSERT_EQ(decoded.GetLastStatus(), Ok);
+    EXPECT_EQ(decoded.GetPixelFormat(), PixelFormat32bppCMYK);
+    EXPECT_EQ(decoded.GetWidth(), 16u);
+    const BYTE* p = decoded.GetPixels() + 3 * decoded.GetStride() + 5 * 4;
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(p[i], ink[i], 3) << i;
 }
 
 TEST(ImageDecode, BadBytesLeaveAFailedImage) {

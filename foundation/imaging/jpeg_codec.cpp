@@ -1,5 +1,5 @@
 // JPEG over libjpeg-turbo. The encoder takes 24-bit images only, so callers retry other formats
-// as a 24-bit copy; libjpeg reports errors by longjmp.
+// as a 24-bit copy; CMYK files decode as CMYK. libjpeg reports errors by longjmp.
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
@@ -80,23 +80,29 @@ Status DecodeJpeg(const BYTE* data, size_t size, Raster& out) {
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     if ((info.jpeg_color_space != JCS_GRAYSCALE && info.jpeg_color_space != JCS_YCbCr &&
-         info.jpeg_color_space != JCS_RGB) ||
+         info.jpeg_color_space != JCS_RGB && !cmyk) ||
         info.image_width > kMaxDimension || info.image_height > kMaxDimension ||
         uint64_t(info.image_width) * info.image_height > kMaxPixels) {
         jpeg_destroy_decompress(&info);
         return UnknownImageFormat;
     }
-    info.out_color_space = JCS_EXT_BGR;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
     jpeg_start_decompress(&info);
-    if (info.output_components != 3 ||
-        !Allocate(out, info.output_width, info.output_height, PixelFormat24bppRGB)) {
+    if (info.output_components != (cmyk ? 4 : 3) ||
+        !Allocate(out, info.output_width, info.output_height,
+                  cmyk ? PixelFormat32bppCMYK : PixelFormat24bppRGB)) {
         jpeg_destroy_decompress(&info);
         return UnknownImageFormat;
     }
+    // Writers that put the Adobe marker store CMYK inverted (0 meaning full ink).
+    const bool inverted = cmyk && info.saw_Adobe_marker;
     while (info.output_scanline < info.output_height) {
         JSAMPROW row = out.pixels.data() + size_t(info.output_scanline) * out.stride;
         jpeg_read_scanlines(&info, &row, 1);
+        if (inverted)
+            for (UINT i = 0; i < out.width * 4; ++i) row[i] = BYTE(255 - row[i]);
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);

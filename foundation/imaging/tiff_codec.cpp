@@ -1,4 +1,5 @@
 // TIFF over libtiff, through client I/O on memory; libtiff's messages are kept quiet per file.
+// CMYK images are written and read as 8-bit separated (ink set CMYK) samples.
 #include <tiffio.h>
 
 #include <algorithm>
@@ -90,13 +91,15 @@ Status EncodeTiff(const Image& image, std::vector<BYTE>& out) {
     file.writeTo = &bytes;
     TIFF* tiff = Open(file, "w");
     if (!tiff) return GenericError;
+    const bool cmyk = image.GetPixelFormat() == PixelFormat32bppCMYK;
     const bool alpha = HasAlpha(image.GetPixelFormat());
-    const uint16_t samples = alpha ? 4 : 3;
+    const uint16_t samples = alpha || cmyk ? 4 : 3;
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(image.GetWidth()));
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(image.GetHeight()));
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, cmyk ? PHOTOMETRIC_SEPARATED : PHOTOMETRIC_RGB);
+    if (cmyk) TIFFSetField(tiff, TIFFTAG_INKSET, INKSET_CMYK);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
     TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
@@ -108,7 +111,10 @@ Status EncodeTiff(const Image& image, std::vector<BYTE>& out) {
     std::vector<BYTE> row(size_t(image.GetWidth()) * samples);
     bool ok = true;
     for (UINT y = 0; ok && y < image.GetHeight(); ++y) {
-        ReadRow(image, y, alpha, row.data());
+        if (cmyk)
+            std::memcpy(row.data(), image.GetPixels() + size_t(y) * image.GetStride(), row.size());
+        else
+            ReadRow(image, y, alpha, row.data());
         ok = TIFFWriteScanline(tiff, row.data(), y, 0) == 1;
     }
     ok = ok && TIFFWriteDirectory(tiff) == 1;
@@ -133,18 +139,30 @@ Status DecodeTiff(const BYTE* data, size_t size, Raster& out) {
     const bool alpha =
         extraCount > 0 && extraTypes &&
         (extraTypes[0] == EXTRASAMPLE_UNASSALPHA || extraTypes[0] == EXTRASAMPLE_ASSOCALPHA);
-    uint16_t bits = 0, samples = 0, photometric = 0, planar = 0;
+    uint16_t bits = 0, samples = 0, photometric = 0, planar = 0, inkSet = 0;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_INKSET, &inkSet);
     TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+    const bool plain = bits == 8 && planar == PLANARCONFIG_CONTIG && !TIFFIsTiled(tiff);
+    // Four plain CMYK samples stay CMYK; other separated files go through the RGBA reader.
+    const bool cmyk = plain && photometric == PHOTOMETRIC_SEPARATED && inkSet == INKSET_CMYK &&
+                      samples == 4 && extraCount == 0 &&
+                      TIFFScanlineSize(tiff) == tmsize_t(width) * 4;
     Status status = UnknownImageFormat;
-    if (Allocate(out, width, height, alpha ? PixelFormat32bppARGB : PixelFormat24bppRGB)) {
+    if (cmyk) {
+        if (Allocate(out, width, height, PixelFormat32bppCMYK)) {
+            status = Ok;
+            for (uint32_t y = 0; status == Ok && y < height; ++y)
+                if (TIFFReadScanline(tiff, out.pixels.data() + size_t(y) * out.stride, y, 0) != 1)
+                    status = UnknownImageFormat;
+        }
+    } else if (Allocate(out, width, height, alpha ? PixelFormat32bppARGB : PixelFormat24bppRGB)) {
         const int channels = alpha ? 4 : 3;
         // Plain 8-bit RGB strips are read as they are; everything else goes through libtiff's
         // RGBA reader, which premultiplies unassociated alpha.
-        if (bits == 8 && photometric == PHOTOMETRIC_RGB && planar == PLANARCONFIG_CONTIG &&
-            !TIFFIsTiled(tiff) && samples == channels &&
+        if (plain && photometric == PHOTOMETRIC_RGB && samples == channels &&
             TIFFScanlineSize(tiff) == tmsize_t(width) * channels) {
             std::vector<BYTE> row(size_t(width) * channels);
             status = Ok;
