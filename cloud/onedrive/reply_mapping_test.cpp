@@ -9,6 +9,7 @@
 
 #include "cloud/json/json.h"
 #include "tests/text_helpers.h"
+#include "tests/utc_time.h"
 
 namespace {
 
@@ -24,16 +25,7 @@ Any ParseJson(const wchar_t* text) {
     return value;
 }
 
-WexoUtils::Time Utc(int year, int month, int day, int hour, int minute, int second) {
-    SYSTEMTIME st{};
-    st.wYear = static_cast<WORD>(year);
-    st.wMonth = static_cast<WORD>(month);
-    st.wDay = static_cast<WORD>(day);
-    st.wHour = static_cast<WORD>(hour);
-    st.wMinute = static_cast<WORD>(minute);
-    st.wSecond = static_cast<WORD>(second);
-    return WexoUtils::Time::FromSystemTime(st, WexoUtils::TimeZone::UTC);
-}
+using WexoTest::UtcTime;
 
 TEST(ReplyMappingTest, ObjectRecords) {
     struct Case {
@@ -102,7 +94,7 @@ TEST(ReplyMappingTest, EveryObjectMember) {
     EXPECT_EQ(r.height, 3);
     EXPECT_EQ(r.width, -3);
     EXPECT_EQ(Wide(r.sharedWith.access), L"Everyone");
-    EXPECT_EQ(r.created.Ticks(), Utc(2026, 3, 1, 8, 20, 30).Ticks());
+    EXPECT_EQ(r.created.Ticks(), UtcTime(2026, 3, 1, 8, 20, 30).Ticks());
     EXPECT_TRUE(r.updated.IsNull());
     ASSERT_EQ(r.images.size(), 2u);
     EXPECT_EQ(Wide(r.images.at(L"normal").source), L"first");
@@ -197,7 +189,7 @@ TEST(ReplyMappingTest, UserQuotaAndErrors) {
     EXPECT_EQ(user.birthYear, 1990);
     EXPECT_TRUE(user.gender.IsEmpty());
     EXPECT_EQ(Wide(user.locale), L"de_DE");
-    EXPECT_EQ(user.updated.Ticks(), Utc(2026, 12, 27, 10, 0, 0).Ticks());
+    EXPECT_EQ(user.updated.Ticks(), UtcTime(2026, 12, 27, 10, 0, 0).Ticks());
     EXPECT_EQ(Wide(user.emails.account), L"kim@example.net");
     EXPECT_TRUE(user.emails.preferred.IsEmpty() && user.emails.personal.IsEmpty() &&
                 user.emails.business.IsEmpty() && user.emails.other.IsEmpty());

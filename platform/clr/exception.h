@@ -21,6 +21,7 @@ constexpr HRESULT COR_E_FILELOAD = static_cast<HRESULT>(0x80131621);
 constexpr HRESULT COR_E_BADIMAGEFORMAT = static_cast<HRESULT>(0x8007000B);
 constexpr HRESULT COR_E_TYPELOAD = static_cast<HRESULT>(0x80131522);
 constexpr HRESULT COR_E_NOTSUPPORTED = static_cast<HRESULT>(0x80131515);
+constexpr HRESULT COR_E_ARGUMENTOUTOFRANGE = static_cast<HRESULT>(0x80131502);
 
 class WEXO_EXPORT Exception : public std::exception {
 public:
@@ -109,6 +110,12 @@ class WEXO_EXPORT ArgumentNullException : public ArgumentException {
 public:
     explicit ArgumentNullException(std::u16string message)
         : ArgumentException(std::move(message), E_POINTER) {}
+};
+
+class WEXO_EXPORT ArgumentOutOfRangeException : public ArgumentException {
+public:
+    explicit ArgumentOutOfRangeException(std::u16string message)
+        : ArgumentException(std::move(message), COR_E_ARGUMENTOUTOFRANGE) {}
 };
 
 class WEXO_EXPORT InvalidDataException : public Exception {

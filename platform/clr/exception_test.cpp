@@ -35,6 +35,7 @@ TEST(ClrException, TheFamilyCarriesTheRuntimeResultCodes) {
         {[] { throw InvalidOperationException(u""); }, HRESULT(0x80131509)},
         {[] { throw ArgumentException(u""); }, HRESULT(0x80070057)},
         {[] { throw ArgumentNullException(u""); }, HRESULT(0x80004003)},
+        {[] { throw ArgumentOutOfRangeException(u""); }, HRESULT(0x80131502)},
         {[] { throw MissingMethodException(u""); }, HRESULT(0x80131513)},
         {[] { throw FileNotFoundException(u""); }, HRESULT(0x80070002)},
         {[] { throw FileLoadException(u""); }, HRESULT(0x80131621)},
