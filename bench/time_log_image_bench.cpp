@@ -85,12 +85,13 @@ void BM_LibpngDirect(benchmark::State& state) {
         image.width = 1024;
         image.height = 1024;
         image.format = PNG_FORMAT_BGRA;
-        png_alloc_size_t size = 0;
-        png_image_write_get_memory_size(image, size, 0, picture.GetPixels(), picture.GetStride(),
-                                        nullptr);
+        // One compression into a buffer of the worst-case size: asking for the exact size first
+        // would compress twice.
+        png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
         std::vector<BYTE> out(size);
         png_image_write_to_memory(&image, out.data(), &size, 0, picture.GetPixels(),
                                   picture.GetStride(), nullptr);
+        out.resize(size);
         benchmark::DoNotOptimize(out.data());
     }
 }
@@ -99,8 +100,8 @@ BENCHMARK(BM_LibpngDirect)->Unit(benchmark::kMillisecond);
 void BM_SaveJpeg95(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<BYTE> out;
-        WexoUtils::details::SaveImageToBuffer(&Picture(), L"image/jpeg",
-                                              out);  // includes the 24-bit copy
+        // A 32-bit picture: the encoder refuses it, the retry encodes its 24-bit colours.
+        WexoUtils::details::SaveImageToBuffer(&Picture(), L"image/jpeg", out);
         benchmark::DoNotOptimize(out.data());
     }
 }

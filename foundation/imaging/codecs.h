@@ -80,6 +80,9 @@ void ReadRow(const Image& image, UINT y, bool withAlpha, BYTE* out);
 
 Status EncodePng(const Image& image, std::vector<BYTE>& out);
 Status EncodeJpeg(const Image& image, int quality, std::vector<BYTE>& out);
+// The bytes EncodeJpeg gives for the 24-bit copy of a 24- or 32-bit RGB image (alpha dropped),
+// read from the image's own rows.
+Status EncodeJpegAs24Bit(const Image& image, int quality, std::vector<BYTE>& out);
 Status EncodeBmp(const Image& image, std::vector<BYTE>& out);
 Status EncodeTiff(const Image& image, std::vector<BYTE>& out);
 Status EncodeGif(const Image& image, std::vector<BYTE>& out);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "foundation/imaging/codecs.h"
@@ -333,6 +334,20 @@ Status EncodeImage(const Image& image, const CLSID& encoder, const EncoderParame
     if (encoder == TiffEncoderClsid) return EncodeTiff(image, out);
     if (encoder == GifEncoderClsid) return EncodeGif(image, out);
     return FileNotFound;
+}
+
+Status EncodeAs24BitCopy(const Bitmap& image, const CLSID& encoder, const EncoderParameters* params,
+                         std::vector<BYTE>& out) {
+    const PixelFormat format = image.GetPixelFormat();
+    if (image.GetWidth() > 0 && encoder == JpegEncoderClsid &&
+        (format == PixelFormat32bppRGB || format == PixelFormat32bppARGB) &&
+        g_encoderHook.load(std::memory_order_acquire) == nullptr) {
+        return Codecs::EncodeJpegAs24Bit(image, JpegQuality(params), out);
+    }
+    std::unique_ptr<Bitmap> copy(
+        image.Clone(0, 0, INT(image.GetWidth()), INT(image.GetHeight()), PixelFormat24bppRGB));
+    if (!copy) return image.GetLastStatus();
+    return copy->Save(out, &encoder, params);
 }
 
 }  // namespace Gdiplus

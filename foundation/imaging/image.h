@@ -164,5 +164,10 @@ WEXO_EXPORT IEncoderHook* SetEncoderHook(IEncoderHook* hook);
 // The built-in encoders, for hooks that pass calls on.
 WEXO_EXPORT Status EncodeImage(const Image& image, const CLSID& encoder,
                                const EncoderParameters* params, std::vector<BYTE>& out);
+// Encodes the image as its 24-bit copy (Clone to PixelFormat24bppRGB) would encode, appending
+// only on success. The built-in JPEG encoder reads 32-bit rows in place and makes no copy; a
+// hook and every other encoder are handed the copy.
+WEXO_EXPORT Status EncodeAs24BitCopy(const Bitmap& image, const CLSID& encoder,
+                                     const EncoderParameters* params, std::vector<BYTE>& out);
 
 }  // namespace Gdiplus

@@ -59,10 +59,7 @@ bool SaveImageToBuffer(Gdiplus::Image* image, const wchar_t* mimeType, std::vect
     if (Save(*image, encoder, params, out) == Gdiplus::Ok) return true;
     if (image->GetPixelFormat() == Gdiplus::PixelFormat24bppRGB) return false;
     auto* bitmap = dynamic_cast<Gdiplus::Bitmap*>(image);
-    if (!bitmap) return false;
-    std::unique_ptr<Gdiplus::Bitmap> copy(bitmap->Clone(
-        0, 0, INT(image->GetWidth()), INT(image->GetHeight()), Gdiplus::PixelFormat24bppRGB));
-    return copy && Save(*copy, encoder, params, out) == Gdiplus::Ok;
+    return bitmap && Gdiplus::EncodeAs24BitCopy(*bitmap, encoder, params, out) == Gdiplus::Ok;
 }
 
 }  // namespace details

@@ -138,6 +138,29 @@ TEST(SaveImage, A32BitImageTheEncoderRefusesIsSavedAsA24BitCopy) {
     EXPECT_TRUE(nothing.empty());
 }
 
+TEST(SaveImage, The24BitRetryGivesTheSameBytesWithoutMakingTheCopy) {
+    // A hook sees (and so forces) the 24-bit copy; without one the JPEG encoder reads the 32-bit
+    // rows in place. Both must write the same file, whatever the alpha and the fourth byte hold.
+    for (PixelFormat format : {PixelFormat32bppARGB, PixelFormat32bppRGB}) {
+        Bitmap bitmap(37, 19, format);  // odd width: padded rows
+        for (INT y = 0; y < 19; ++y)
+            for (INT x = 0; x < 37; ++x)
+                bitmap.SetPixel(
+                    x, y,
+                    ARGB(x * 7 + y) << 24 | ARGB(x * 6) << 16 | ARGB(y * 13) << 8 | ARGB(x ^ y));
+        for (INT y = 0; y < 19; ++y) bitmap.GetPixels()[y * bitmap.GetStride() + 3] = BYTE(y);
+        std::vector<BYTE> direct, copied;
+        ASSERT_TRUE(details::SaveImageToBuffer(&bitmap, L"image/jpeg", direct));
+        {
+            RecordingEncoder recorder;
+            ASSERT_TRUE(details::SaveImageToBuffer(&bitmap, L"image/jpeg", copied));
+            ASSERT_EQ(recorder.calls.size(), 2u);
+            EXPECT_EQ(recorder.calls[1].format, PixelFormat24bppRGB);
+        }
+        EXPECT_EQ(direct, copied) << std::hex << format;
+    }
+}
+
 TEST(SaveImage, ToAStream) {
     Bitmap bitmap(12, 8, PixelFormat32bppARGB);
     bitmap.SetPixel(1, 1, 0x80FF0000);

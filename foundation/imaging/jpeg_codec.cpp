@@ -31,8 +31,11 @@ bool IsJpeg(const BYTE* data, size_t size) {
     return size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
 }
 
-Status EncodeJpeg(const Image& image, int quality, std::vector<BYTE>& out) {
-    if (image.GetPixelFormat() != PixelFormat24bppRGB) return InvalidParameter;
+namespace {
+
+// The rows as they are in memory; components and space describe them to libjpeg.
+Status Compress(const Image& image, int quality, int components, J_COLOR_SPACE space,
+                std::vector<BYTE>& out) {
     jpeg_compress_struct info;
     ErrorManager errors;
     unsigned char* buffer = nullptr;
@@ -49,8 +52,8 @@ Status EncodeJpeg(const Image& image, int quality, std::vector<BYTE>& out) {
     jpeg_mem_dest(&info, &buffer, &bufferSize);
     info.image_width = image.GetWidth();
     info.image_height = image.GetHeight();
-    info.input_components = 3;
-    info.in_color_space = JCS_EXT_BGR;
+    info.input_components = components;
+    info.in_color_space = space;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
     jpeg_start_compress(&info, TRUE);
@@ -64,6 +67,21 @@ Status EncodeJpeg(const Image& image, int quality, std::vector<BYTE>& out) {
     jpeg_destroy_compress(&info);
     std::free(buffer);
     return Ok;
+}
+
+}  // namespace
+
+Status EncodeJpeg(const Image& image, int quality, std::vector<BYTE>& out) {
+    if (image.GetPixelFormat() != PixelFormat24bppRGB) return InvalidParameter;
+    return Compress(image, quality, 3, JCS_EXT_BGR, out);
+}
+
+Status EncodeJpegAs24Bit(const Image& image, int quality, std::vector<BYTE>& out) {
+    const PixelFormat format = image.GetPixelFormat();
+    if (format == PixelFormat24bppRGB) return EncodeJpeg(image, quality, out);
+    if (format != PixelFormat32bppRGB && format != PixelFormat32bppARGB) return InvalidParameter;
+    // libjpeg reads B, G, R and skips the fourth byte: the same samples as a 24-bit copy.
+    return Compress(image, quality, 4, JCS_EXT_BGRX, out);
 }
 
 Status DecodeJpeg(const BYTE* data, size_t size, Raster& out) {
