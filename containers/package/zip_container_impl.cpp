@@ -72,8 +72,12 @@ ZipContainerImpl::ZipContainerImpl(const ZipFile& zipFile, WString baseUrl,
 }
 
 ZipContainerImpl::~ZipContainerImpl() {
+    if (!zipFile_) return;
     // The zip file may outlive this engine (other handles) and must not call back into it.
-    if (zipFile_) zipFile_.SetNewOutputHook(nullptr, nullptr);
+    zipFile_.SetNewOutputHook(nullptr, nullptr);
+    // Not committed: parts written since the open are dropped rather than committed without
+    // the system parts that describe them. Other holders of the zip file keep it as it is.
+    zipFile_.Discard();
 }
 
 bool ZipContainerImpl::WriteMimeTypeHook(void* engine) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -49,6 +50,24 @@ std::string ReadAll(WexoUtils::Stream stream) {
         bytes.append(buffer, read);
     }
     return bytes;
+}
+
+// "mimetype" is the first local header: stored, no extra field, exactly the MIME bytes.
+void ExpectMimeTypeFirst(const std::string& bytes, const std::string& mime) {
+    ASSERT_GT(bytes.size(), 38 + mime.size());
+    EXPECT_EQ(std::string("PK\x03\x04", 4), bytes.substr(0, 4));
+    EXPECT_EQ(std::string(2, '\0'), bytes.substr(8, 2));
+    EXPECT_EQ(std::string("\x08\0\0\0", 4), bytes.substr(26, 4));
+    EXPECT_EQ("mimetype" + mime, bytes.substr(30, 8 + mime.size()));
+}
+
+std::vector<std::string> FilesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& item : fs::directory_iterator(folder)) {
+        names.push_back(item.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 WexoUtils::Time DateOf(Metadata::Container& metadata, const Metadata::Property::Def& def) {
@@ -307,8 +326,10 @@ TEST_F(ZipContainerImplTest, FailedCommitKeepsTheContainerForARetry) {
         }
         EXPECT_FALSE(committed) << failing;
         EXPECT_EQ(before, ReadFile(path)) << failing;
-        // The retry writes the same system parts.
+        // The retry writes the same system parts, "mimetype" first also when the failure hit
+        // the first output's "mimetype".
         EXPECT_TRUE(engine->CommitContainer()) << failing;
+        ExpectMimeTypeFirst(ReadFile(path), "application/x-test");
         Engine reread = Open(path);
         EXPECT_EQ(10'000u, ReadAll(reread->ResolvePartLink(L"n", false)).size()) << failing;
         EXPECT_EQ(kNow, DateOf(reread->GetMetadataContainer(), Schema::CreateDate));
@@ -363,4 +384,65 @@ TEST_F(ZipContainerImplTest, CopiesLeaveSystemPartsBehind) {
     EXPECT_FALSE(copy->DeletePart(L"skip/"));
     EXPECT_TRUE(copy->DeleteMatching(L"content/.*"));
     EXPECT_FALSE(copy->DeleteMatching(L"nothing"));
+}
+
+TEST_F(ZipContainerImplTest, AFailedMimeTypeWriteIsRepeatedFirstInTheNextOutput) {
+    const fs::path path = Create("m.zip", {{L"content/a", "a"}});
+    {
+        Engine engine = Open(path, ZipFile::OpenMode::ReadWrite);
+        {
+            // The first write of the new output is its "mimetype" local header.
+            WexoTest::FileFaults faults;
+            faults.failingWrite = 1;
+            EXPECT_FALSE(engine->OpenPartForWriting(L"content/b", false, false, nullptr));
+        }
+        WexoUtils::Stream part = engine->OpenPartForWriting(L"content/b", false, false, nullptr);
+        ASSERT_TRUE(part.Write("b", 1));
+        part = WexoUtils::Stream();
+        EXPECT_TRUE(engine->CommitContainer());
+    }
+    ExpectMimeTypeFirst(ReadFile(path), "application/x-test");
+    Engine engine = Open(path);
+    EXPECT_EQ(WString(L"application/x-test"), engine->GetMimeType());
+    EXPECT_EQ("a", ReadAll(engine->ResolvePartLink(L"content/a", false)));
+    EXPECT_EQ("b", ReadAll(engine->ResolvePartLink(L"content/b", false)));
+    EXPECT_EQ((std::vector<std::string>{"m.zip"}), FilesIn(dir_.path()));
+}
+
+TEST_F(ZipContainerImplTest, ADroppedEngineLeavesTheFileByteIdentical) {
+    const fs::path path = Create("d.zip", {{L"content/a", "a"}, {L"content/b", "b"}});
+    const std::string before = ReadFile(path);
+    {
+        Engine engine = Open(path, ZipFile::OpenMode::ReadWrite);
+        ASSERT_TRUE(engine->OpenPartForWriting(L"content/c", false, false, nullptr).Write("c", 1));
+        EXPECT_TRUE(engine->DeletePart(L"content/a"));
+        engine->SetLink(L"l", L"self:///content/b");
+    }
+    {
+        // Dropped after a failed commit as well.
+        Engine engine = Open(path, ZipFile::OpenMode::ReadWrite);
+        ASSERT_TRUE(engine->OpenPartForWriting(L"content/c", false, false, nullptr).Write("c", 1));
+        WexoTest::FileFaults faults;
+        faults.failingWrite = 2;
+        EXPECT_FALSE(engine->CommitContainer());
+    }
+    EXPECT_EQ(before, ReadFile(path));
+    {
+        // A file the open created goes with the engine.
+        Engine engine = Make(PathOf("new.zip"));
+        ASSERT_TRUE(engine->CreateContainer(L"application/x-test", false, false));
+        ASSERT_TRUE(engine->OpenPartForWriting(L"content/a", false, false, nullptr).Write("a", 1));
+    }
+    EXPECT_EQ((std::vector<std::string>{"d.zip"}), FilesIn(dir_.path()));
+    {
+        // Another holder of the zip file keeps it: the engine only lets go of its reference.
+        ZipFile file = ZipFile::Open(path.wstring().c_str(), ZipFile::OpenMode::ReadWrite);
+        Engine engine = WexoUtils::comlike_take(new ZipContainerImpl(file, L"", {}));
+        ASSERT_TRUE(engine->OpenContainer(true, false));
+        ASSERT_TRUE(engine->OpenPartForWriting(L"content/c", false, false, nullptr).Write("c", 1));
+        engine = nullptr;
+        EXPECT_TRUE(file.Close());
+    }
+    Engine engine = Open(path);
+    EXPECT_EQ("c", ReadAll(engine->ResolvePartLink(L"content/c", false)));
 }

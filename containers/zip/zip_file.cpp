@@ -273,6 +273,12 @@ bool ZipFile::Close() {
     return true;
 }
 
+bool ZipFile::Discard() {
+    if (!impl_ || !impl_->Discard()) return false;
+    impl_ = nullptr;  // Discard released the reference
+    return true;
+}
+
 bool ZipFile::IsNew() const { return impl_ && impl_->isNew_; }
 
 bool ZipFile::IsModified() const {

@@ -78,6 +78,12 @@ public:
     bool Commit() const;
     // Commits and, only when that succeeds, lets go of the state.
     bool Close();
+    // Lets go of the state without committing, when this handle holds its last reference:
+    // temporary outputs are deleted and a file that the open created is removed, so the file
+    // stays as it was. Entries already written into an existing file opened in Append mode
+    // overwrote its directory; that file is committed instead. False, with the handle
+    // unchanged, while other handles or entry streams hold the state.
+    bool Discard();
     bool IsNew() const;
     OpenMode GetMode() const;
     // Whether any archive of the file has changes not yet committed.

@@ -38,11 +38,30 @@ ZipFile::SleepFunction ZipFile::SetSleepHook(SleepFunction sleep) {
 
 ZipFileImpl::~ZipFileImpl() {
     closing_ = true;
-    Commit();
+    if (!discarding_) Commit();
     sources_.clear();
     output_ = nullptr;
     archives_.clear();
     for (const String& path : temporaryFiles_) DeleteFileW(path);
+    if (discarding_ && !createdPath_.IsEmpty()) DeleteFileW(createdPath_);
+}
+
+bool ZipFileImpl::Discard() {
+    if (refs_.load() >= 2) return false;
+    const bool modified = std::any_of(archives_.begin(), archives_.end(),
+                                      [](const auto& archive) { return archive->modified; });
+    // Entries appended to an existing file's own stream replaced its central directory: only
+    // the commit leaves that file readable.
+    const bool appendedInPlace = !isNew_ && mode_ == ZipFile::OpenMode::Append &&
+                                 !archives_.empty() && archives_.front()->dataEnd != readDataEnd_;
+    if (modified && !appendedInPlace) {
+        discarding_ = true;
+    } else {
+        // Nothing to drop (a committed file stays), or the commit is what keeps the file whole.
+        createdPath_ = String();
+    }
+    Release();
+    return true;
 }
 
 void ZipFileImpl::Release() {
@@ -60,6 +79,7 @@ ZipFile ZipFileImpl::OpenArchive(WexoUtils::Stream stream, ZipFile::OpenMode mod
     if (!archive->ReadCentralDirectory()) return ZipFile();
     auto* impl = new ZipFileImpl();
     impl->mode_ = mode;
+    impl->readDataEnd_ = archive->dataEnd;
     if (mode == ZipFile::OpenMode::Append) {
         impl->output_ = archive.get();
     } else {
@@ -76,6 +96,7 @@ ZipFile ZipFileImpl::CreateNew(WexoUtils::Stream stream) {
     auto archive = std::make_unique<ZipArchive>(std::move(stream), false);
     // Even without entries the file gets its end record, so that it opens again.
     archive->modified = true;
+    impl->createdPath_ = archive->GetPath();
     impl->output_ = archive.get();
     impl->archives_.push_back(std::move(archive));
     return ZipFile(impl);
@@ -88,7 +109,8 @@ WexoUtils::Stream ZipFileImpl::CreateEntryWriter(const ZipEntry& entry, bool raw
         if (existing != nullptr && existing->pending) return WexoUtils::Stream();
     }
     // One open writer per output; an entry the output already holds is replaced in a new one.
-    if (output_ == nullptr || output_->HasPendingEntry() || output_->FindEntry(entry.name)) {
+    if (output_ == nullptr || outputRefused_ || output_->HasPendingEntry() ||
+        output_->FindEntry(entry.name)) {
         if (!CreateOutputArchive()) return WexoUtils::Stream();
     }
     for (ZipArchive* source : sources_) source->RemoveEntries(entry.name);
@@ -116,8 +138,13 @@ bool ZipFileImpl::CreateOutputArchive() {
     if (!sources_.empty()) archive->comment = sources_.back()->comment;
     archive->modified = true;
     output_ = archive.get();
+    outputRefused_ = false;
     archives_.push_back(std::move(archive));
-    if (hookFunction_ != nullptr) return hookFunction_(hookObject_);
+    if (hookFunction_ != nullptr && !hookFunction_(hookObject_)) {
+        // Kept in place (entries the hook wrote stay readable), but never written into again.
+        outputRefused_ = true;
+        return false;
+    }
     return true;
 }
 
@@ -140,7 +167,7 @@ bool ZipFileImpl::Commit() {
         ReleaseStreams();
         return true;
     }
-    if (output_ == nullptr || output_->HasDeletedEntry()) {
+    if (output_ == nullptr || outputRefused_ || output_->HasDeletedEntry()) {
         if (!CreateOutputArchive()) return false;
     }
     const size_t before = output_->Entries().size();

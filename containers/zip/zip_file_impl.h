@@ -32,6 +32,8 @@ public:
     WexoUtils::Stream CreateEntryWriter(const ZipEntry& entry, bool raw, bool seekable);
     bool CreateOutputArchive();
     bool Commit();
+    // Destroys the state without its final commit (see ZipFile::Discard).
+    bool Discard();
 
     // A handle holding one new reference to this state.
     ZipFile NewReference();
@@ -54,6 +56,15 @@ private:
     std::vector<ZipArchive::String> temporaryFiles_;
     // The output is complete and waits for the replacement, which failed before.
     bool replacePending_ = false;
+    // The new-output hook refused the output: it takes no entry, the next write or commit
+    // starts a fresh one (so a "mimetype" that could not be written first is written first
+    // into the next output instead of being left out).
+    bool outputRefused_ = false;
+    // Set by Discard: the destructor commits nothing and removes the created file.
+    bool discarding_ = false;
+    // The file that the open created (IsNew), and where its own archive's data ended when read.
+    ZipArchive::String createdPath_;
+    uint64_t readDataEnd_ = 0;
     ZipArchive::String sourcePath_;
     ZipArchive::String outputPath_;
 };

@@ -391,15 +391,118 @@ TEST_F(ZipFileTest, NewOutputHookRunsForEveryNewOutput) {
     // Replacing an entry of the output moves on to a new one, which gets its own "mimetype".
     ASSERT_TRUE(WriteEntry(file, L"b", "B"));
     EXPECT_EQ(2, hook.calls);
-    // A false answer refuses the entry; the new output stays in place.
+    // A false answer refuses the entry; the new output stays in place but takes no entry, so
+    // the next write starts another output and runs the hook again.
     hook.answer = false;
     EXPECT_FALSE(file.CreateEntry(L"b", 3, false));
     EXPECT_EQ(3, hook.calls);
+    hook.answer = true;
+    ASSERT_TRUE(WriteEntry(file, L"d", "d"));
+    EXPECT_EQ(4, hook.calls);
     EXPECT_TRUE(file.Close());
     ZipFile reopened = ZipFile::Open(path.wstring().c_str(), Mode::ReadOnly);
     // Each newer "mimetype" superseded the one before; the newest output comes first.
-    EXPECT_EQ((std::vector<std::string>{"mimetype", "a", "c", "b"}), Names(reopened));
+    EXPECT_EQ((std::vector<std::string>{"mimetype", "d", "a", "c", "b"}), Names(reopened));
     EXPECT_EQ("B", ReadEntry(reopened, L"b"));
+}
+
+TEST_F(ZipFileTest, ARefusedOutputIsNotCommittedInto) {
+    const fs::path path = Make("r.zip", {{L"a", "a"}});
+    ZipFile file = ZipFile::Open(path.wstring().c_str(), Mode::ReadWrite);
+    MimetypeHook hook;
+    hook.file = &file;
+    hook.answer = false;
+    file.SetNewOutputHook(&hook, MimetypeHook::Run);
+    EXPECT_TRUE(file.RemoveFile(L"a"));
+    // The commit's own output is refused too: nothing is written over the file.
+    EXPECT_FALSE(file.Commit());
+    EXPECT_EQ(1, hook.calls);
+    hook.answer = true;
+    EXPECT_TRUE(file.Close());
+    EXPECT_EQ(2, hook.calls);
+    EXPECT_EQ("None ['mimetype']\n", PythonView(path));
+    EXPECT_TRUE(Others(dir_.path(), "r.zip").empty());
+}
+
+TEST_F(ZipFileTest, DiscardDropsWhatWasNotCommitted) {
+    const std::vector<std::pair<std::wstring, std::string>> entries = {{L"a", "a"}, {L"b", "b"}};
+    struct Case {
+        const char* what;
+        bool existing;
+        Mode mode;
+        void (*change)(ZipFile&);
+        // The file afterwards: "same" bytes, "gone", or Python's view.
+        std::string after;
+    } cases[] = {
+        {"read-write changes", true, Mode::ReadWrite,
+         [](ZipFile& f) {
+             EXPECT_TRUE(f.RemoveFile(L"a"));
+             EXPECT_TRUE(WriteEntry(f, L"b", "B"));
+             EXPECT_TRUE(WriteEntry(f, L"c", "c"));
+         },
+         "same"},
+        {"read only", true, Mode::ReadOnly, [](ZipFile&) {}, "same"},
+        {"a removal in append mode", true, Mode::Append,
+         [](ZipFile& f) { EXPECT_TRUE(f.RemoveFile(L"a")); }, "same"},
+        // Written into the file itself: only a commit leaves it readable.
+        {"an entry appended in place", true, Mode::Append,
+         [](ZipFile& f) { EXPECT_TRUE(WriteEntry(f, L"c", "c")); }, "None ['a', 'b', 'c']\n"},
+        {"a created file", false, Mode::ReadWrite,
+         [](ZipFile& f) {
+             EXPECT_TRUE(WriteEntry(f, L"c", "c"));
+             EXPECT_TRUE(WriteEntry(f, L"c", "C"));  // a second output
+         },
+         "gone"},
+        {"a created file left empty", false, Mode::ReadWrite, [](ZipFile&) {}, "gone"},
+        {"a created file committed before", false, Mode::ReadWrite,
+         [](ZipFile& f) {
+             EXPECT_TRUE(WriteEntry(f, L"c", "c"));
+             EXPECT_TRUE(f.Commit());
+         },
+         "None ['c']\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const WexoTest::TempDir dir;
+        const fs::path path = dir.path() / "d.zip";
+        if (c.existing) {
+            ZipFile made = ZipFile::Open(path.wstring().c_str(), Mode::ReadWrite);
+            for (const auto& [name, data] : entries) ASSERT_TRUE(WriteEntry(made, name.c_str(), data));
+            ASSERT_TRUE(made.Close());
+        }
+        const std::string before = ReadFile(path);
+        ZipFile file = ZipFile::Open(path.wstring().c_str(), c.mode);
+        ASSERT_TRUE(file);
+        c.change(file);
+        EXPECT_TRUE(file.Discard());
+        EXPECT_FALSE(file);
+        if (c.after == "gone") {
+            EXPECT_FALSE(fs::exists(path));
+        } else if (c.after == "same") {
+            EXPECT_EQ(before, ReadFile(path));
+        } else {
+            EXPECT_EQ(c.after, PythonView(path));
+        }
+        EXPECT_TRUE(Others(dir.path(), "d.zip").empty());
+    }
+}
+
+TEST_F(ZipFileTest, DiscardWaitsForTheLastReference) {
+    const fs::path path = Make("w.zip", {{L"a", "a"}});
+    const std::string before = ReadFile(path);
+    ZipFile file = ZipFile::Open(path.wstring().c_str(), Mode::ReadWrite);
+    ASSERT_TRUE(WriteEntry(file, L"b", "b"));
+    Stream reader = file.OpenEntry(L"a", false);
+    ZipFile other = file;
+    EXPECT_FALSE(file.Discard());
+    EXPECT_TRUE(file);
+    other.Release();
+    EXPECT_FALSE(file.Discard());  // the reader still holds the state
+    reader = Stream();
+    EXPECT_TRUE(file.Discard());
+    EXPECT_EQ(before, ReadFile(path));
+    EXPECT_TRUE(Others(dir_.path(), "w.zip").empty());
+    EXPECT_FALSE(ZipFile().Discard());
 }
 
 TEST_F(ZipFileTest, LongNamesThroughTheRegularExpressionOperations) {
