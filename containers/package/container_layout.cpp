@@ -1,5 +1,9 @@
 #include "containers/package/container_layout.h"
 
+#include <cstdint>
+#include <vector>
+
+#include "foundation/streams/mem_stream.h"
 #include "foundation/text/text_stream.h"
 
 namespace {
@@ -43,6 +47,11 @@ bool WriteMimeTypePart(const ZipFile& zipFile, const WexoPlatform::WexoStringT<w
 }
 
 WexoPlatform::WexoStringT<wchar_t> ReadMimeType(WexoUtils::Stream stream) {
-    WexoUtils::TextStreamReader reader(std::move(stream), L"UTF-8");
+    // The part's size as its entry declares it is outside input, and the reader reserves that
+    // much at once: the bytes are gathered as they come, so only what is there is held.
+    std::vector<uint8_t> bytes;
+    if (!stream || !stream.ReadAppend(bytes, UINT64_MAX)) return {};
+    WexoUtils::TextStreamReader reader(
+        WexoUtils::MemStream::CreateOnBytes(bytes.data(), bytes.size()), L"UTF-8");
     return reader.ReadToEnd();
 }
