@@ -3,11 +3,13 @@
 #define PCRE2_CODE_UNIT_WIDTH 32
 #include <pcre2.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <cwchar>
 #include <regex>
 
@@ -20,19 +22,22 @@ using WexoStringViewW = WexoPlatform::WexoStringViewT<wchar_t>;
 
 bool IsSpace(uint32_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-template <typename T>
-int ToInt(const T* p) {
+// The C runtime's atoi family: the value saturates at the limits of R.
+template <typename R, typename T>
+R ToInt(const T* p) {
     if (!p) return 0;
     while (IsSpace(static_cast<uint32_t>(*p))) ++p;
     bool negative = false;
     if (*p == T('+') || *p == T('-')) negative = *p++ == T('-');
-    int64_t value = 0;
+    constexpr uint64_t kMax = static_cast<uint64_t>(std::numeric_limits<R>::max());
+    uint64_t value = 0;
+    // Past the limit the value stays at kMax + 1; it is never multiplied beyond 64 bits.
     for (; *p >= T('0') && *p <= T('9'); ++p) {
-        value = value * 10 + (*p - T('0'));
-        if (value > static_cast<int64_t>(INT_MAX) + 1) value = static_cast<int64_t>(INT_MAX) + 1;
+        const uint64_t digit = static_cast<uint64_t>(*p - T('0'));
+        value = value > kMax / 10 ? kMax + 1 : std::min(value * 10 + digit, kMax + 1);
     }
-    if (negative) return value > INT_MAX ? INT_MIN : static_cast<int>(-value);
-    return value > INT_MAX ? INT_MAX : static_cast<int>(value);
+    if (negative) return value > kMax ? std::numeric_limits<R>::min() : static_cast<R>(-static_cast<int64_t>(value));
+    return value > kMax ? std::numeric_limits<R>::max() : static_cast<R>(value);
 }
 
 }  // namespace
@@ -150,9 +155,11 @@ WexoStringW MakeUniqueName(WexoStringW name,
     return candidate;
 }
 
-int IntFromString(const WexoStringW& text) { return ToInt(text.GetString()); }
+int IntFromString(const WexoStringW& text) { return ToInt<int>(text.GetString()); }
 
-int IntFromCString(const char* text) { return ToInt(text); }
+int64_t Int64FromString(const WexoStringW& text) { return ToInt<int64_t>(text.GetString()); }
+
+int IntFromCString(const char* text) { return ToInt<int>(text); }
 
 double DblFromString(const WexoStringW& text) {
     // Only ASCII can belong to a number, so the text is read narrowly up to the first other

@@ -49,9 +49,10 @@ WEXO_EXPORT WexoStringW MakeUniqueName(WexoStringW name,
                                        WexoUtils::Delegate<bool(const WexoStringW&)> isTaken);
 
 // Number text as the C runtime reads it: leading white space, a sign, digits up to the first
-// other character; 0 without a number. Integers saturate at INT_MIN and INT_MAX. The process
-// locale is never followed.
+// other character; 0 without a number. Integers saturate at the limits of their type
+// (Int64FromString is _wtoi64). The process locale is never followed.
 WEXO_EXPORT int IntFromString(const WexoStringW& text);
+WEXO_EXPORT int64_t Int64FromString(const WexoStringW& text);
 WEXO_EXPORT double DblFromString(const WexoStringW& text);
 WEXO_EXPORT int IntFromCString(const char* text);
 
