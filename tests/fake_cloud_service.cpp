@@ -170,7 +170,7 @@ Reply FakeCloudService::Answer(const HttpTestServer::Request& request) {
         reply.body = "<html><body>Service unavailable</body></html>";
         return reply;
     }
-    if (!next.raw.empty()) return Json(200, next.raw);
+    if (*next.raw) return Json(200, next.raw);
     Reply reply = Rest(request.method, Split(path.substr(6)), request.body);
     if (next.listingWithoutData && reply.body.rfind("{\"data\":", 0) == 0) reply.body = "{}";
     if (next.uploadNamesFolder && request.method == "PUT") {

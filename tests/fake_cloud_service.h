@@ -37,7 +37,7 @@ public:
         bool uploadNamesFolder = false;
         bool cut = false;    // announced body longer than sent
         bool reset = false;  // connection closed before the reply
-        std::string raw{};     // this JSON body instead of the answer
+        const char* raw = "";  // this JSON body instead of the answer (a literal: the switches are copied)
     };
 
     // A root folder "root" named "SkyDrive".
