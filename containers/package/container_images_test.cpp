@@ -287,8 +287,11 @@ TEST_F(ContainerImagesTest, StoreImageNamesAndEncodesByLayoutAndPixelFormat) {
 TEST_F(ContainerImagesTest, StoredImagesSurviveCommitAndReopen) {
     {
         Engine engine = Create(false);
+        // A stored image replaces a link of its name.
+        engine->SetLink(L"previews/thumbnail.png", L"self:///elsewhere.png");
         ASSERT_TRUE(
             engine->StoreThumbnail(Owned(Quarters(32, 16, PixelFormat32bppARGB).release()), false));
+        EXPECT_FALSE(engine->GetLinkMap().Contains(L"previews/thumbnail.png"));
         ASSERT_TRUE(engine->StoreImage(Owned(Quarters(8, 8, PixelFormat24bppRGB).release()),
                                        L"preview", nullptr, 1, true));
         ASSERT_TRUE(engine->CommitContainer());
