@@ -2,7 +2,7 @@
 
 #include <zlib.h>
 
-#include "foundation/memory/byte_cursor.h"
+#include "platform/byte_cursor.h"
 
 namespace WexoTest::ZipFixture {
 

@@ -10,7 +10,7 @@
 #include "containers/zip/zip_read_stream.h"
 #include "containers/zip/zip_write_stream.h"
 #include "foundation/io/url.h"
-#include "foundation/memory/byte_cursor.h"
+#include "platform/byte_cursor.h"
 #include "foundation/streams/file_stream.h"
 #include "foundation/streams/random_access_stream.h"
 #include "foundation/text/conversions.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "containers/zip/zip_file.h"
-#include "foundation/memory/byte_cursor.h"
+#include "platform/byte_cursor.h"
 #include "foundation/streams/file_stream.h"
 #include "foundation/streams/mem_stream.h"
 #include "foundation/text/conversions.h"

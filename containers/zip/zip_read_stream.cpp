@@ -4,7 +4,7 @@
 
 #include "containers/zip/zip_archive.h"
 #include "containers/zip/zip_format.h"
-#include "foundation/memory/byte_cursor.h"
+#include "platform/byte_cursor.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "foundation/imaging/codecs.h"
-#include "foundation/memory/byte_cursor.h"
+#include "platform/byte_cursor.h"
 
 namespace Gdiplus::Codecs {
 

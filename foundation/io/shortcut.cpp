@@ -3,7 +3,7 @@
 #include <cstring>
 #include <optional>
 
-#include "foundation/memory/byte_cursor.h"
+#include "platform/byte_cursor.h"
 #include "foundation/strings/wexo_string.h"
 #include "platform/win/utf16.h"
 

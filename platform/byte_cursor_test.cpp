@@ -1,4 +1,4 @@
-#include "foundation/memory/byte_cursor.h"
+#include "platform/byte_cursor.h"
 
 #include <gtest/gtest.h>
 
