@@ -74,6 +74,8 @@ constexpr HRESULT STG_E_UNIMPLEMENTEDFUNCTION = static_cast<HRESULT>(0x800300FE)
 constexpr HRESULT STG_E_INVALIDFLAG = static_cast<HRESULT>(0x800300FF);
 constexpr HRESULT STG_E_INUSE = static_cast<HRESULT>(0x80030100);
 constexpr HRESULT STG_E_REVERTED = static_cast<HRESULT>(0x80030102);
+constexpr HRESULT STG_E_INVALIDHEADER = static_cast<HRESULT>(0x800300FB);
+constexpr HRESULT STG_E_DOCFILECORRUPT = static_cast<HRESULT>(0x80030109);
 
 // A module is named by an address inside it (dladdr answers which shared object holds it).
 using HMODULE = void*;
