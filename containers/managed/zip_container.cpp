@@ -92,6 +92,13 @@ void ZipContainer::SetMultiLanguageStringMetadata(MetadataProperty prop,
     Native().SetMetadata(*GetMetadataPropertyRow(prop).descriptor, *value);
 }
 
+Platform::Clr::StreamRef ZipContainer::GetThumbnail(int preferredWidth, int preferredHeight) {
+    const auto [path, info] =
+        Native().FindBestMatchImage(kRootFileKindThumbnail, preferredWidth, preferredHeight, -1);
+    if (path.IsEmpty()) return nullptr;
+    return ToManagedStream(Native().OpenFile(path.GetString(), false));
+}
+
 std::vector<std::u16string> ZipContainer::GetFileNames(const std::u16string& filterRegEx) const {
     return ToManagedList(Native().GetFileNames(FromManaged(filterRegEx).GetString()));
 }

@@ -53,6 +53,22 @@ const DateTime kTimeZero(1601, 1, 1, 0, 0, 0, DateTimeKind::Utc);
 
 using WexoTest::UtcTime;
 
+// The whole stream from where it stands.
+std::string ReadAll(const Platform::Clr::StreamRef& stream) {
+    std::string text;
+    std::vector<uint8_t> buffer(4096);
+    while (const int32_t n = stream->Read(buffer, 0, static_cast<int32_t>(buffer.size()))) {
+        text.append(buffer.begin(), buffer.begin() + n);
+    }
+    return text;
+}
+
+bool WritePart(::ZipContainer& native, const wchar_t* name, const std::string& data,
+               const ZipContainerRootFileInfo* info = nullptr) {
+    WexoUtils::Stream part = native.GetEngine()->OpenPartForWriting(name, false, false, info);
+    return part && part.Write(data.data(), data.size());
+}
+
 // Every property of the table, each with a value its own getter tells apart.
 void SetEveryProperty(::ZipContainer& native) {
     ::MultiLanguageString title = Mls(L"Title");
@@ -377,9 +393,7 @@ TEST_F(ManagedZipContainerTest, PartsAsStreamsNamesAndFiles) {
             ::ZipContainer::Open(path.wstring().c_str(), ZipFile::OpenMode::ReadWrite, L"x", {});
         for (const auto& [name, data] :
              {std::pair{L"content/a.txt", "alpha"}, {L"content/b.bin", ""}, {L"other", "o"}}) {
-            WexoUtils::Stream part =
-                native.GetEngine()->OpenPartForWriting(name, false, false, nullptr);
-            ASSERT_TRUE(part && part.Write(data, std::strlen(data)));
+            ASSERT_TRUE(WritePart(native, name, data));
         }
         ASSERT_TRUE(native.Close());
     }
@@ -390,15 +404,50 @@ TEST_F(ManagedZipContainerTest, PartsAsStreamsNamesAndFiles) {
 
     Platform::Clr::StreamRef stream = container.OpenFileStream(u"content/a.txt");
     ASSERT_NE(stream, nullptr);
-    std::vector<uint8_t> buffer(16);
-    ASSERT_EQ(stream->Read(buffer, 0, 16), 5);
-    EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + 5), "alpha");
+    EXPECT_EQ(ReadAll(stream), "alpha");
     EXPECT_EQ(container.OpenFileStream(u"content/none"), nullptr);
 
     EXPECT_TRUE(container.ExtractFile(u"content/a.txt", U(PathOf("a.out"))));
     EXPECT_EQ(WexoTest::FileText(PathOf("a.out")), "alpha");
     EXPECT_FALSE(container.ExtractFile(u"content/none", U(PathOf("none.out"))));
     EXPECT_FALSE(fs::exists(PathOf("none.out")));
+}
+
+TEST_F(ManagedZipContainerTest, GetThumbnailPicksTheNearestOrNone) {
+    const fs::path path = PathOf("t.zip");
+    {
+        ::ZipContainer native =
+            ::ZipContainer::Open(path.wstring().c_str(), ZipFile::OpenMode::ReadWrite, L"x", {});
+        const auto thumbnail = [](int side) {
+            ZipContainerRootFileInfo info(kRootFileKindThumbnail, L"image/png", L"");
+            info.imageWidth = info.imageHeight = side;
+            return info;
+        };
+        const auto small = thumbnail(32), large = thumbnail(256), huge = thumbnail(2048);
+        ASSERT_TRUE(WritePart(native, L"previews/small.png", "small", &small));
+        ASSERT_TRUE(WritePart(native, L"previews/large.png", "large", &large));
+        // Listed, but its part is missing.
+        native.GetEngine()->SetRootFile(L"previews/gone.png", &huge);
+        ASSERT_TRUE(native.Close());
+    }
+    ZipContainer container(U(path), ZipFileOpenMode::ReadOnly);
+    struct Case {
+        int width, height;
+        const char* expected;  // null: no stream
+    } cases[] = {{40, 40, "small"}, {300, 200, "large"}, {2000, 2000, nullptr}, {0, 0, nullptr}};
+    for (const Case& c : cases) {
+        const Platform::Clr::StreamRef stream = container.GetThumbnail(c.width, c.height);
+        if (c.expected) {
+            ASSERT_NE(stream, nullptr) << c.width;
+            EXPECT_EQ(ReadAll(stream), c.expected);
+        } else {
+            EXPECT_EQ(stream, nullptr) << c.width;
+        }
+    }
+
+    ZipContainer none(U(MakeFixture("none.zip")), ZipFileOpenMode::ReadOnly);
+    EXPECT_EQ(none.GetThumbnail(64, 64), nullptr);
+    EXPECT_EQ(ZipContainer().GetThumbnail(64, 64), nullptr);
 }
 
 }  // namespace
