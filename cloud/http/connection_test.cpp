@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "tests/recording_wininet.h"
+#include "tests/text_helpers.h"
 
 namespace {
 
 using WexoTest::RecordingWinINet;
+using WexoTest::Wide;
 using WexoWeb::Http::Connection;
 using WexoWeb::Http::HeaderList;
 using WexoWeb::Http::String;
-
-std::wstring W(const String& s) { return std::wstring(s.GetString(), s.GetLength()); }
 
 std::shared_ptr<Connection> Make(const wchar_t* url, const wchar_t* verb = L"GET") {
     auto transport = std::make_shared<WexoWeb::Http::Platform::Transport>();
@@ -132,17 +132,17 @@ TEST(HttpConnectionTest, ReplyStatusTextAndHeaders) {
     EXPECT_EQ(connection->GetState(), 1u);
     EXPECT_EQ(connection->GetStatusCode(), 404);
     api.calls.clear();
-    EXPECT_EQ(W(connection->GetStatusText()), api.reason);
+    EXPECT_EQ(Wide(connection->GetStatusText()), api.reason);
     EXPECT_EQ(api.calls, (std::vector<std::string>{"HttpQueryInfoW 20", "HttpQueryInfoW 20"}));
 
     const HeaderList headers = connection->GetResponseHeaders();
     ASSERT_EQ(headers.size(), 3u);
-    EXPECT_EQ(W(headers[0].first), L"A");
-    EXPECT_EQ(W(headers[0].second), L"1");
-    EXPECT_EQ(W(headers[1].first), L"C");
-    EXPECT_EQ(W(headers[1].second), L"");
-    EXPECT_EQ(W(headers[2].first), L"D");
-    EXPECT_EQ(W(headers[2].second), L"x: y");
+    EXPECT_EQ(Wide(headers[0].first), L"A");
+    EXPECT_EQ(Wide(headers[0].second), L"1");
+    EXPECT_EQ(Wide(headers[1].first), L"C");
+    EXPECT_EQ(Wide(headers[1].second), L"");
+    EXPECT_EQ(Wide(headers[2].first), L"D");
+    EXPECT_EQ(Wide(headers[2].second), L"x: y");
 
     // A failed second query gives an empty text; a failed status query gives -1.
     api.failures = {{"HttpQueryInfoW 20", ERROR_INSUFFICIENT_BUFFER},
@@ -185,7 +185,7 @@ TEST(HttpConnectionTest, FailuresCloseHandlesAndLeaveATrimmedText) {
             EXPECT_FALSE(connection->Send());
         }
         EXPECT_EQ(connection->GetState(), 2u) << c.call;
-        EXPECT_EQ(W(connection->GetErrorText()), c.text) << c.call;
+        EXPECT_EQ(Wide(connection->GetErrorText()), c.text) << c.call;
         EXPECT_TRUE(api.open.empty()) << c.call;
         EXPECT_EQ(connection->GetStatusCode(), -1);
         uint64_t read = 7;
@@ -207,7 +207,7 @@ TEST(HttpConnectionTest, SendRetriesWhileTheDialogAsksAndSendsOnce) {
     EXPECT_FALSE(connection->Send());
     EXPECT_EQ(std::count(api.calls.begin(), api.calls.end(), "HttpSendRequestW"), 2);
     EXPECT_TRUE(api.Count("InternetErrorDlg 12045 7"));
-    EXPECT_EQ(W(connection->GetErrorText()), L"The certificate authority is invalid or incorrect");
+    EXPECT_EQ(Wide(connection->GetErrorText()), L"The certificate authority is invalid or incorrect");
 
     RecordingWinINet second;
     auto again = Make(L"http://h/");
@@ -270,7 +270,7 @@ TEST(HttpConnectionTest, ReadHandsTheBufferToTheTable) {
     api.failures = {{"InternetReadFile", ERROR_INTERNET_CONNECTION_RESET}};
     EXPECT_FALSE(connection->Read(buffer, sizeof buffer, &read, 5, 0));
     EXPECT_EQ(connection->GetState(), 2u);
-    EXPECT_EQ(W(connection->GetErrorText()), L"The connection with the server was reset");
+    EXPECT_EQ(Wide(connection->GetErrorText()), L"The connection with the server was reset");
     EXPECT_TRUE(api.open.empty());
 }
 

@@ -13,9 +13,11 @@
 #include "cloud/json/json.h"
 #include "foundation/streams/mem_stream.h"
 #include "tests/http_server.h"
+#include "tests/text_helpers.h"
 
 namespace {
 
+using WexoTest::Wide;
 using Server = WexoTest::HttpTestServer;
 using WexoUtils::Any;
 using WexoWeb::Http::ErrorReader;
@@ -23,8 +25,6 @@ using WexoWeb::Http::Request;
 using WexoWeb::Http::Response;
 using WexoWeb::Http::String;
 namespace WinINet = WexoWeb::Http::WinINet;
-
-std::wstring W(const String& s) { return std::wstring(s.GetString(), s.GetLength()); }
 
 std::string Bytes(const std::vector<uint8_t>& body) {
     return std::string(body.begin(), body.end());
@@ -67,7 +67,7 @@ TEST_F(HttpLoopbackTest, EveryVerbWithItsHeadersAndBody) {
         if (c.hasBody)
             request.SetBody(WexoUtils::MemStream::CreateFromCopy(c.body.data(), c.body.size()));
         Response response = request.Send();
-        ASSERT_TRUE(response.IsSuccess()) << W(response.GetErrorText());
+        ASSERT_TRUE(response.IsSuccess()) << Wide(response.GetErrorText());
         const std::string verb(c.verb, c.verb + std::wcslen(c.verb));
         EXPECT_EQ(Bytes(response.GetBody()), verb == "HEAD" ? "" : "done") << verb;
 
@@ -105,9 +105,9 @@ TEST_F(HttpLoopbackTest, StatusReasonAcceptAndReplyHeaders) {
     Response response = request.Send();
     ASSERT_TRUE(response.IsSuccess());
     EXPECT_EQ(response.GetConnection()->GetStatusCode(), 299);
-    EXPECT_EQ(W(response.GetStatusText()), L"Fine Indeed");
+    EXPECT_EQ(Wide(response.GetStatusText()), L"Fine Indeed");
     ASSERT_NE(response.FindHeader(L"x-reply"), nullptr);
-    EXPECT_EQ(W(*response.FindHeader(L"x-reply")), L"a: b");
+    EXPECT_EQ(Wide(*response.FindHeader(L"x-reply")), L"a: b");
     Any json;
     EXPECT_TRUE(WexoWeb::Http::ReadJsonResponse(response, json, nullptr, ErrorReader()));
     const auto requests = server.Requests();
@@ -169,7 +169,7 @@ TEST_F(HttpLoopbackTest, StallsMeetTheTimeout) {
         EXPECT_EQ(request.GetConnection()->GetState(), c.sent ? 1u : 2u);
         EXPECT_TRUE(response.GetBody().empty());
         EXPECT_EQ(request.GetConnection()->GetState(), 2u);
-        EXPECT_EQ(W(response.GetErrorText()), L"The operation timed out");
+        EXPECT_EQ(Wide(response.GetErrorText()), L"The operation timed out");
     }
 }
 
@@ -186,7 +186,7 @@ TEST_F(HttpLoopbackTest, ARefusedPortFailsWithAText) {
     Request request(url.c_str(), nullptr);
     Response response = request.Send();
     EXPECT_EQ(request.GetConnection()->GetState(), 2u);
-    EXPECT_EQ(W(response.GetErrorText()), L"A connection with the server could not be established");
+    EXPECT_EQ(Wide(response.GetErrorText()), L"A connection with the server could not be established");
 }
 
 TEST_F(HttpLoopbackTest, RequestTargetsAsTheServerSeesThem) {
@@ -211,7 +211,7 @@ TEST_F(HttpLoopbackTest, RequestTargetsAsTheServerSeesThem) {
     for (const Case& c : cases) {
         Request request(server.WideUrl(c.path).c_str(), nullptr);
         Response response = request.Send();
-        EXPECT_TRUE(response.IsSuccess()) << c.target << " " << W(response.GetErrorText());
+        EXPECT_TRUE(response.IsSuccess()) << c.target << " " << Wide(response.GetErrorText());
     }
     const auto requests = server.Requests();
     ASSERT_EQ(requests.size(), std::size(cases));
@@ -325,13 +325,13 @@ TEST_F(HttpLoopbackTest, TlsNeedsTheServersCertificateTrusted) {
         TrustingTable trusting(server.CertificateFile());
         Request request(server.WideUrl(L"/tls").c_str(), nullptr);
         Response response = request.Send();
-        ASSERT_TRUE(response.IsSuccess()) << W(response.GetErrorText());
+        ASSERT_TRUE(response.IsSuccess()) << Wide(response.GetErrorText());
         EXPECT_EQ(Bytes(response.GetBody()), "secret");
     }
     Request untrusted(server.WideUrl(L"/tls").c_str(), nullptr);
     Response response = untrusted.Send();
     EXPECT_EQ(untrusted.GetConnection()->GetState(), 2u);
-    EXPECT_EQ(W(response.GetErrorText()), L"The certificate authority is invalid or incorrect");
+    EXPECT_EQ(Wide(response.GetErrorText()), L"The certificate authority is invalid or incorrect");
     EXPECT_EQ(server.Requests().size(), 1u);
 }
 

@@ -10,21 +10,21 @@
 #include "foundation/Engines/WexoComponent/message_mgr.h"
 #include "foundation/streams/mem_stream.h"
 #include "tests/recording_wininet.h"
+#include "tests/text_helpers.h"
 
 namespace {
 
 using WexoTest::RecordingWinINet;
+using WexoTest::Wide;
 using WexoUtils::Any;
 using WexoWeb::Http::ErrorReader;
 using WexoWeb::Http::Request;
 using WexoWeb::Http::Response;
 using WexoWeb::Http::String;
 
-std::wstring W(const String& s) { return std::wstring(s.GetString(), s.GetLength()); }
-
 std::wstring Header(const Request& request, const wchar_t* name) {
     for (const auto& [n, v] : request.GetHeaders())
-        if (n.CompareNoCase(name) == 0) return W(v);
+        if (n.CompareNoCase(name) == 0) return Wide(v);
     return L"(none)";
 }
 
@@ -73,8 +73,8 @@ TEST(HttpRequestTest, HeadersKeepTheirFirstSpelling) {
     request.SetHeader(L"X-Empty", nullptr);
     request.SetContentLength(12345678901234ull);
     ASSERT_EQ(request.GetHeaders().size(), 3u);
-    EXPECT_EQ(W(request.GetHeaders()[0].first), L"content-type");
-    EXPECT_EQ(W(request.GetHeaders()[0].second), L"application/json");
+    EXPECT_EQ(Wide(request.GetHeaders()[0].first), L"content-type");
+    EXPECT_EQ(Wide(request.GetHeaders()[0].second), L"application/json");
     EXPECT_EQ(Header(request, L"X-Empty"), L"");
     EXPECT_EQ(Header(request, L"Content-Length"), L"12345678901234");
     request.Send();
@@ -131,7 +131,7 @@ TEST(HttpRequestTest, ADeclinedChunkCancelsTheUpload) {
     EXPECT_EQ(decline.asked, 2);
     EXPECT_FALSE(api.Count("HttpSendRequestW"));
     EXPECT_EQ(request.GetConnection()->GetState(), 2u);
-    EXPECT_EQ(W(response.GetErrorText()), L"The operation was cancelled");
+    EXPECT_EQ(Wide(response.GetErrorText()), L"The operation was cancelled");
 }
 
 // A stream that claims more bytes than a 32-bit count can carry.
@@ -185,7 +185,7 @@ TEST(HttpRequestTest, BodiesThatCannotBeSentAreNotSent) {
         Request request(L"http://h/", nullptr);
         Response response = request.Send();
         EXPECT_FALSE(response.IsSuccess());
-        EXPECT_EQ(W(response.GetErrorText()), L"The server name or address could not be resolved");
+        EXPECT_EQ(Wide(response.GetErrorText()), L"The server name or address could not be resolved");
         EXPECT_FALSE(request.SetBody(WexoUtils::MemStream::CreateFromCopy("x", 1)));
         EXPECT_FALSE(response.GetBodyStream());
         EXPECT_TRUE(response.GetBody().empty());
@@ -231,11 +231,11 @@ TEST(HttpResponseTest, BodyReading) {
     for (const Case& c : cases) {
         RecordingWinINet api;
         Response response = ScriptedResponse(api, c.headers, c.body);
-        EXPECT_EQ(response.GetBody().size(), c.bodySize) << W(c.headers.c_str());
+        EXPECT_EQ(response.GetBody().size(), c.bodySize) << Wide(c.headers.c_str());
         api.calls.clear();
         EXPECT_EQ(response.GetBody().size(), c.bodySize);  // read once
         EXPECT_TRUE(api.calls.empty());
-        EXPECT_EQ(response.GetConnection()->GetState(), c.stateAfter) << W(c.headers.c_str());
+        EXPECT_EQ(response.GetConnection()->GetState(), c.stateAfter) << Wide(c.headers.c_str());
         EXPECT_EQ(std::string(response.GetBody().begin(), response.GetBody().end()),
                   c.body.substr(0, c.bodySize));
     }
@@ -245,8 +245,8 @@ TEST(HttpResponseTest, HeadersTextAndStream) {
     RecordingWinINet api;
     Response response = ScriptedResponse(
         api, L"Content-Type:  text/plain ; charset=ISO-8859-1\r\ncontent-length: 4\r\n", "caf\xe9");
-    EXPECT_EQ(W(response.GetMediaType()), L"text/plain");
-    EXPECT_EQ(W(response.GetCharset()), L"ISO-8859-1");
+    EXPECT_EQ(Wide(response.GetMediaType()), L"text/plain");
+    EXPECT_EQ(Wide(response.GetCharset()), L"ISO-8859-1");
     EXPECT_TRUE(response.HasContentLength());
     EXPECT_EQ(response.GetContentLength(), 4);
     EXPECT_NE(response.FindHeader(L"CONTENT-TYPE"), nullptr);
@@ -282,11 +282,11 @@ TEST(HttpResponseTest, HeadersTextAndStream) {
     RecordingWinINet second;
     Response text =
         ScriptedResponse(second, L"Content-Type: text/plain; charset=ISO-8859-1\r\n", "caf\xe9");
-    EXPECT_EQ(W(text.GetBodyText()), L"caf\xe9");
-    EXPECT_EQ(W(text.GetBodyText()), L"caf\xe9");
+    EXPECT_EQ(Wide(text.GetBodyText()), L"caf\xe9");
+    EXPECT_EQ(Wide(text.GetBodyText()), L"caf\xe9");
     RecordingWinINet third;
     Response utf8 = ScriptedResponse(third, L"", "caf\xc3\xa9");
-    EXPECT_EQ(W(utf8.GetBodyText()), L"caf\xe9");
+    EXPECT_EQ(Wide(utf8.GetBodyText()), L"caf\xe9");
     EXPECT_EQ(utf8.GetContentLength(), -1);
 }
 
@@ -298,9 +298,9 @@ TEST(HttpResponseTest, AFailedBodyReadCarriesTheTextToTheStream) {
     char buffer[4];
     uint64_t read = 0;
     EXPECT_FALSE(stream.Read(buffer, sizeof buffer, read));
-    EXPECT_EQ(W(stream.GetLastErrorMessage()), L"The operation timed out");
+    EXPECT_EQ(Wide(stream.GetLastErrorMessage()), L"The operation timed out");
     EXPECT_FALSE(response.IsSuccess());
-    EXPECT_EQ(W(response.GetErrorText()), L"The operation timed out");
+    EXPECT_EQ(Wide(response.GetErrorText()), L"The operation timed out");
     EXPECT_TRUE(response.GetStatusText().IsEmpty());
 }
 
@@ -319,7 +319,7 @@ TEST(HttpReadJsonResponseTest, Matrix) {
         bool ok;
         std::wstring text;  // expected error text; for ok, the JSON written back
     };
-    const std::wstring emptyParse = W(Json::FormatParseError(L"", 0));
+    const std::wstring emptyParse = Wide(Json::FormatParseError(L"", 0));
     const Case cases[] = {
         {200, L"OK", L"application/json", "{\"a\":1}", false, true, L"{\"a\":1}"},
         {200, L"OK", L"Application/JSON; charset=utf-8", "[1]", false, true, L"[1]"},
@@ -331,7 +331,7 @@ TEST(HttpReadJsonResponseTest, Matrix) {
         {200, L"OK", nullptr, "[5]", false, false, emptyParse},
         {200, L"OK", L"application/json", "", false, false, emptyParse},
         {200, L"OK", L"application/json", "[1,\nx]", false, false,
-         W(Json::FormatParseError(L"[1,\nx]", 4))},
+         Wide(Json::FormatParseError(L"[1,\nx]", 4))},
         {399, L"Moved", L"application/json", "{}", false, true, L"{}"},
         {404, L"Not Found", L"application/json", "", true, false, L"Not Found"},
         {404, L"Not Found", L"text/html", "<html/>", true, false, L"Not Found"},
@@ -340,7 +340,7 @@ TEST(HttpReadJsonResponseTest, Matrix) {
         {404, L"Not Found", L"application/json", "{\"message\":\"\"}", true, false, L"Not Found"},
         {404, L"Not Found", L"application/json", "{\"message\":\"x\"}", false, false, L"Not Found"},
         {500, L"Oops", L"application/json", "not json", true, false,
-         W(Json::FormatParseError(L"not json", 0))},
+         Wide(Json::FormatParseError(L"not json", 0))},
     };
     for (const Case& c : cases) {
         RecordingWinINet api;
@@ -357,10 +357,10 @@ TEST(HttpReadJsonResponseTest, Matrix) {
         EXPECT_EQ(WexoWeb::Http::ReadJsonResponse(response, json, &text, reader), c.ok)
             << c.status << " " << c.body;
         if (c.ok) {
-            EXPECT_EQ(W(Json::ToString(json)), c.text) << c.body;
-            EXPECT_EQ(W(text), L"untouched");
+            EXPECT_EQ(Wide(Json::ToString(json)), c.text) << c.body;
+            EXPECT_EQ(Wide(text), L"untouched");
         } else {
-            EXPECT_EQ(W(text), c.text) << c.status << " " << c.body;
+            EXPECT_EQ(Wide(text), c.text) << c.status << " " << c.body;
         }
         // errorText may be null.
         Any again;
@@ -379,13 +379,13 @@ TEST(HttpReadJsonResponseTest, FailedAndCutReplies) {
     Request request(L"http://h/", nullptr);
     Response failed = request.Send();
     EXPECT_FALSE(WexoWeb::Http::ReadJsonResponse(failed, json, &text, ErrorReader()));
-    EXPECT_EQ(W(text), L"A connection with the server could not be established");
+    EXPECT_EQ(Wide(text), L"A connection with the server could not be established");
 
     RecordingWinINet cut;
     Response shortReply =
         ScriptedResponse(cut, L"Content-Type: application/json\r\nContent-Length: 10\r\n", "[1,2]");
     EXPECT_FALSE(WexoWeb::Http::ReadJsonResponse(shortReply, json, &text, ErrorReader()));
-    EXPECT_EQ(W(text), L"The connection with the server was terminated abnormally");
+    EXPECT_EQ(Wide(text), L"The connection with the server was terminated abnormally");
 }
 
 // A transport that records what it was asked to make.
@@ -395,7 +395,7 @@ public:
                                                                 const String& verb,
                                                                 const String& userAgent,
                                                                 const String&) override {
-        made.push_back(W(url) + L" " + W(verb) + L" " + W(userAgent));
+        made.push_back(Wide(url) + L" " + Wide(verb) + L" " + Wide(userAgent));
         return std::make_shared<WexoWeb::Http::WinINet::Connection>(shared_from_this(), url, verb,
                                                                     userAgent, L"");
     }

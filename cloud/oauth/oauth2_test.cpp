@@ -11,6 +11,7 @@
 #include "foundation/core/time.h"
 #include "tests/fake_sign_in_service.h"
 #include "tests/http_server.h"
+#include "tests/text_helpers.h"
 
 namespace {
 
@@ -19,9 +20,10 @@ using WexoCloud::AuthStatus;
 using WexoCloud::OAuth2::Service;
 using WexoCloud::OAuth2::Settings;
 using WexoCloud::OAuth2::String;
+using WexoTest::Wide;
 using WexoUtils::Any;
 
-std::wstring W(const String& s) { return std::wstring(s.GetString(), s.GetLength()); }
+// ASCII text as wide text.
 std::wstring Wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
 constexpr wchar_t kRedirect[] = L"https://login.example.net/oauth20_desktop.srf";
@@ -60,7 +62,7 @@ public:
             AuthStatus consent;
             consent.navigateUri = L"https://login.example.net/consent?client_id=client-1";
             const AuthStatus::Result result = callback(consent);
-            reached.push_back({W(consent.navigateUri), result, W(consent.errorMessage)});
+            reached.push_back({Wide(consent.navigateUri), result, Wide(consent.errorMessage)});
             if (result != AuthStatus::Ignore) return result;
         }
         WexoWeb::Http::Request request(uri, nullptr);
@@ -70,7 +72,7 @@ public:
         AuthStatus status;
         status.navigateUri = location ? *location : String(uri);
         const AuthStatus::Result result = callback(status);
-        reached.push_back({W(status.navigateUri), result, W(status.errorMessage)});
+        reached.push_back({Wide(status.navigateUri), result, Wide(status.errorMessage)});
         return result;
     }
     String GetRefreshToken() override { return refreshToken; }
@@ -151,7 +153,7 @@ TEST_F(OAuth2Test, SilentRefreshShowsNoWindow) {
     Service service(&handler, MakeSettings(server));
     EXPECT_EQ(service.Login(), AuthStatus::Success);
     EXPECT_TRUE(handler.shown.empty());
-    EXPECT_EQ(W(service.GetAccessToken()), L"access-1");
+    EXPECT_EQ(Wide(service.GetAccessToken()), L"access-1");
     EXPECT_EQ(service.GetIssued(), clock.seconds);
     EXPECT_EQ(service.GetExpiry(), clock.seconds + 3540);
     // A rotated refresh token is kept for the next run.
@@ -182,7 +184,7 @@ TEST_F(OAuth2Test, InteractiveSignIn) {
                   L"?client_id=client-1&scope=wl.signin+wl.offline_access&response_type=code&"
                   L"redirect_uri=https%3A%2F%2Flogin.example.net%2Foauth20_desktop.srf&locale=de");
     EXPECT_EQ(handler.size, std::make_pair(520, 770));
-    EXPECT_EQ(W(service.GetAccessToken()), L"access-1");
+    EXPECT_EQ(Wide(service.GetAccessToken()), L"access-1");
     EXPECT_EQ(handler.stored, (std::vector<std::wstring>{L"refresh-2"}));
     const auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 3u);
@@ -218,7 +220,7 @@ TEST_F(OAuth2Test, AddressesReachedBySignIn) {
         status.navigateUri = c.uri.c_str();
         service.OnAuthCompleted(status);
         EXPECT_EQ(status.result, c.after) << c.uri;
-        EXPECT_EQ(W(status.errorMessage), c.error) << c.uri;
+        EXPECT_EQ(Wide(status.errorMessage), c.error) << c.uri;
     }
     EXPECT_TRUE(server.Requests().empty());
     EXPECT_TRUE(service.GetAccessToken().IsEmpty());
@@ -275,7 +277,7 @@ TEST_F(OAuth2Test, ScriptedWindowOutcomes) {
         if (c.mode == ScriptedAuthHandler::Mode::LateRedirect) {
             ASSERT_EQ(window.reached.size(), 2u);
             EXPECT_EQ(window.reached[0].result, AuthStatus::Ignore);
-            EXPECT_EQ(W(service.GetAccessToken()), L"access-1");
+            EXPECT_EQ(Wide(service.GetAccessToken()), L"access-1");
             EXPECT_EQ(window.stored, (std::vector<std::wstring>{L"refresh-2"}));
         } else {
             EXPECT_TRUE(service.GetAccessToken().IsEmpty());
@@ -313,11 +315,11 @@ TEST_F(OAuth2Test, TokensExpireAMinuteEarly) {
     EXPECT_FALSE(service.IsTokenValid());
     ASSERT_NE(service.CreateAuthorizedRequest(nullptr, Wide(server.Url("/me")).c_str()), nullptr);
     EXPECT_EQ(server.Requests().size(), 3u);
-    EXPECT_EQ(W(service.GetAccessToken()), L"access-3");
+    EXPECT_EQ(Wide(service.GetAccessToken()), L"access-3");
     // Without expires_in the token is over at once; the handler keeps its refresh token.
     EXPECT_EQ(service.GetExpiry(), clock.seconds - 60);
     EXPECT_FALSE(service.IsTokenValid());
-    EXPECT_EQ(W(handler.refreshToken), L"refresh-2");
+    EXPECT_EQ(Wide(handler.refreshToken), L"refresh-2");
 }
 
 TEST_F(OAuth2Test, FailedRefreshKeepsTheOldToken) {
@@ -336,9 +338,9 @@ TEST_F(OAuth2Test, FailedRefreshKeepsTheOldToken) {
     clock.seconds += 10;
     for (std::size_t i = 0; i <= replies.size(); ++i) {
         EXPECT_EQ(service.Refresh(L"r"), 1) << i;
-        EXPECT_EQ(W(service.GetAccessToken()), L"access-1");
+        EXPECT_EQ(Wide(service.GetAccessToken()), L"access-1");
         EXPECT_EQ(service.GetExpiry(), expiry);
-        EXPECT_EQ(W(handler.refreshToken), L"refresh-2");
+        EXPECT_EQ(Wide(handler.refreshToken), L"refresh-2");
     }
 }
 
@@ -400,8 +402,8 @@ TEST_F(OAuth2Test, SendJsonRequestHandsOutTheReply) {
     String error;
     auto reply = service.SendJsonRequest(L"POST", Wide(server.Url("/folder")).c_str(), &bodyValue,
                                          &error, WexoWeb::Http::ErrorReader());
-    ASSERT_NE(reply, nullptr) << W(error);
-    EXPECT_EQ(W(Json::GetString(reply->Get<Json::Object>(), L"id", L"")), L"me");
+    ASSERT_NE(reply, nullptr) << Wide(error);
+    EXPECT_EQ(Wide(Json::GetString(reply->Get<Json::Object>(), L"id", L"")), L"me");
     EXPECT_EQ(server.Requests()[1].body, R"({"name":"New folder"})");
 
     const WexoWeb::Http::ErrorReader reader(nullptr, [](void*, const WexoUtils::Any& json) {
@@ -411,7 +413,7 @@ TEST_F(OAuth2Test, SendJsonRequestHandsOutTheReply) {
     EXPECT_EQ(
         service.SendJsonRequest(nullptr, Wide(server.Url("/x")).c_str(), nullptr, &error, reader),
         nullptr);
-    EXPECT_EQ(W(error), L"No such item.");
+    EXPECT_EQ(Wide(error), L"No such item.");
 }
 
 // The whole sign-in against the fake service, which checks what the client sends.
@@ -453,7 +455,7 @@ TEST_F(OAuth2Test, AgainstTheFakeSignInService) {
         if (c.result == AuthStatus::Success) {
             EXPECT_EQ(forms[0].at("grant_type"), "authorization_code");
             EXPECT_EQ(forms[0].at("code"), "code-1");
-            EXPECT_EQ(W(client.GetAccessToken()), L"access-1");
+            EXPECT_EQ(Wide(client.GetAccessToken()), L"access-1");
             EXPECT_EQ(window.stored, (std::vector<std::wstring>{L"refresh-1"}));
             EXPECT_EQ(service.RefusedRequests(), 0);
         } else {
