@@ -7,9 +7,9 @@
 #include <string>
 
 #include "foundation/core/time.h"
+#include "tests/xml_print.h"
 #include "tests/xmllint.h"
 #include "xml/metadata/container.h"
-#include "xml/tree/test_print.h"
 #include "xml/tree/xml_file.h"
 
 namespace MetadataTest {

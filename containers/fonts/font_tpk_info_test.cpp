@@ -11,9 +11,9 @@
 #include "containers/fonts/font_schema.h"
 #include "tests/temp_dir.h"
 #include "tests/text_helpers.h"
+#include "tests/xml_print.h"
 #include "tests/xmllint.h"
 #include "xml/tree/node.h"
-#include "xml/tree/test_print.h"
 #include "xml/tree/xml_file.h"
 
 using WString = FontTpkInfo::WString;

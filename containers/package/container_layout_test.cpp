@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <tinyxml.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +11,7 @@
 #include "containers/package/root_file_map.h"
 #include "foundation/streams/mem_stream.h"
 #include "tests/temp_dir.h"
+#include "tests/xml_print.h"
 #include "tests/xmllint.h"
 #include "xml/tree/xml_file.h"
 
@@ -20,17 +20,9 @@ using WString = WexoPlatform::WexoStringT<wchar_t>;
 
 namespace {
 
-std::string Print(const Wexo::XmlFile& file) {
-    TiXmlPrinter printer;
-    printer.SetIndent("");
-    printer.SetLineBreak("");
-    file.document.Accept(&printer);
-    return printer.CStr();
-}
-
 // The printed document, checked well-formed by xmllint, without its declaration.
 std::string Golden(const Wexo::XmlFile& file) {
-    const std::string text = Print(file);
+    const std::string text = XmlTest::Print(file.document);
     const WexoTest::XmllintResult lint = WexoTest::RunXmllint(text);
     EXPECT_EQ(lint.status, 0) << text << "\n" << lint.output;
     const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>";
@@ -89,7 +81,7 @@ TEST(LinkMapTest, WritesInCodeUnitOrderAndReadsBack) {
     EXPECT_EQ(WString(L"b"), some[0].first);
     EXPECT_TRUE(map.List(L"b.").empty());  // whole-name match
 
-    Wexo::XmlFile reread(Print(*map.Write()).c_str());
+    Wexo::XmlFile reread(XmlTest::Print(map.Write()->document).c_str());
     ZipContainerLinkMap copy;
     copy.Read(reread);
     EXPECT_EQ(map.GetMap(), copy.GetMap());
@@ -168,7 +160,7 @@ TEST(RootFileMapTest, WritesSortedRecordsWithTheirOptionalAttributes) {
         "</rootfiles></container>",
         Golden(*map.Write()));
 
-    Wexo::XmlFile reread(Print(*map.Write()).c_str());
+    Wexo::XmlFile reread(XmlTest::Print(map.Write()->document).c_str());
     ZipContainerRootFileMap copy;
     EXPECT_TRUE(copy.Read(reread));
     ASSERT_EQ(4u, copy.GetMap().size());

@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "tests/xml_print.h"
 #include "tests/xmllint.h"
 #include "xml/tree/document.h"
-#include "xml/tree/test_print.h"
 #include "xml/tree/xml_file.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "foundation/streams/mem_stream.h"
 #include "tests/temp_dir.h"
-#include "xml/tree/test_print.h"
+#include "tests/xml_print.h"
 
 namespace {
 
