@@ -112,7 +112,7 @@ ZipContainerImpl::RootFile ZipContainerImpl::GetImageInfo(const wchar_t* fileKin
 }
 
 ZipContainerImpl::RootFile ZipContainerImpl::GetThumbnailInfo() const {
-    return GetImageInfo(kRootFileKindThumbnail, -1, -1, -1);
+    return GetImageInfo(ZipContainerSchema::RootFileKind::thumbnail, -1, -1, -1);
 }
 
 bool ZipContainerImpl::AddImage(const wchar_t* name, const ImageHolder& image,
@@ -169,7 +169,7 @@ ZipContainerImpl::ImageHolder ZipContainerImpl::LoadImage(const wchar_t* fileKin
 }
 
 bool ZipContainerImpl::StoreThumbnail(const ImageHolder& image, bool preferPng) {
-    return StoreImage(image, kRootFileKindThumbnail, nullptr, -1, preferPng);
+    return StoreImage(image, ZipContainerSchema::RootFileKind::thumbnail, nullptr, -1, preferPng);
 }
 
 ZipContainerImpl::ImageHolder ZipContainerImpl::LoadThumbnail() {

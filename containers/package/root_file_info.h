@@ -26,9 +26,15 @@ struct WEXO_EXPORT ZipContainerRootFileInfo {
     int32_t imageHeight = -1;
 };
 
+namespace ZipContainerSchema::RootFileKind {
+// The kind of a container's thumbnail images.
+inline constexpr const wchar_t* thumbnail = L"thumbnail";
+}  // namespace ZipContainerSchema::RootFileKind
+
 // The kind that marks the main part (it sorts first) and the kind of a container's thumbnail.
 inline constexpr const wchar_t* kRootFileKindMain = L"main";
-inline constexpr const wchar_t* kRootFileKindThumbnail = L"thumbnail";
+inline constexpr const wchar_t* kRootFileKindThumbnail =
+    ZipContainerSchema::RootFileKind::thumbnail;
 
 using RootFileEntry = std::pair<WexoPlatform::WexoStringT<wchar_t>, ZipContainerRootFileInfo>;
 
