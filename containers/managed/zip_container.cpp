@@ -22,24 +22,19 @@ using WexoPlatform::ToManaged;
 }  // namespace
 
 ZipContainer::ZipContainer(const std::u16string& strFilePath, ZipFileOpenMode mode)
-    : ZipContainer(OpenNative(strFilePath, mode)) {}
+    : ZipContainer(Adopt(OpenNative(strFilePath, mode))) {}
 
 ZipContainer::ZipContainer() = default;
 
-ZipContainer::ZipContainer(::ZipContainer* pZipContainer) : m_pZipContainer(pZipContainer) {}
+ZipContainer::ZipContainer(::ZipContainer* pZipContainer)
+    : m_pZipContainer(pZipContainer, &Delete) {}
 
-ZipContainer::ZipContainer(::ZipContainer&& opened) {
-    if (!opened) ThrowInvalidContainer();
-    m_pZipContainer = std::make_unique<::ZipContainer>(std::move(opened));
-}
+ZipContainer::ZipContainer(NativePtr native) : m_pZipContainer(std::move(native)) {}
 
 ZipContainer::~ZipContainer() { Dispose(true); }
 
 bool ZipContainer::IsZipContainer(const std::u16string& strFilePath) {
-    ::ZipContainer probe = OpenNative(strFilePath, ZipFileOpenMode::ReadOnly);
-    const bool opened = static_cast<bool>(probe);
-    probe.Close();
-    return opened;
+    return Probe(OpenNative(strFilePath, ZipFileOpenMode::ReadOnly));
 }
 
 std::u16string ZipContainer::GetStringMetadata(MetadataProperty prop) const {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "containers/managed/managed_conversions.h"
 #include "containers/managed/metadata_properties.h"
 #include "containers/native/zip_container.h"
 #include "foundation/core/guid.h"
@@ -75,12 +76,29 @@ public:
     void Dispose();
 
 protected:
-    // For the derived classes' constructors: takes over an opened handle, or throws
-    // Platform::Clr::InvalidDataException for an empty one.
-    explicit ZipContainer(::ZipContainer&& opened);
+    // The native object with the deleter of its own class.
+    using NativePtr = std::unique_ptr<::ZipContainer, void (*)(::ZipContainer*)>;
+    // For the constructors: takes over an opened handle of any native class, or throws
+    // Platform::Clr::InvalidDataException for an empty one (which goes with the call).
+    template <class Handle>
+    static NativePtr Adopt(Handle opened) {
+        if (!opened) ThrowInvalidContainer();
+        return NativePtr(new Handle(std::move(opened)),
+                         [](::ZipContainer* p) { delete static_cast<Handle*>(p); });
+    }
+    explicit ZipContainer(NativePtr native);
+    // For the probing statics: whether the handle opened; it is closed before it goes.
+    template <class Handle>
+    static bool Probe(Handle opened) {
+        const bool isOpen = static_cast<bool>(opened);
+        opened.Close();
+        return isOpen;
+    }
     virtual void Dispose(bool disposing);
     // The handle held, or an empty one.
     ::ZipContainer& Native() const;
+    // The handle held; null when none.
+    ::ZipContainer* NativeObject() const noexcept { return m_pZipContainer.get(); }
     // The value of a property that `reader` reads; empty when it reads another.
     template <class Property>
     WexoUtils::Any ReadMetadata(Property prop, MetadataReader reader) const {
@@ -94,7 +112,9 @@ protected:
     }
 
 private:
-    std::unique_ptr<::ZipContainer> m_pZipContainer;
+    static void Delete(::ZipContainer* p) { delete p; }
+
+    NativePtr m_pZipContainer{nullptr, &Delete};
 };
 
 }  // namespace WexoInterop
