@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <string>
 
 #include "foundation/strings/wexo_string.h"
@@ -58,6 +59,44 @@ void BM_SnprintfToString(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SnprintfToString)->Iterations(1'000'000);
+
+// The wide anchor: swprintf cannot measure, so it prints into room and then copies the text.
+void BM_SwprintfToString(benchmark::State& state) {
+    int i = 0;
+    for (auto _ : state) {
+        wchar_t buffer[64];
+        const int n = std::swprintf(buffer, 64, L"%ls-%d-%.3f", L"name", i++, 3.14159);
+        std::wstring s(buffer, static_cast<size_t>(n));
+        benchmark::DoNotOptimize(s.data());
+    }
+}
+BENCHMARK(BM_SwprintfToString)->Iterations(1'000'000);
+
+// Appending a formatted record to a growing text, against snprintf appending to std::string.
+void BM_AppendFormat(benchmark::State& state) {
+    WexoStringA s;
+    int i = 0;
+    for (auto _ : state) {
+        if (s.GetLength() > 4096) s.Empty();
+        s.AppendFormat("%s=%d;", "key", i++);
+        benchmark::DoNotOptimize(s.GetString());
+    }
+}
+BENCHMARK(BM_AppendFormat)->Iterations(1'000'000);
+
+void BM_SnprintfAppend(benchmark::State& state) {
+    std::string s;
+    int i = 0;
+    for (auto _ : state) {
+        if (s.size() > 4096) s.clear();
+        const size_t length = s.size();
+        const int n = std::snprintf(nullptr, 0, "%s=%d;", "key", i);
+        s.resize(length + static_cast<size_t>(n));
+        std::snprintf(s.data() + length, static_cast<size_t>(n) + 1, "%s=%d;", "key", i++);
+        benchmark::DoNotOptimize(s.data());
+    }
+}
+BENCHMARK(BM_SnprintfAppend)->Iterations(1'000'000);
 
 #ifdef WEXO_HAVE_FMT
 void BM_Fmt(benchmark::State& state) {

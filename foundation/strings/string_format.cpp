@@ -1,12 +1,14 @@
 #include "foundation/strings/string_format.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <functional>
+#include <optional>
 #include <type_traits>
 
 #include "foundation/strings/wexo_string.h"
@@ -18,22 +20,14 @@ namespace {
 
 enum class Kind : uint8_t { None, Int32, Int64, Double, LongDouble, Pointer };
 
-enum class Size : uint8_t { Default, Char, Short, Long, LongLong, LongDouble, Int32 };
+using Size = FormatSize;
+using Directive = FormatDirective;
 
-struct Directive {
-    bool left = false;
-    bool plus = false;
-    bool space = false;
-    bool alt = false;
-    bool zero = false;
-    int width = -1;
-    int widthArg = -1;
-    int precision = -1;
-    int precisionArg = -1;
-    Size size = Size::Default;
-    char conv = 0;  // '%' for an escaped percent sign
-    int arg = -1;
-};
+Directive FreshDirective() {
+    Directive d{};
+    d.width = d.widthArg = d.precision = d.precisionArg = d.arg = -1;
+    return d;
+}
 
 enum class Mode { Unknown, Sequential, Positional };
 
@@ -142,19 +136,36 @@ bool ParseDirective(const T*& p, Directive& d, ParseState& st) {
         }
     }
 
-    static const struct {
-        const char* text;
-        Size size;
-    } kSizes[] = {{"hh", Size::Char},    {"h", Size::Short},      {"ll", Size::LongLong},
-                  {"l", Size::Long},     {"L", Size::LongDouble}, {"j", Size::LongLong},
-                  {"z", Size::LongLong}, {"t", Size::LongLong},   {"I64", Size::LongLong},
-                  {"I32", Size::Int32}};
-    for (const auto& s : kSizes) {
-        if (Starts(p, s.text)) {
-            d.size = s.size;
-            p += std::strlen(s.text);
+    switch (*p) {
+        case T('h'):
+            d.size = p[1] == T('h') ? Size::Char : Size::Short;
+            p += d.size == Size::Char ? 2 : 1;
             break;
-        }
+        case T('l'):
+            d.size = p[1] == T('l') ? Size::LongLong : Size::Long;
+            p += d.size == Size::LongLong ? 2 : 1;
+            break;
+        case T('L'):
+            d.size = Size::LongDouble;
+            ++p;
+            break;
+        case T('j'):
+        case T('z'):
+        case T('t'):
+            d.size = Size::LongLong;
+            ++p;
+            break;
+        case T('I'):
+            if (p[1] == T('6') && p[2] == T('4')) {
+                d.size = Size::LongLong;
+                p += 3;
+            } else if (p[1] == T('3') && p[2] == T('2')) {
+                d.size = Size::Int32;
+                p += 3;
+            }
+            break;
+        default:
+            break;
     }
 
     const T c = *p;
@@ -306,6 +317,83 @@ void BuildSpec(char* spec, const Directive& d, const char* length, char conv) {
     *s = 0;
 }
 
+// Sign or radix prefix, zeros, digits, padded to the width as printf pads: zeros from the
+// '0' flag go after the head, spaces from the width before it (or after all with '-').
+template <typename T>
+bool PutPaddedNumber(Sink<T>& sink, const Directive& d, int width, const char* head, int headLength,
+                     int64_t zeros, const char* digits, int64_t digitCount, bool zeroPads) {
+    const int64_t body = headLength + zeros + digitCount;
+    if (body > INT_MAX) return false;  // what snprintf refuses with EOVERFLOW
+    const int64_t pad = static_cast<int64_t>(width) - body;
+    const bool padZeros = d.zero && zeroPads && !d.left;
+    if (!d.left && !padZeros) sink.Fill(T(' '), pad);
+    sink.PutAscii(head, static_cast<size_t>(headLength));
+    if (padZeros) sink.Fill(T('0'), pad);
+    sink.Fill(T('0'), zeros);
+    sink.PutAscii(digits, static_cast<size_t>(digitCount));
+    if (d.left) sink.Fill(T(' '), pad);
+    return true;
+}
+
+void ToUpper(char* begin, char* end) {
+    for (; begin != end; ++begin) {
+        if (*begin >= 'a' && *begin <= 'z') *begin = static_cast<char>(*begin - 'a' + 'A');
+    }
+}
+
+// d, i, u, o, x, X: the magnitude and the sign ('-', '+', ' ' or none) already chosen.
+template <typename T>
+bool PutInteger(Sink<T>& sink, const Directive& d, int width, int precision, uint64_t magnitude,
+                char sign) {
+    const int base = d.conv == 'o' ? 8 : d.conv == 'x' || d.conv == 'X' ? 16 : 10;
+    char digits[24];
+    int count = 0;
+    if (precision != 0 || magnitude != 0) {  // a zero precision prints no digit for zero
+        // the decimal overload writes two digits a step, the general one one
+        const auto written = base == 10
+                                 ? std::to_chars(digits, digits + sizeof digits, magnitude)
+                                 : std::to_chars(digits, digits + sizeof digits, magnitude, base);
+        count = static_cast<int>(written.ptr - digits);
+        if (d.conv == 'X') ToUpper(digits, digits + count);
+    }
+    int64_t zeros = precision > count ? precision - count : 0;
+    char head[3];
+    int headLength = 0;
+    if (sign) head[headLength++] = sign;
+    if (d.alt && d.conv == 'o' && zeros == 0 && (count == 0 || digits[0] != '0')) zeros = 1;
+    if (d.alt && (d.conv == 'x' || d.conv == 'X') && magnitude != 0) {
+        head[headLength++] = '0';
+        head[headLength++] = d.conv;
+    }
+    return PutPaddedNumber(sink, d, width, head, headLength, zeros, digits, count, precision < 0);
+}
+
+// e, E, f, F, g, G of a double without '#': std::to_chars writes what printf writes in the
+// "C" locale, without a locale switch. Empty when the text does not fit here; the caller then
+// takes the C library's road.
+template <typename T>
+std::optional<bool> PutDouble(Sink<T>& sink, const Directive& d, int width, int precision,
+                              double value) {
+    constexpr int kMaxPrecision = 600;
+    if (precision > kMaxPrecision) return std::nullopt;
+    const bool upper = d.conv == 'E' || d.conv == 'F' || d.conv == 'G';
+    const char sign = std::signbit(value) ? '-' : d.plus ? '+' : d.space ? ' ' : 0;
+    const char head[1] = {sign};
+    if (!std::isfinite(value)) {
+        const char* text = std::isnan(value) ? (upper ? "NAN" : "nan") : (upper ? "INF" : "inf");
+        return PutPaddedNumber(sink, d, width, head, sign ? 1 : 0, 0, text, 3, false);
+    }
+    const std::chars_format style = d.conv == 'f' || d.conv == 'F'   ? std::chars_format::fixed
+                                    : d.conv == 'e' || d.conv == 'E' ? std::chars_format::scientific
+                                                                     : std::chars_format::general;
+    char text[1024];  // 309 integer digits, the point and kMaxPrecision decimals
+    const auto [end, error] = std::to_chars(text, text + sizeof text, std::fabs(value), style,
+                                            precision < 0 ? 6 : precision);
+    if (error != std::errc()) return std::nullopt;
+    if (upper) ToUpper(text, end);
+    return PutPaddedNumber(sink, d, width, head, sign ? 1 : 0, 0, text, end - text, true);
+}
+
 template <typename T>
 using OtherChar = std::conditional_t<std::is_same_v<T, char>, wchar_t, char>;
 
@@ -408,6 +496,10 @@ void PutChar(Sink<T>& sink, const Directive& d, int width, int64_t value) {
     PutPadded(sink, d, width, text.data(), text.size());
 }
 
+// Characters before the first '%' or the terminator.
+size_t FindPercent(const char* s) { return static_cast<size_t>(strchrnul(s, '%') - s); }
+size_t FindPercent(const wchar_t* s) { return static_cast<size_t>(wcschrnul(s, L'%') - s); }
+
 }  // namespace
 
 template <typename T>
@@ -419,19 +511,38 @@ bool Formatter<T>::Load(const T* format, va_list list) {
     if (!format) return false;
 
     Kind* kinds = reinterpret_cast<Kind*>(kinds_);
-    std::fill_n(kinds, kMaxArgs, Kind::None);
     ParseState st;
+    // kinds[0, argCount_) are known; the rest is cleared as the count grows.
     auto record = [&](int index, Kind kind) {
         if (index < 0) return true;
         if (index >= kMaxArgs) return false;
+        if (index >= argCount_) {
+            std::fill(kinds + argCount_, kinds + index + 1, Kind::None);
+            argCount_ = index + 1;
+        }
         if (kinds[index] != Kind::None && kinds[index] != kind) return false;
         kinds[index] = kind;
-        argCount_ = std::max(argCount_, index + 1);
         return true;
     };
-    for (const T* p = format; *p;) {
-        if (*p++ != T('%')) continue;
-        Directive d;
+    directiveCount_ = 0;
+    moreDirectives_.clear();
+    const T* p = format;
+    for (;;) {
+        const T* literal = p;
+        p += FindPercent(p);
+        if (!*p) {
+            tail_ = static_cast<size_t>(literal - format);
+            tailLength_ = static_cast<size_t>(p - literal);
+            break;
+        }
+        ++p;
+        // parsed in place: a copy of the freshly written directive would stall on its stores
+        Directive& d = directiveCount_ < kInlineDirectives ? directives_[directiveCount_]
+                                                           : moreDirectives_.emplace_back();
+        ++directiveCount_;
+        d = FreshDirective();
+        d.literal = static_cast<size_t>(literal - format);
+        d.literalLength = static_cast<size_t>(p - 1 - literal);
         if (!ParseDirective(p, d, st)) return false;
         if (d.conv == '%') continue;
         if (!record(d.widthArg, Kind::Int32) || !record(d.precisionArg, Kind::Int32) ||
@@ -485,16 +596,12 @@ bool Formatter<T>::ReadsFrom(const void* begin, const void* end) const {
 template <typename T>
 template <typename S>
 bool Formatter<T>::Emit(S& sink) const {
-    ParseState st;
-    const T* p = format_;
-    while (*p) {
-        const T* literal = p;
-        while (*p && *p != T('%')) ++p;
-        sink.Put(literal, p - literal);
-        if (!*p) break;
-        ++p;
-        Directive d;
-        ParseDirective(p, d, st);  // Load accepted the format
+    // Only '#', 'a', 'A', long double and very long precisions print through the C library,
+    // which reads the decimal point from the thread's locale; the first such number switches.
+    std::optional<Platform::Win32::ScopedCLocale> cLocale;
+    for (size_t i = 0; i < directiveCount_; ++i) {
+        Directive d = DirectiveAt(i);
+        sink.Put(format_ + d.literal, d.literalLength);
         if (d.conv == '%') {
             const T percent = T('%');
             sink.Put(&percent, 1);
@@ -511,7 +618,6 @@ bool Formatter<T>::Emit(S& sink) const {
             d.precisionArg >= 0 ? static_cast<int>(args_[d.precisionArg].i) : d.precision;
         if (precision < 0) precision = -1;
         const Arg& a = args_[d.arg];
-        char spec[24];
         switch (d.conv) {
             case 'd':
             case 'i': {
@@ -530,11 +636,10 @@ bool Formatter<T>::Emit(S& sink) const {
                     default:
                         break;
                 }
-                BuildSpec(spec, d, "ll", d.conv);
-                if (!PutNumber(sink, d, w, spec, precision < 0, precision,
-                               static_cast<long long>(v))) {
-                    return false;
-                }
+                const uint64_t magnitude =
+                    v < 0 ? uint64_t{0} - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+                const char sign = v < 0 ? '-' : d.plus ? '+' : d.space ? ' ' : 0;
+                if (!PutInteger(sink, d, w, precision, magnitude, sign)) return false;
                 break;
             }
             case 'u':
@@ -556,11 +661,8 @@ bool Formatter<T>::Emit(S& sink) const {
                     default:
                         break;
                 }
-                BuildSpec(spec, d, "ll", d.conv);
-                if (!PutNumber(sink, d, w, spec, precision < 0, precision,
-                               static_cast<unsigned long long>(v))) {
-                    return false;
-                }
+                // '+' and ' ' sign signed conversions only
+                if (!PutInteger(sink, d, w, precision, v, 0)) return false;
                 break;
             }
             case 'e':
@@ -571,7 +673,14 @@ bool Formatter<T>::Emit(S& sink) const {
             case 'G':
             case 'a':
             case 'A': {
-                Platform::Win32::ScopedCLocale c;
+                if (d.size != Size::LongDouble && !d.alt && d.conv != 'a' && d.conv != 'A') {
+                    if (const auto done = PutDouble(sink, d, w, precision, a.d)) {
+                        if (!*done) return false;
+                        break;
+                    }
+                }
+                if (!cLocale) cLocale.emplace();
+                char spec[24];
                 // A precision of -1 lets snprintf apply its own default.
                 if (d.size == Size::LongDouble) {
                     BuildSpec(spec, d, "L", d.conv);
@@ -588,14 +697,18 @@ bool Formatter<T>::Emit(S& sink) const {
             }
             case 'p': {
                 // Sixteen upper-case hex digits, as the positional printf family writes pointers.
-                char text[24];
-                const int n = std::snprintf(
-                    text, sizeof text, "%016llX",
-                    static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(a.p)));
-                const std::basic_string<T> wide(text, text + n);
+                char digits[16];
+                char* end = std::to_chars(digits, digits + sizeof digits,
+                                          reinterpret_cast<uintptr_t>(a.p), 16)
+                                .ptr;
+                ToUpper(digits, end);
+                T text[16];
+                const ptrdiff_t count = end - digits;
+                std::fill_n(text, 16 - count, T('0'));
+                std::copy(digits, end, text + (16 - count));
                 Directive plain = d;
                 plain.zero = false;
-                PutPadded(sink, plain, w, wide.data(), wide.size());
+                PutPadded(sink, plain, w, text, 16);
                 break;
             }
             case 's':
@@ -607,6 +720,7 @@ bool Formatter<T>::Emit(S& sink) const {
                 break;
         }
     }
+    sink.Put(format_ + tail_, tailLength_);
     return true;
 }
 

@@ -4,10 +4,32 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace WexoPlatform::details {
+
+enum class FormatSize : uint8_t { Default, Char, Short, Long, LongLong, LongDouble, Int32 };
+
+// One directive as Load parsed it, with the literal text before it (offsets into the format).
+struct FormatDirective {
+    size_t literal;
+    size_t literalLength;
+    int width;
+    int widthArg;
+    int precision;
+    int precisionArg;
+    int arg;
+    bool left;
+    bool plus;
+    bool space;
+    bool alt;
+    bool zero;
+    FormatSize size;
+    char conv;  // '%' for an escaped percent sign
+};
 
 // One format with its arguments fetched from a va_list. Load reads the list once; Measure and
 // Print may then run any number of times.
@@ -44,10 +66,20 @@ public:
 private:
     template <typename S>
     bool Emit(S& sink) const;
+    const FormatDirective& DirectiveAt(size_t i) const {
+        return i < kInlineDirectives ? directives_[i] : moreDirectives_[i - kInlineDirectives];
+    }
 
     const T* format_ = nullptr;
     bool loaded_ = false;
     int argCount_ = 0;
+    // The format is parsed once, by Load; the usual few directives need no allocation.
+    static constexpr size_t kInlineDirectives = 16;
+    size_t directiveCount_ = 0;
+    FormatDirective directives_[kInlineDirectives];
+    std::vector<FormatDirective> moreDirectives_;
+    size_t tail_ = 0;  // the literal text after the last directive
+    size_t tailLength_ = 0;
     uint8_t kinds_[kMaxArgs];
     Arg args_[kMaxArgs];
     // Measure keeps a short text here so that Print only copies it.

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <climits>
 #include <clocale>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "foundation/strings/wexo_string.h"
@@ -55,6 +57,79 @@ TEST(FormatEngine, NumbersMatchTheCLibrary) {
         {F(""), ""},
     };
     for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
+}
+
+// Random number directives (flags, width, precision, size, conversion) against the C library,
+// narrow and wide: numbers are written without it, so every byte is checked here.
+TEST(FormatEngine, RandomNumbersMatchTheCLibrary) {
+    std::mt19937_64 rng(20261227);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint64_t>(n)); };
+    const double doubles[] = {0.0,     -0.0,   INFINITY, -INFINITY, NAN,   -NAN,  DBL_MAX,
+                              DBL_MIN, 5e-324, 0.5,      2.5,       0.125, 2.675, 1e15,
+                              1e16,    1e21,   9.5,      99.5,      0.05,  1e-5,  1.0 / 3};
+    const long long ints[] = {0, 1, -1, 8, 255, INT_MAX, INT_MIN, UINT_MAX, LLONG_MAX, LLONG_MIN};
+    for (int i = 0; i < 20000; ++i) {
+        std::string format = "%";
+        for (const char flag : {'-', '+', ' ', '#', '0'}) {
+            if (pick(4) == 0) format += flag;
+        }
+        const bool starWidth = pick(6) == 0;
+        if (starWidth) {
+            format += '*';
+        } else if (pick(2) == 0) {
+            format += std::to_string(pick(40));
+        }
+        const bool starPrecision = pick(8) == 0;
+        if (starPrecision) {
+            format += ".*";
+        } else if (pick(2) == 0) {
+            format += '.' + (pick(3) == 0 ? std::string()
+                                          : std::to_string(pick(20) * (pick(9) ? 1 : 40)));
+        }
+        static const char kConversions[] = "diuoxXeEfFgG";
+        const char conversion = kConversions[pick(12)];
+        const bool floating = std::strchr("eEfFgG", conversion) != nullptr;
+        if (!floating) {
+            static const char* const kSizes[] = {"", "hh", "h", "l", "ll"};
+            format += kSizes[pick(5)];
+        }
+        format += conversion;
+        const int width = pick(50) - 20;
+        const int precision = pick(30) - 5;
+        double d = doubles[pick(std::size(doubles))];
+        if (pick(2)) {
+            const uint64_t bits = rng();
+            std::memcpy(&d, &bits, sizeof d);
+        }
+        const long long n = pick(2) ? ints[pick(std::size(ints))] : static_cast<long long>(rng());
+
+        char want[2048];
+        std::string got;
+        std::wstring wide;
+        const std::wstring wideFormat(format.begin(), format.end());
+        // The integer passes as long long whatever the size; each side reads its own part.
+        auto both = [&](auto... args) {
+            std::snprintf(want, sizeof want, format.c_str(), args...);
+            got = F(format.c_str(), args...);
+            wide = F(wideFormat.c_str(), args...);
+        };
+        auto withStars = [&](auto value) {
+            if (starWidth && starPrecision) {
+                both(width, precision, value);
+            } else if (starWidth || starPrecision) {
+                both(starWidth ? width : precision, value);
+            } else {
+                both(value);
+            }
+        };
+        if (floating) {
+            withStars(d);
+        } else {
+            withStars(n);
+        }
+        ASSERT_EQ(got, want) << format;
+        ASSERT_EQ(wide, std::wstring(got.begin(), got.end())) << format;
+    }
 }
 
 TEST(FormatEngine, NumbersIgnoreTheProcessLocale) {
