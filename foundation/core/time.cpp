@@ -9,7 +9,6 @@
 #include <ctime>
 #include <cwchar>
 #include <string_view>
-#include <vector>
 
 namespace WexoUtils {
 
@@ -47,13 +46,46 @@ int64_t UnixSeconds(int64_t ticks) {
     return FloorDiv(ticks - kTicksFrom1601To1970, kTicksPerSecond);
 }
 
-std::vector<std::wstring_view> Split(std::wstring_view text, wchar_t separator) {
-    std::vector<std::wstring_view> pieces;
+// The first character of the set at or after start, or npos. The texts read here are a few
+// characters long, where a library call per character (as find_first_of makes) or per search
+// costs more than the scan itself.
+size_t FindAny(std::wstring_view text, std::wstring_view set, size_t start = 0) {
+    for (size_t i = start; i < text.size(); ++i) {
+        for (const wchar_t c : set) {
+            if (text[i] == c) return i;
+        }
+    }
+    return std::wstring_view::npos;
+}
+
+bool AllDigits(std::wstring_view text) {
+    for (const wchar_t c : text) {
+        if (c < L'0' || c > L'9') return false;
+    }
+    return true;
+}
+
+// A text cut at a separator, without an allocation: the forms read here have at most three
+// pieces, so only the first few are kept, while the count stays exact.
+struct Pieces {
+    static constexpr size_t kKept = 4;
+    std::wstring_view items[kKept];
+    size_t count = 0;
+
+    size_t size() const { return count; }
+    std::wstring_view operator[](size_t i) const { return items[i]; }
+};
+
+Pieces Split(std::wstring_view text, wchar_t separator) {
+    Pieces pieces;
     size_t start = 0;
     for (;;) {
-        const size_t at = text.find(separator, start);
-        pieces.push_back(text.substr(
-            start, at == std::wstring_view::npos ? std::wstring_view::npos : at - start));
+        const size_t at = FindAny(text, {&separator, 1}, start);
+        if (pieces.count < Pieces::kKept) {
+            pieces.items[pieces.count] = text.substr(
+                start, at == std::wstring_view::npos ? std::wstring_view::npos : at - start);
+        }
+        ++pieces.count;
         if (at == std::wstring_view::npos) return pieces;
         start = at + 1;
     }
@@ -117,14 +149,14 @@ bool CalendarDate(std::wstring_view yearText, std::wstring_view monthText,
 
 // fields: 1 for the forms with a year only, 2 for year and month, 3 for a whole date.
 bool ParseDate(std::wstring_view text, int& year, int& month, int& day, int& fields) {
-    const bool dashed = text.find(L'-') != std::wstring_view::npos;
+    const bool dashed = FindAny(text, L"-") != std::wstring_view::npos;
     fields = text.size() == 2 || text.size() == 4
                  ? 1
                  : (dashed && text.size() == 7 && text[5] != L'W' ? 2 : 3);
-    const std::vector<std::wstring_view> pieces = Split(text, L'-');
+    const Pieces pieces = Split(text, L'-');
     if (pieces.size() == 1) {
         const std::wstring_view p = pieces[0];
-        const size_t w = p.find(L'W');
+        const size_t w = FindAny(p, L"W");
         switch (p.size()) {
             case 2: {
                 int cc = 0;
@@ -180,7 +212,7 @@ bool ParseDate(std::wstring_view text, int& year, int& month, int& day, int& fie
 // Reads hh, hhmm, hhmmss, hh:mm or hh:mm:ss; the fraction fills the fields the form lacks.
 bool ReadTimeOfDay(std::wstring_view text, double fraction, bool secondsAllowed, int& hour,
                    int& minute, int& second, int& millisecond) {
-    const std::vector<std::wstring_view> pieces = Split(text, L':');
+    const Pieces pieces = Split(text, L':');
     int h = 0, m = 0, s = 0, ms = 0;
     int fieldsRead = 0;
     if (pieces.size() == 1 && pieces[0].size() == 2) {
@@ -229,24 +261,24 @@ bool ReadTimeOfDay(std::wstring_view text, double fraction, bool secondsAllowed,
 // hasZone tells whether the text carried a zone designator; zoneMinute is its minutes field.
 bool ParseTime(std::wstring_view text, int& hour, int& minute, int& second, int& millisecond,
                int& offsetMinutes, bool& hasZone, int& zoneMinute) {
-    const size_t zoneAt = text.find_first_of(L"Z+-");
+    const size_t zoneAt = FindAny(text, L"Z+-");
     std::wstring_view timeText = text.substr(0, zoneAt);
     const std::wstring_view zoneText =
         zoneAt == std::wstring_view::npos ? std::wstring_view{} : text.substr(zoneAt);
     if (!zoneText.empty() && zoneText[0] == L'Z' && zoneText != L"Z") return false;
 
     double fraction = 0;
-    const size_t fractionAt = timeText.find_first_of(L".,");
+    const size_t fractionAt = FindAny(timeText, L".,");
     if (fractionAt != std::wstring_view::npos) {
         // Any number of digits: those past the ninth lie below a nanosecond of an hour, far
         // beneath the milliseconds kept, and are checked but not added.
         const std::wstring_view digits = timeText.substr(fractionAt + 1);
-        if (digits.empty() || digits.find_first_not_of(L"0123456789") != std::wstring_view::npos)
-            return false;
+        if (digits.empty() || !AllDigits(digits)) return false;
         const std::wstring_view kept = digits.substr(0, 9);
         uint32_t value = 0;
         if (!ParseUIntView(kept, value)) return false;
-        fraction = double(value) / std::pow(10.0, double(kept.size()));
+        static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+        fraction = double(value) / kPowersOfTen[kept.size()];
         timeText = timeText.substr(0, fractionAt);
     }
     int h = 0, m = 0, s = 0, ms = 0;
@@ -274,7 +306,76 @@ bool ParseTime(std::wstring_view text, int& hour, int& minute, int& second, int&
 
 using Text = WexoPlatform::WexoStringT<wchar_t>;
 
-Text TimeText(int hour, int minute, int second, int millisecond) {
+// The forms are written at fixed positions into a small buffer and copied into the string once.
+// Fields beyond what the fixed widths hold ("%04d" of a negative year, an hour of 100, say) take
+// the printf road, which writes them as "%0Nd" does.
+constexpr size_t kLongestForm = 32;  // 2022-02-24T09:05:07,250+01:30
+
+bool FitsDigits(int value, int digits) { return value >= 0 && value < (digits == 4 ? 10000 : 100); }
+
+wchar_t* PutDigits(wchar_t* out, int value, int digits) {
+    for (int i = digits - 1; i >= 0; --i) {
+        out[i] = wchar_t(L'0' + value % 10);
+        value /= 10;
+    }
+    return out + digits;
+}
+
+// Null when a field does not fit its fixed width.
+wchar_t* PutDate(wchar_t* out, int year, int month, int day) {
+    if (!FitsDigits(year, 4) || !FitsDigits(month, 2) || !FitsDigits(day, 2)) return nullptr;
+    out = PutDigits(out, year, 4);
+    *out++ = L'-';
+    out = PutDigits(out, month, 2);
+    *out++ = L'-';
+    return PutDigits(out, day, 2);
+}
+
+wchar_t* PutTime(wchar_t* out, int hour, int minute, int second, int millisecond) {
+    if (!FitsDigits(hour, 2) || !FitsDigits(minute, 2) || !FitsDigits(second, 2) ||
+        millisecond < 0 || millisecond > 999)
+        return nullptr;
+    out = PutDigits(out, hour, 2);
+    *out++ = L':';
+    out = PutDigits(out, minute, 2);
+    *out++ = L':';
+    out = PutDigits(out, second, 2);
+    if (millisecond != 0) {
+        *out++ = L',';
+        int digits = 3;
+        while (millisecond % 10 == 0) {  // the zeros at the end are left out
+            millisecond /= 10;
+            --digits;
+        }
+        out = PutDigits(out, millisecond, digits);
+    }
+    return out;
+}
+
+wchar_t* PutZone(wchar_t* out, int offsetMinutes) {
+    if (offsetMinutes == 0) {
+        *out++ = L'Z';
+        return out;
+    }
+    if (offsetMinutes <= -100 * 60 || offsetMinutes >= 100 * 60) return nullptr;
+    const int magnitude = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
+    *out++ = offsetMinutes < 0 ? L'-' : L'+';
+    out = PutDigits(out, magnitude / 60, 2);
+    *out++ = L':';
+    return PutDigits(out, magnitude % 60, 2);
+}
+
+Text FromBuffer(const wchar_t* begin, const wchar_t* end) {
+    return Text(begin, int32_t(end - begin));
+}
+
+Text DateTextByPrintf(int year, int month, int day) {
+    Text text;
+    text.Format(L"%04d-%02d-%02d", year, month, day);
+    return text;
+}
+
+Text TimeTextByPrintf(int hour, int minute, int second, int millisecond) {
     Text text;
     text.Format(L"%02d:%02d:%02d", hour, minute, second);
     if (millisecond != 0) {
@@ -288,15 +389,32 @@ Text TimeText(int hour, int minute, int second, int millisecond) {
     return text;
 }
 
-Text TimeWithZoneText(int hour, int minute, int second, int millisecond, int offsetMinutes) {
-    Text text = TimeText(hour, minute, second, millisecond);
+void AppendZoneByPrintf(Text& text, int offsetMinutes) {
     if (offsetMinutes == 0) {
         text += L'Z';
-        return text;
+        return;
     }
-    const int magnitude = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
+    // 64 bits, so that the magnitude of INT_MIN minutes does not overflow
+    const int64_t magnitude = offsetMinutes < 0 ? -int64_t(offsetMinutes) : offsetMinutes;
     text += offsetMinutes < 0 ? L'-' : L'+';
-    text.AppendFormat(L"%02d:%02d", magnitude / 60, magnitude % 60);
+    text.AppendFormat(L"%02lld:%02lld", static_cast<long long>(magnitude / 60),
+                      static_cast<long long>(magnitude % 60));
+}
+
+Text TimeText(int hour, int minute, int second, int millisecond) {
+    wchar_t buffer[kLongestForm];
+    if (wchar_t* end = PutTime(buffer, hour, minute, second, millisecond))
+        return FromBuffer(buffer, end);
+    return TimeTextByPrintf(hour, minute, second, millisecond);
+}
+
+Text TimeWithZoneText(int hour, int minute, int second, int millisecond, int offsetMinutes) {
+    wchar_t buffer[kLongestForm];
+    if (wchar_t* end = PutTime(buffer, hour, minute, second, millisecond)) {
+        if ((end = PutZone(end, offsetMinutes))) return FromBuffer(buffer, end);
+    }
+    Text text = TimeTextByPrintf(hour, minute, second, millisecond);
+    AppendZoneByPrintf(text, offsetMinutes);
     return text;
 }
 
@@ -430,9 +548,9 @@ bool WeekDateToDate(int year, int week, int weekday, uint32_t& outYear, uint32_t
 }
 
 WexoPlatform::WexoStringT<wchar_t> FormatIso8601Date(int year, int month, int day) {
-    Text text;
-    text.Format(L"%04d-%02d-%02d", year, month, day);
-    return text;
+    wchar_t buffer[kLongestForm];
+    if (const wchar_t* end = PutDate(buffer, year, month, day)) return FromBuffer(buffer, end);
+    return DateTextByPrintf(year, month, day);
 }
 
 WexoPlatform::WexoStringT<wchar_t> FormatIso8601Time(int hour, int minute, int second,
@@ -448,6 +566,13 @@ WexoPlatform::WexoStringT<wchar_t> FormatIso8601TimeWithZone(int hour, int minut
 WexoPlatform::WexoStringT<wchar_t> FormatIso8601DateTime(int year, int month, int day, int hour,
                                                          int minute, int second, int millisecond,
                                                          int offsetMinutes) {
+    wchar_t buffer[kLongestForm];
+    if (wchar_t* end = PutDate(buffer, year, month, day)) {
+        *end++ = L'T';
+        if ((end = PutTime(end, hour, minute, second, millisecond)) &&
+            (end = PutZone(end, offsetMinutes)))
+            return FromBuffer(buffer, end);
+    }
     Text text = FormatIso8601Date(year, month, day);
     text += L'T';
     text += TimeWithZoneText(hour, minute, second, millisecond, offsetMinutes);
@@ -470,7 +595,7 @@ bool ParseIso8601Time(const wchar_t* text, int& hour, int& minute, int& second, 
 bool ParseIso8601DateTime(const wchar_t* text, SYSTEMTIME& out) {
     if (!text) return false;
     const std::wstring_view whole(text);
-    const size_t t = whole.find(L'T');
+    const size_t t = FindAny(whole, L"T");
     const std::wstring_view dateText = whole.substr(0, t);
     const std::wstring_view timeText =
         t == std::wstring_view::npos ? std::wstring_view{} : whole.substr(t + 1);

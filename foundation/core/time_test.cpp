@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <ctime>
+#include <cwchar>
+#include <random>
 #include <string>
 
 #include "tests/scoped_tz.h"
@@ -164,6 +167,58 @@ TEST(Iso8601, Formatting) {
         {FormatIso8601Date(987, 3, 4), L"0987-03-04"},
     };
     for (const Case& c : cases) EXPECT_STREQ(c.text.GetString(), c.expected);
+}
+
+// The written forms against printf of the same fields, as the forms are defined, over values in
+// and out of the fixed widths (negative, too wide, an offset of INT_MIN minutes).
+TEST(Iso8601, FormattingMatchesPrintfOfTheFields) {
+    auto printfDate = [](int y, int mo, int d) {
+        wchar_t out[64];
+        std::swprintf(out, 64, L"%04d-%02d-%02d", y, mo, d);
+        return std::wstring(out);
+    };
+    auto printfTime = [](int h, int mi, int s, int ms) {
+        wchar_t out[64];
+        std::swprintf(out, 64, L"%02d:%02d:%02d", h, mi, s);
+        std::wstring text = out;
+        if (ms != 0) {
+            std::swprintf(out, 64, L"%c%03d", L',', ms);
+            std::wstring fraction = out;
+            while (!fraction.empty() && fraction.back() == L'0') fraction.pop_back();
+            text += fraction;
+        }
+        return text;
+    };
+    auto printfZone = [](int offset) {
+        if (offset == 0) return std::wstring(L"Z");
+        const long long magnitude = offset < 0 ? -static_cast<long long>(offset) : offset;
+        wchar_t out[64];
+        std::swprintf(out, 64, L"%lc%02lld:%02lld", offset < 0 ? L'-' : L'+', magnitude / 60,
+                      magnitude % 60);
+        return std::wstring(out);
+    };
+    std::mt19937 rng(8601);
+    const int edges[] = {0, 1, 9, 10, 99, 100, 999, 1000, 9999, 10000, -1, -10, INT_MAX, INT_MIN};
+    auto value = [&](int natural) {
+        const int kind = static_cast<int>(rng() % 8);
+        if (kind == 0) return edges[rng() % std::size(edges)];
+        if (kind == 1) return static_cast<int>(rng());
+        return static_cast<int>(rng() % static_cast<unsigned>(natural));
+    };
+    for (int i = 0; i < 5000; ++i) {
+        const int y = value(10000), mo = value(13), d = value(32), h = value(24), mi = value(60),
+                  s = value(60), ms = rng() % 2 ? 0 : value(1000),
+                  zone = rng() % 4 ? static_cast<int>(rng() % 1441) - 720 : value(1);
+        ASSERT_EQ(std::wstring(FormatIso8601Date(y, mo, d).GetString()), printfDate(y, mo, d));
+        ASSERT_EQ(std::wstring(FormatIso8601Time(h, mi, s, ms).GetString()),
+                  printfTime(h, mi, s, ms));
+        ASSERT_EQ(std::wstring(FormatIso8601TimeWithZone(h, mi, s, ms, zone).GetString()),
+                  printfTime(h, mi, s, ms) + printfZone(zone));
+        ASSERT_EQ(std::wstring(FormatIso8601DateTime(y, mo, d, h, mi, s, ms, zone).GetString()),
+                  printfDate(y, mo, d) + L"T" + printfTime(h, mi, s, ms) + printfZone(zone));
+    }
+    EXPECT_STREQ(FormatIso8601TimeWithZone(0, 0, 0, 0, INT_MIN).GetString(),
+                 L"00:00:00-35791394:08");
 }
 
 TEST(Iso8601, DateForms) {
