@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -122,8 +123,83 @@ void BM_CopyThenWriteByteBuffer(benchmark::State& state) {
     }
 }
 
+// Random 16-byte reads and whole writes at three sizes, so growth shows.
+constexpr int64_t kMiB = 1 << 20;
+
+std::vector<uint64_t> SmallReadPositions(uint64_t size) {
+    std::mt19937_64 random(7);
+    std::uniform_int_distribution<uint64_t> pick(0, size - 16);
+    std::vector<uint64_t> positions(65536);
+    for (auto& position : positions) position = pick(random);
+    return positions;
+}
+
+void BM_RandomRead16Vector(benchmark::State& state) {
+    const auto size = static_cast<uint64_t>(state.range(0));
+    const std::vector<uint8_t> bytes(size, 1);
+    const auto positions = SmallReadPositions(size);
+    uint8_t out[16];
+    size_t i = 0;
+    for (auto _ : state) {
+        std::memcpy(out, bytes.data() + positions[i++ % positions.size()], sizeof out);
+        benchmark::DoNotOptimize(out);
+    }
+}
+
+void BM_RandomRead16Buffer(benchmark::State& state) {
+    const auto size = static_cast<uint64_t>(state.range(0));
+    Buffer buffer;
+    for (uint64_t at = 0; at < size; at += kStep)
+        buffer.Write(Chunk().data(), std::min<uint64_t>(kStep, size - at), nullptr, at, true);
+    const auto positions = SmallReadPositions(size);
+    uint8_t out[16];
+    size_t i = 0;
+    for (auto _ : state) {
+        buffer.Read(out, sizeof out, nullptr, positions[i++ % positions.size()]);
+        benchmark::DoNotOptimize(out);
+    }
+    state.counters["blocks"] = static_cast<double>(buffer.Impl()->Blocks().size());
+}
+
+// A fresh container takes the whole content in one write and is let go again.
+void BM_WriteVector(benchmark::State& state) {
+    const auto size = static_cast<size_t>(state.range(0));
+    const std::vector<uint8_t> bytesToWrite(size, 0x3C);
+    const uint8_t* source = bytesToWrite.data();
+    for (auto _ : state) {
+        std::vector<uint8_t> bytes;
+        bytes.insert(bytes.end(), source, source + size);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+
+void BM_WriteBuffer(benchmark::State& state) {
+    const auto size = static_cast<size_t>(state.range(0));
+    const std::vector<uint8_t> bytesToWrite(size, 0x3C);
+    const uint8_t* source = bytesToWrite.data();
+    for (auto _ : state) {
+        Buffer buffer;
+        buffer.Write(source, size, nullptr, 0, true);
+        benchmark::DoNotOptimize(buffer.Impl());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+
 }  // namespace
 
+BENCHMARK(BM_RandomRead16Vector)->Arg(kMiB)->Arg(64 * kMiB)->Arg(1024 * kMiB);
+BENCHMARK(BM_RandomRead16Buffer)->Arg(kMiB)->Arg(64 * kMiB)->Arg(1024 * kMiB);
+BENCHMARK(BM_WriteVector)
+    ->Arg(kMiB)
+    ->Arg(64 * kMiB)
+    ->Arg(1024 * kMiB)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WriteBuffer)
+    ->Arg(kMiB)
+    ->Arg(64 * kMiB)
+    ->Arg(1024 * kMiB)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AppendVector)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AppendBuffer)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AppendMemStream)->Unit(benchmark::kMillisecond)->Iterations(3);

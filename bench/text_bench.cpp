@@ -1,5 +1,5 @@
-// Line reading (UTF-8 and Windows-1252), UTF-8 conversion and sequential file reading, each against the plain way a user
-// would do it without this library.
+// Line reading (UTF-8 and Windows-1252), UTF-8 conversion and sequential file reading, each against
+// the plain way a user would do it without this library.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <iconv.h>
@@ -93,9 +93,7 @@ void GetlineIconv(benchmark::State& state, const Fixture& data, const char* enco
     state.SetBytesProcessed(static_cast<int64_t>(data.bytes * state.iterations()));
 }
 
-void BM_ReadLine_TextStreamReader(benchmark::State& state) {
-    ReadLines(state, Data(), L"UTF-8");
-}
+void BM_ReadLine_TextStreamReader(benchmark::State& state) { ReadLines(state, Data(), L"UTF-8"); }
 BENCHMARK(BM_ReadLine_TextStreamReader)->Unit(benchmark::kMillisecond);
 
 void BM_ReadLine_GetlineIconv(benchmark::State& state) { GetlineIconv(state, Data(), "UTF-8"); }
@@ -126,6 +124,31 @@ void BM_Utf8ToWide(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(text.size() * state.iterations()));
 }
 BENCHMARK(BM_Utf8ToWide);
+
+// ASCII text to wide at three sizes, beside one iconv converter kept open.
+void BM_Utf8ToWideAscii(benchmark::State& state) {
+    const std::string text(static_cast<size_t>(state.range(0)), 'a');
+    for (auto _ : state) benchmark::DoNotOptimize(WexoUtils::String::Utf8ToWide(text.c_str()));
+    state.SetBytesProcessed(static_cast<int64_t>(text.size() * state.iterations()));
+}
+BENCHMARK(BM_Utf8ToWideAscii)->Arg(1000)->Arg(100000)->Arg(10000000);
+
+void BM_Utf8ToWideAscii_Iconv(benchmark::State& state) {
+    std::string text(static_cast<size_t>(state.range(0)), 'a');
+    iconv_t cd = iconv_open("WCHAR_T", "UTF-8");
+    for (auto _ : state) {
+        std::wstring wide(text.size(), L'\0');
+        char* src = text.data();
+        size_t srcLeft = text.size();
+        char* dst = reinterpret_cast<char*>(wide.data());
+        size_t dstLeft = wide.size() * sizeof(wchar_t);
+        iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+        benchmark::DoNotOptimize(wide.data());
+    }
+    iconv_close(cd);
+    state.SetBytesProcessed(static_cast<int64_t>(text.size() * state.iterations()));
+}
+BENCHMARK(BM_Utf8ToWideAscii_Iconv)->Arg(1000)->Arg(100000)->Arg(10000000);
 
 void BM_WideToUtf8(benchmark::State& state) {
     const std::string text = MixedUtf8(1 << 20);

@@ -12,6 +12,21 @@ namespace {
 
 uint64_t HeapLimit() { return MemManager::GetInstance()->GetHeapLimit(); }
 
+// Copies n bytes from offset (within the size) of a block. Heap and virtual memory are read
+// where they lie, since a copy made at once needs no window kept up to date; a mapped chunk is
+// read through a window, which maps its view while it is needed. Answers the bytes copied.
+uint64_t CopyFromBlock(MemBlock* block, Buffer* owner, uint64_t offset, uint8_t* target,
+                       uint64_t n) {
+    if (block->Kind() != kMappedBlock) {
+        std::memcpy(target, block->Data(true) + offset, n);
+        return n;
+    }
+    Buffer::ReadDataAccessor window = block->GetReadAccessor(owner, offset, n);
+    const uint64_t got = std::min(window.Length(), n);
+    if (got) std::memcpy(target, window.Data(), got);
+    return got;
+}
+
 // Mapped chunks live in memory and swap; more than both hold can never be had, and asking
 // chunk by chunk would take practically forever.
 uint64_t MappedMemoryLimit() { return Platform::Win32::GetTotalMemoryAndSwap(); }
@@ -122,17 +137,7 @@ bool Buffer::Read(void* destination, uint64_t length, uint64_t* read, uint64_t p
     if (read) *read = 0;
     if (length == 0) return true;
     if (!destination) return false;
-    auto* owner = const_cast<Buffer*>(this);
-    auto* target = static_cast<uint8_t*>(destination);
-    uint64_t done = 0;
-    while (done < length && position <= UINT64_MAX - done) {
-        ReadDataAccessor window =
-            impl_->GetReadAccessor(owner, position + done, length - done, false);
-        if (window.IsEmpty()) break;
-        const uint64_t n = std::min(window.Length(), length - done);
-        std::memcpy(target + done, window.Data(), n);
-        done += n;
-    }
+    const uint64_t done = impl_->CopyOut(const_cast<Buffer*>(this), position, destination, length);
     if (read) {
         *read = done;
         return true;
@@ -292,6 +297,21 @@ bool Buffer_Impl_Base::CopyRange(Buffer* owner, uint64_t sourcePosition, uint64_
     return true;
 }
 
+uint64_t Buffer_Impl_Base::CopyOut(Buffer* owner, uint64_t position, void* destination,
+                                   uint64_t length) {
+    auto* target = static_cast<uint8_t*>(destination);
+    uint64_t done = 0;
+    while (done < length && position <= UINT64_MAX - done) {
+        Buffer::ReadDataAccessor window =
+            GetReadAccessor(owner, position + done, length - done, false);
+        if (window.IsEmpty()) break;
+        const uint64_t n = std::min(window.Length(), length - done);
+        std::memcpy(target + done, window.Data(), n);
+        done += n;
+    }
+    return done;
+}
+
 bool Buffer_Impl_Base::ReserveFor(Buffer* owner, uint64_t size) {
     const uint64_t capacity = Capacity();
     return capacity >= size || Reserve(owner, std::max(capacity + capacity / 2, size));
@@ -397,6 +417,13 @@ Buffer::ReadDataAccessor Buffer_Impl_Simple::GetReadAccessor(Buffer* owner, uint
     return block_->GetReadAccessor(owner, position, length);
 }
 
+uint64_t Buffer_Impl_Simple::CopyOut(Buffer* owner, uint64_t position, void* destination,
+                                     uint64_t length) {
+    if (!block_ || length == 0 || position >= block_->Size()) return 0;
+    const uint64_t n = std::min(length, block_->Size() - position);
+    return CopyFromBlock(block_, owner, position, static_cast<uint8_t*>(destination), n);
+}
+
 std::vector<Buffer::WriteDataAccessor> Buffer_Impl_Simple::GetWriteAccessors(Buffer* owner) {
     std::vector<Buffer::WriteDataAccessor> result;
     if (block_ && block_->Size() && MakeBlockPrivate(owner))
@@ -449,6 +476,7 @@ bool Buffer_Impl_Simple::TakeContent(Buffer* owner, BufferImplInterface* source,
 Buffer_Impl_MultiBlock::~Buffer_Impl_MultiBlock() { Clear(); }
 
 void Buffer_Impl_MultiBlock::AdoptFirstBlock(MemBlock* block) {
+    const LayoutChange change(this);
     block->AddRef();
     blocks_.insert(blocks_.begin(), block);
 }
@@ -474,20 +502,61 @@ uint64_t Buffer_Impl_MultiBlock::Capacity() const {
     return capacity;
 }
 
-bool Buffer_Impl_MultiBlock::Locate(uint64_t position, size_t& index, uint64_t& offset) const {
+void Buffer_Impl_MultiBlock::MapBlocks() const {
+    ends_.resize(blocks_.size());
+    bases_.resize(blocks_.size());
+    uint64_t end = 0;
     for (size_t i = 0; i < blocks_.size(); ++i) {
-        const uint64_t size = blocks_[i]->Size();
-        if (position < size) {
-            index = i;
-            offset = position;
-            return true;
-        }
-        position -= size;
+        MemBlock* block = blocks_[i];
+        ends_[i] = end += block->Size();
+        bases_[i] = block->Kind() == kMappedBlock ? nullptr : block->Data(true);
     }
-    return false;
+    endsValid_ = true;
+}
+
+bool Buffer_Impl_MultiBlock::Locate(uint64_t position, size_t& index, uint64_t& offset) const {
+    if (!endsValid_) MapBlocks();
+    // The first block ending past the position (empty blocks end where the one before does),
+    // bisected without branches: random positions would mispredict most of them.
+    const uint64_t* first = ends_.data();
+    size_t count = ends_.size();
+    while (count > 0) {
+        const size_t half = count / 2;
+        const bool right = first[half] <= position;
+        first = right ? first + half + 1 : first;
+        count = right ? count - half - 1 : half;
+    }
+    index = static_cast<size_t>(first - ends_.data());
+    if (index == ends_.size()) return false;
+    offset = position - (index ? ends_[index - 1] : 0);
+    return true;
+}
+
+uint64_t Buffer_Impl_MultiBlock::CopyOut(Buffer* owner, uint64_t position, void* destination,
+                                         uint64_t length) {
+    size_t index = 0;
+    uint64_t offset = 0;
+    if (length == 0 || !Locate(position, index, offset)) return 0;
+    auto* target = static_cast<uint8_t*>(destination);
+    uint64_t done = 0;
+    for (; index < blocks_.size() && done < length; ++index, offset = 0) {
+        const uint64_t size = ends_[index] - (index ? ends_[index - 1] : 0);
+        const uint64_t n = std::min(size - offset, length - done);
+        if (n == 0) continue;
+        if (bases_[index]) {
+            std::memcpy(target + done, bases_[index] + offset, n);
+            done += n;
+            continue;
+        }
+        const uint64_t got = CopyFromBlock(blocks_[index], owner, offset, target + done, n);
+        done += got;
+        if (got < n) break;
+    }
+    return done;
 }
 
 bool Buffer_Impl_MultiBlock::MakeBlockPrivate(Buffer* owner, size_t index) {
+    const LayoutChange change(this);
     MemBlock* block = blocks_[index];
     if (!block->IsShared()) return true;
     std::vector<MemBlock*> pieces = block->UnshareToBlocks(owner, this);
@@ -498,6 +567,7 @@ bool Buffer_Impl_MultiBlock::MakeBlockPrivate(Buffer* owner, size_t index) {
 }
 
 bool Buffer_Impl_MultiBlock::Resize(Buffer* owner, uint64_t size) {
+    const LayoutChange change(this);
     if (size == Size()) return true;
     if (!ReserveFor(owner, size)) return false;
     // Blocks before the last one holding bytes keep their content; from there on they fill up.
@@ -526,6 +596,7 @@ bool Buffer_Impl_MultiBlock::Resize(Buffer* owner, uint64_t size) {
 }
 
 bool Buffer_Impl_MultiBlock::Reserve(Buffer* owner, uint64_t capacity) {
+    const LayoutChange change(this);
     const uint64_t present = Capacity();
     if (present >= capacity) return true;
     uint64_t missing = capacity - present;
@@ -558,12 +629,14 @@ bool Buffer_Impl_MultiBlock::Reserve(Buffer* owner, uint64_t capacity) {
 }
 
 bool Buffer_Impl_MultiBlock::Clear() {
+    const LayoutChange change(this);
     for (MemBlock* block : blocks_) block->Release(nullptr);
     blocks_.clear();
     return true;
 }
 
 void Buffer_Impl_MultiBlock::Compact(Buffer* owner) {
+    const LayoutChange change(this);
     std::vector<MemBlock*> kept;
     for (MemBlock* block : blocks_) {
         if (block->Size() == 0) {
@@ -645,6 +718,7 @@ bool Buffer_Impl_MultiBlock::HasBlockKind(int kind) const {
 
 bool Buffer_Impl_MultiBlock::TakeContent(Buffer* owner, BufferImplInterface* source, uint64_t size,
                                          bool tight) {
+    const LayoutChange change(this);
     Clear();
     uint64_t content = 0, room = 0;
     PlanTake(source, size, tight, content, room);

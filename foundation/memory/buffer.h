@@ -148,6 +148,9 @@ public:
     virtual BufferImplInterface* Reshape(Buffer* owner, uint64_t size, bool compact) = 0;
     virtual bool CopyRange(Buffer* owner, uint64_t sourcePosition, uint64_t length,
                            BufferImplInterface* destination, uint64_t destinationPosition) = 0;
+    // Copies up to length bytes from position into destination; answers the count copied.
+    virtual uint64_t CopyOut(Buffer* owner, uint64_t position, void* destination,
+                             uint64_t length) = 0;
     virtual bool HasBlockKind(int kind) const = 0;
     virtual std::vector<MemBlock*> Blocks() const = 0;
     virtual bool TakeContent(Buffer* owner, BufferImplInterface* source, uint64_t size,
@@ -165,6 +168,8 @@ public:
     bool IsEmpty() const override { return Size() == 0; }
     bool CopyRange(Buffer* owner, uint64_t sourcePosition, uint64_t length,
                    BufferImplInterface* destination, uint64_t destinationPosition) override;
+    // Through read windows; the kinds below copy straight out of their blocks.
+    uint64_t CopyOut(Buffer* owner, uint64_t position, void* destination, uint64_t length) override;
     MemBlock* AllocateBlock(uint64_t size, uint64_t total, int kind) override;
 
 protected:
@@ -203,6 +208,7 @@ public:
     std::vector<MemBlock*> Blocks() const override;
     bool TakeContent(Buffer* owner, BufferImplInterface* source, uint64_t size,
                      bool tight) override;
+    uint64_t CopyOut(Buffer* owner, uint64_t position, void* destination, uint64_t length) override;
 
 private:
     bool MakeBlockPrivate(Buffer* owner);
@@ -235,16 +241,42 @@ public:
     std::vector<MemBlock*> Blocks() const override { return blocks_; }
     bool TakeContent(Buffer* owner, BufferImplInterface* source, uint64_t size,
                      bool tight) override;
+    uint64_t CopyOut(Buffer* owner, uint64_t position, void* destination, uint64_t length) override;
 
 private:
+    // Marks the block offsets stale when made and when left, around any change of the blocks or
+    // their sizes.
+    class LayoutChange {
+    public:
+        explicit LayoutChange(const Buffer_Impl_MultiBlock* impl) : impl_(impl) {
+            impl_->endsValid_ = false;
+        }
+        ~LayoutChange() { impl_->endsValid_ = false; }
+        LayoutChange(const LayoutChange&) = delete;
+        LayoutChange& operator=(const LayoutChange&) = delete;
+
+    private:
+        const Buffer_Impl_MultiBlock* impl_;
+    };
+
     // Index of the block holding byte `position` and the position's offset in it; false past
-    // the end.
+    // the end. Found by bisection over the blocks' end offsets.
     bool Locate(uint64_t position, size_t& index, uint64_t& offset) const;
     // Index of the last block that holds bytes (0 when none does): room exists from there on.
     size_t LastFilled() const;
     bool MakeBlockPrivate(Buffer* owner, size_t index);
 
     std::vector<MemBlock*> blocks_;
+    // Rebuilds ends_ and bases_ when stale.
+    void MapBlocks() const;
+
+    // Where each block's bytes end, summed from the first block, and where the bytes of heap and
+    // virtual memory blocks lie (null for mapped chunks, which map their view on demand). Both
+    // are rebuilt when stale: any change of the blocks, of their sizes or of their memory goes
+    // through a method that marks them so.
+    mutable std::vector<uint64_t> ends_;
+    mutable std::vector<uint8_t*> bases_;
+    mutable bool endsValid_ = false;
 };
 
 }  // namespace WexoUtils::Memory

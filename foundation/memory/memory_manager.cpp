@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "platform/win/virtual_memory.h"
@@ -26,6 +27,53 @@ bool AllocationAllowed() {
         if (g_allowedAllocations.compare_exchange_weak(allowed, allowed - 1)) return true;
     }
     return true;
+}
+
+// Virtual memory let go by blocks, kept for the next block of the same size: a fresh mapping
+// costs two system calls and a page fault for every page first touched, where a kept region is
+// ready at once. Only a few regions of moderate size are kept, so memory no longer needed soon
+// goes back to the system.
+class RegionCache {
+public:
+    void* Take(uint64_t size) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        for (size_t i = 0; i < count_; ++i) {
+            if (regions_[i].size != size) continue;
+            void* memory = regions_[i].memory;
+            regions_[i] = regions_[--count_];
+            bytes_ -= size;
+            return memory;
+        }
+        return nullptr;
+    }
+    // False when the region is not kept: the caller then frees it.
+    bool Keep(void* memory, uint64_t size) {
+        if (size > kLargestRegion) return false;
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (count_ == kSlots || bytes_ + size > kMostBytes) return false;
+        regions_[count_++] = {memory, size};
+        bytes_ += size;
+        return true;
+    }
+
+private:
+    static constexpr size_t kSlots = 8;
+    static constexpr uint64_t kLargestRegion = uint64_t{16} << 20;
+    static constexpr uint64_t kMostBytes = uint64_t{32} << 20;
+    struct Region {
+        void* memory;
+        uint64_t size;
+    };
+    std::mutex mutex_;
+    Region regions_[kSlots] = {};
+    size_t count_ = 0;
+    uint64_t bytes_ = 0;
+};
+
+RegionCache& Regions() {
+    // Never destroyed: blocks held by other static objects may still be let go at exit.
+    static RegionCache* cache = new RegionCache;
+    return *cache;
 }
 
 }  // namespace
@@ -304,7 +352,8 @@ bool HeapBlock::Compact(Buffer*) {
 
 VirtualMemBlock::~VirtualMemBlock() {
     ClearAccessors();
-    Platform::Win32::FreePages(memory_, capacity_);
+    if (!memory_ || !Regions().Keep(memory_, capacity_))
+        Platform::Win32::FreePages(memory_, capacity_);
 }
 
 uint64_t VirtualMemBlock::Allocate(uint64_t size) {
@@ -313,7 +362,10 @@ uint64_t VirtualMemBlock::Allocate(uint64_t size) {
     size = std::min(size, ~(g - 1));
     const uint64_t rounded = (size + g - 1) & ~(g - 1);
     if (g_refuseVirtualMemory || !AllocationAllowed()) return 0;
-    void* memory = Platform::Win32::AllocatePages(rounded);
+    void* memory = Regions().Take(rounded);
+    // a kept region holds what its last block wrote
+    if (memory) touched_ = rounded;
+    if (!memory) memory = Platform::Win32::AllocatePages(rounded);
     if (!memory) return 0;
     memory_ = static_cast<uint8_t*>(memory);
     capacity_ = rounded;

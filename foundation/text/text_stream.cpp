@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cwchar>
 #include <new>
 #include <utility>
@@ -114,6 +115,59 @@ const wchar_t* SingleByteTable(UINT codePage) {
     }
 }
 
+// The first CR or LF in [p, end), or end; eight bytes are tested at a time (a word holds one
+// of them when one of its bytes, XORed with it, is zero).
+const uint8_t* FindLineEnd(const uint8_t* p, const uint8_t* end) {
+    constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+    while (end - p >= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        const uint64_t lf = word ^ (kOnes * '\n'), cr = word ^ (kOnes * '\r');
+        if ((((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHighs) break;
+        p += 8;
+    }
+    while (p != end && *p != '\n' && *p != '\r') ++p;
+    return p;
+}
+
+// Empties a text but keeps its block, so the next line needs none (a shared block is copied
+// first, as the string class does for every write).
+void ClearKeepingBlock(WexoPlatform::WexoStringT<wchar_t>& text) {
+    if (text.IsEmpty()) return;
+    if (text.GetAllocLength() > 0) {
+        text.Truncate(0);
+    } else {
+        text.Empty();  // the shared empty block
+    }
+}
+
+// Room for `extra` more characters. Within the block's capacity no block larger than the one
+// held is made, so RoomToAppend's trial of the block is needed only beyond it.
+wchar_t* RoomInOwnText(WexoPlatform::WexoStringT<wchar_t>& text, size_t extra) {
+    const auto length = static_cast<size_t>(text.GetLength());
+    const auto capacity = static_cast<size_t>(text.GetAllocLength());
+    if (capacity > 0 && extra <= capacity - length)
+        return text.GetBuffer(static_cast<int>(length + extra)) + length;
+    return String::RoomToAppend(text, extra);
+}
+
+// The caller's string takes the text into its own block when it has one; a block it shares
+// with a copy the caller kept is left to that copy by the string's copy on write.
+void CopyInto(WexoPlatform::WexoStringT<wchar_t>& line, const wchar_t* text, int32_t count) {
+    if (line.GetAllocLength() == 0) {
+        line.SetString(text, count);
+        return;
+    }
+    wchar_t* out = line.GetBuffer(count);
+    std::wmemcpy(out, text, static_cast<size_t>(count));
+    line.ReleaseBufferSetLength(count);
+}
+
+// Lines up to this many characters are decoded into the caller's string or copied out of the
+// pending text into it, so blocks are kept from line to line; longer ones are handed over, as
+// the pending text is not to hold a long line's block for the rest of the input.
+constexpr int32_t kCopiedLine = 16384;
+
 void AppendUnit(std::vector<uint8_t>& out, uint32_t unit, bool bigEndian) {
     const auto low = static_cast<uint8_t>(unit & 0xFF);
     const auto high = static_cast<uint8_t>(unit >> 8);
@@ -205,7 +259,7 @@ void TextStreamReader::AppendDecoded(WexoPlatform::WexoStringT<wchar_t>& text, c
             if (const wchar_t* table =
                     SingleByteTable(Platform::Win32::ResolveCodePage(codePage))) {
                 const int length = text.GetLength();
-                wchar_t* out = String::RoomToAppend(text, size);
+                wchar_t* out = RoomInOwnText(text, size);
                 for (size_t i = 0; i < size; ++i) out[i] = table[data[i]];
                 text.ReleaseBufferSetLength(length + static_cast<int>(size));
                 return;
@@ -216,7 +270,7 @@ void TextStreamReader::AppendDecoded(WexoPlatform::WexoStringT<wchar_t>& text, c
     }
     // Every character takes at least one byte, so the input's size bounds the text.
     const int length = text.GetLength();
-    wchar_t* out = String::RoomToAppend(text, size);
+    wchar_t* out = RoomInOwnText(text, size);
     const int written = MultiByteToWideChar(codePage, 0, reinterpret_cast<const char*>(data),
                                             static_cast<int>(size), out, static_cast<int>(size));
     text.ReleaseBufferSetLength(length + std::max(written, 0));
@@ -240,15 +294,14 @@ bool TextStreamReader::DecodeByteLine(WexoPlatform::WexoStringT<wchar_t>& line) 
         found = true;
         const uint8_t* begin = bytes_.data() + consumed_;
         const uint8_t* end = bytes_.data() + bytes_.size();
-        const uint8_t* p = begin;
-        while (p != end && *p != '\n' && *p != '\r') ++p;
+        const uint8_t* p = FindLineEnd(begin, end);
         consumed_ = static_cast<uint64_t>(p - bytes_.data());
         if (p == end) {
             lineBytes_.insert(lineBytes_.end(), begin, p);
             continue;
         }
         // A line that lies in one fill is decoded where it stands, before a refill moves it.
-        line.Empty();
+        ClearKeepingBlock(line);
         if (lineBytes_.empty()) {
             AppendDecoded(line, begin, static_cast<size_t>(p - begin));
         } else {
@@ -264,7 +317,7 @@ bool TextStreamReader::DecodeByteLine(WexoPlatform::WexoStringT<wchar_t>& line) 
         }
         return true;
     }
-    line.Empty();
+    ClearKeepingBlock(line);
     DecodeLineBytes(line);
     return found;
 }
@@ -308,7 +361,7 @@ bool TextStreamReader::DecodeUtf16Line(WexoPlatform::WexoStringT<wchar_t>& line)
         }
         units.push_back(unit);
     }
-    line.Empty();
+    ClearKeepingBlock(line);
     AppendUtf16(line, units.data(), units.size());
     return found;
 }
@@ -319,20 +372,32 @@ bool TextStreamReader::DecodeLine(WexoPlatform::WexoStringT<wchar_t>& line) {
 }
 
 bool TextStreamReader::ReadLine(WexoPlatform::WexoStringT<wchar_t>& line) {
+    const bool usedUp = pendingPosition_ >= pending_.GetLength();
+    // A string with a small block of its own takes the next line straight into that block; a
+    // copy of it that the caller kept costs no more than a small copy on write.
+    const int32_t held = line.GetAllocLength();
+    const bool direct = usedUp && held > 0 && held <= kCopiedLine;
     bool found = true;
-    if (pendingPosition_ >= pending_.GetLength()) {
+    if (usedUp) {
         pendingPosition_ = 0;
         try {
-            found = DecodeLine(pending_);
+            found = DecodeLine(direct ? line : pending_);
         } catch (const std::bad_alloc&) {
             // A line too long to hold is a failed read, never the end of the process.
             Fail();
             line.Empty();
             return false;
         }
+        if (direct) return found;
     }
-    line = pending_.Mid(pendingPosition_);
-    pending_.Empty();
+    const int32_t rest = pending_.GetLength() - pendingPosition_;
+    if (rest <= kCopiedLine) {
+        CopyInto(line, pending_.GetString() + pendingPosition_, rest);
+        ClearKeepingBlock(pending_);
+    } else {
+        line = pending_.Mid(pendingPosition_);
+        pending_.Empty();
+    }
     pendingPosition_ = 0;
     return found;
 }

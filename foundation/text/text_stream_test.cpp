@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,50 @@ TEST(TextStreamReader, CrLfSplitExactlyAtTheFillBoundaryIsOneLineEnd) {
     EXPECT_EQ(Wide(reader.ReadLine()), L"z");
     WexoStringT<wchar_t> line;
     EXPECT_FALSE(reader.ReadLine(line));
+}
+
+// Random lines (empty, short, and longer than what is decoded into the caller's string), mixed
+// line ends and multi-byte characters, read into one string whose earlier lines the caller keeps:
+// the string reuses its block from line to line, so a kept copy must never change under it.
+TEST(TextStreamReader, ReusedLineStringKeepsEveryEarlierLineIntact) {
+    std::mt19937 rng(1301);
+    for (const wchar_t* encoding : {L"UTF-8", L"Windows-1252"}) {
+        const bool utf8 = std::wstring(encoding) == L"UTF-8";
+        std::string bytes;
+        std::vector<std::wstring> expected;
+        for (int i = 0; i < 400; ++i) {
+            const int kind = static_cast<int>(rng() % 10);
+            const size_t length = kind == 0 ? 0 : kind == 1 ? 16000 + rng() % 2000 : rng() % 120;
+            std::wstring line;
+            for (size_t k = 0; k < length; ++k) {
+                const bool other = rng() % 16 == 0;
+                if (other && utf8) {
+                    bytes += "\xC3\xBC";
+                    line += L'\u00FC';
+                } else if (other) {
+                    bytes += '\xE9';
+                    line += L'\u00E9';
+                } else {
+                    const char c = static_cast<char>('a' + rng() % 26);
+                    bytes += c;
+                    line += static_cast<wchar_t>(c);
+                }
+            }
+            // after a lone CR, an empty line ending in LF would read as one CR LF
+            static const char* const kEnds[] = {"\n", "\r\n", "\r"};
+            const bool afterCr = !bytes.empty() && bytes.back() == '\r';
+            bytes += line.empty() && afterCr ? "\r" : kEnds[rng() % 3];
+            expected.push_back(line);
+        }
+        TextStreamReader reader(BytesStream(Ascii(bytes)), encoding);
+        WexoStringT<wchar_t> line;
+        std::vector<WexoStringT<wchar_t>> kept;
+        while (reader.ReadLine(line)) kept.push_back(line);
+        ASSERT_EQ(kept.size(), expected.size()) << encoding;
+        for (size_t i = 0; i < kept.size(); ++i)
+            ASSERT_EQ(Wide(kept[i]), expected[i]) << encoding << " line " << i;
+        EXPECT_TRUE(line.IsEmpty());
+    }
 }
 
 TEST(TextStreamReader, EmptyInputAndEmptyHandle) {

@@ -86,6 +86,21 @@ struct Sink {
         }
         ++count;
     }
+    // Puts k units at once, each widened, stopping where Put would.
+    template <typename U>
+    void PutRun(const U* units, size_t k) {
+        if (dst) {
+            const int64_t room = capacity - count;
+            if (static_cast<int64_t>(k) > room) {
+                for (int64_t j = 0; j < room; ++j) dst[count + j] = static_cast<C>(units[j]);
+                count = capacity;
+                full = true;
+                return;
+            }
+            for (size_t j = 0; j < k; ++j) dst[count + j] = static_cast<C>(units[j]);
+        }
+        count += static_cast<int64_t>(k);
+    }
     bool Stopped() const { return full || count > INT_MAX; }
 };
 
@@ -104,8 +119,26 @@ int Finish(const Sink<C>& sink) {
 
 // Each maximal ill-formed subsequence gives one U+FFFD. Answers false at the first ill-formed
 // sequence when strict.
+// Leading bytes below 0x80, tested eight at a time.
+size_t AsciiPrefix(const unsigned char* s, size_t n) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, s + i, sizeof word);
+        if (word & 0x8080808080808080u) break;
+    }
+    while (i < n && s[i] < 0x80) ++i;
+    return i;
+}
+
 bool DecodeUtf8(const unsigned char* s, size_t n, bool strict, Sink<wchar_t>& out) {
     for (size_t i = 0; i < n && !out.Stopped();) {
+        if (s[i] < 0x80) {  // runs of ASCII are widened in bulk
+            const size_t run = AsciiPrefix(s + i, n - i);
+            out.PutRun(s + i, run);
+            i += run;
+            continue;
+        }
         const Utf8Char d = DecodeUtf8Char(s + i, n - i);
         if (!d.valid && strict) return false;
         out.Put(static_cast<wchar_t>(d.c));
