@@ -90,6 +90,16 @@ bool ParseEntry(const uint8_t* bytes, int version, RawEntry& entry) {
     return true;
 }
 
+// A sector table's little-endian ids; a plain loop, as a large file's FAT holds a million.
+void DecodeTable(const std::vector<uint8_t>& bytes, std::vector<uint32_t>& out) {
+    out.resize(bytes.size() / 4);
+    const uint8_t* at = bytes.data();
+    for (uint32_t& id : out) {
+        id = uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
+        at += 4;
+    }
+}
+
 char16_t FoldAscii(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c; }
 
 }  // namespace
@@ -155,8 +165,10 @@ bool CompoundFile::ReadAt(uint64_t offset, void* out, size_t count) const {
 bool CompoundFile::ReadSectors(const std::vector<uint32_t>& sectors,
                                std::vector<uint8_t>& out) const {
     out.resize(sectors.size() * size_t(sectorSize_));
-    for (size_t i = 0; i < sectors.size(); ++i) {
-        if (!ReadAt(SectorOffset(sectors[i]), out.data() + i * sectorSize_, sectorSize_))
+    // Tables are mostly written in one piece: neighbouring sectors are read in one call.
+    for (size_t i = 0, run = 1; i < sectors.size(); i += run) {
+        for (run = 1; i + run < sectors.size() && sectors[i + run] == sectors[i] + run;) ++run;
+        if (!ReadAt(SectorOffset(sectors[i]), out.data() + i * sectorSize_, run * sectorSize_))
             return false;
     }
     return true;
@@ -201,9 +213,7 @@ HRESULT CompoundFile::Parse() {
         return result;
     std::vector<uint8_t> table;
     if (!ReadSectors(fatSectorIds, table)) return STG_E_DOCFILECORRUPT;
-    fat_.resize(table.size() / 4);
-    WexoUtils::ByteReader fatReader(table.data(), table.size());
-    for (uint32_t& next : fat_) next = fatReader.ReadU32();
+    DecodeTable(table, fat_);
 
     std::vector<uint32_t> chain;
     std::vector<uint8_t> directory;
@@ -222,9 +232,7 @@ HRESULT CompoundFile::Parse() {
         if (!WalkChain(fat_, sectorCount_, firstMiniFat, kToEnd, chain) ||
             !ReadSectors(chain, table))
             return STG_E_DOCFILECORRUPT;
-        miniFat_.resize(table.size() / 4);
-        WexoUtils::ByteReader miniReader(table.data(), table.size());
-        for (uint32_t& next : miniFat_) next = miniReader.ReadU32();
+        DecodeTable(table, miniFat_);
     }
     return ReadTree(directory, root.child);
 }
