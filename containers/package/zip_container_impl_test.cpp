@@ -13,6 +13,7 @@
 #include "foundation/core/time.h"
 #include "foundation/io/url.h"
 #include "tests/file_faults.h"
+#include "tests/stream_text.h"
 #include "tests/temp_dir.h"
 #include "xml/metadata/schema.h"
 #include "xml/tree/xml_file.h"
@@ -38,18 +39,7 @@ std::string ReadFile(const fs::path& path) {
 }
 
 std::string ReadAll(WexoUtils::Stream stream) {
-    std::string bytes;
-    if (!stream) return "<none>";
-    char buffer[4096];
-    for (;;) {
-        ULONG read = 0;
-        if (FAILED(static_cast<IStream*>(stream)->Read(buffer, sizeof buffer, &read)) ||
-            read == 0) {
-            break;
-        }
-        bytes.append(buffer, read);
-    }
-    return bytes;
+    return WexoTest::ReadStreamText(std::move(stream));
 }
 
 // "mimetype" is the first local header: stored, no extra field, exactly the MIME bytes.

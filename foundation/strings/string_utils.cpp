@@ -161,6 +161,14 @@ int64_t Int64FromString(const WexoStringW& text) { return ToInt<int64_t>(text.Ge
 
 int IntFromCString(const char* text) { return ToInt<int>(text); }
 
+int64_t Int64FromCString(const char* text) { return ToInt<int64_t>(text); }
+
+double DblFromCString(const char* text) {
+    if (!text) return 0;
+    const Platform::Win32::ScopedCLocale c;
+    return std::strtod(text, nullptr);
+}
+
 double DblFromString(const WexoStringW& text) {
     // Only ASCII can belong to a number, so the text is read narrowly up to the first other
     // character.

@@ -55,6 +55,10 @@ WEXO_EXPORT int IntFromString(const WexoStringW& text);
 WEXO_EXPORT int64_t Int64FromString(const WexoStringW& text);
 WEXO_EXPORT double DblFromString(const WexoStringW& text);
 WEXO_EXPORT int IntFromCString(const char* text);
+// atoll: saturates at INT64_MIN and INT64_MAX.
+WEXO_EXPORT int64_t Int64FromCString(const char* text);
+// atof; a null text is 0.
+WEXO_EXPORT double DblFromCString(const char* text);
 
 // Invariant text of a double: at most 15 significant digits, '.' as the decimal separator,
 // the shortest form, an exponent ("1E+16", "1E-05") below 1e-4 and from 1e15 on. -0 is "0",

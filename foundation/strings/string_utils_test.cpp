@@ -5,6 +5,8 @@
 #include <climits>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
+#include <cwchar>
 #include <regex>
 #include <set>
 
@@ -208,7 +210,30 @@ TEST(StringNumbers, DoublesReadAsTheCRuntime) {
         {L"1.5", 1.5}, {L"  -2.25e2x", -225}, {L"1,5", 1},          {L"abc", 0},
         {L"", 0},      {L".5", 0.5},          {L"1e400", HUGE_VAL}, {L"1.5\u00A0", 1.5},
     };
-    for (const auto& c : cases) EXPECT_EQ(DblFromString(c.text), c.want) << c.text;
+    for (const auto& c : cases) {
+        EXPECT_EQ(DblFromString(c.text), c.want) << c.text;
+        if (std::wcschr(c.text, L'\u00A0') != nullptr) continue;
+        std::string narrow(c.text, c.text + std::wcslen(c.text));
+        EXPECT_EQ(DblFromCString(narrow.c_str()), c.want) << c.text;
+    }
+    EXPECT_EQ(DblFromCString(nullptr), 0);
+}
+
+TEST(StringNumbers, LongLongsSaturateAsTheCRuntime) {
+    struct Case {
+        const char* text;
+        int64_t want;
+    } cases[] = {
+        {" -42x", -42},
+        {"9223372036854775807", INT64_MAX},
+        {"9223372036854775808", INT64_MAX},
+        {"-9223372036854775808", INT64_MIN},
+        {"-99999999999999999999999", INT64_MIN},
+        {"184467440737095516150", INT64_MAX},
+        {"x1", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Int64FromCString(c.text), c.want) << c.text;
+    EXPECT_EQ(Int64FromCString(nullptr), 0);
 }
 
 TEST(StringNumbers, DoubleText) {
