@@ -1,0 +1,52 @@
+// fill.xml is outside input: reading a description from any parsed document must never
+// misbehave, and a description that was read must write. A tile fill written and read again
+// writes the same text (numbers keep 15 digits, which survive the trip); a fountain may not,
+// since a degenerate transform is written with what its decomposition found.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "containers/fills/fill_info.h"
+#include "containers/fills/fill_schema.h"
+#include "xml/tree/document.h"
+#include "xml/tree/xml_file.h"
+
+namespace {
+
+std::unique_ptr<FillInfo> Read(const std::string& text, const Metadata::Container& metadata) {
+    Wexo::XmlFile file(text.c_str());
+    const TiXmlElement* element =
+        file.document.Error() ? nullptr : file.document.FirstChildElement();
+    if (element == nullptr) return nullptr;
+    const std::unique_ptr<XmlNS::Node> root = XmlNS::Node::FromTiXmlElement(element, nullptr);
+    if (!root) return nullptr;
+    std::unique_ptr<SubtypeInfo> info = CreateFillInfoFromXml(metadata, *root);
+    if (!info || !info->ReadXml(metadata, *root, {})) return nullptr;
+    return std::unique_ptr<FillInfo>(static_cast<FillInfo*>(info.release()));
+}
+
+std::string Write(FillInfo& info, Metadata::Container& metadata) {
+    auto document = std::make_unique<XmlNS::Document>(
+        new XmlNS::Node(nullptr, FillContainerSchema::Names::fill));
+    if (!info.WriteXml(metadata, *document->root, {})) std::abort();
+    TiXmlPrinter printer;
+    XmlNS::Document::ToXmlFile(document)->document.Accept(&printer);
+    return printer.CStr();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    Metadata::Container metadata;
+    std::unique_ptr<FillInfo> info = Read(text, metadata);
+    if (!info) return 0;
+    std::unique_ptr<SubtypeInfo> clone = info->Clone();
+    const std::string first = Write(*info, metadata);
+    if (info->AsTiledPattern() == nullptr) return 0;
+    std::unique_ptr<FillInfo> again = Read(first, metadata);
+    if (!again || Write(*again, metadata) != first) std::abort();
+    return 0;
+}
