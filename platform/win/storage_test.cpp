@@ -128,13 +128,46 @@ TEST_F(StorageTest, WriterFilesReadAsOlefileReadsThem) {
     }
 }
 
-TEST_F(StorageTest, VersionFourReadsTheWholeSize) {
-    // The same high half that version 3 ignores makes a version 4 stream larger than its chain.
-    Cfb::File file = Cfb::Build({4, {{u"s", Pattern(5000, 1)}}});
-    Cfb::PutU64(file.bytes, file.layout.EntryOffset(1) + Cfb::kEntryStreamSize,
-                (uint64_t(1) << 32) + 5000);
+TEST_F(StorageTest, VersionFourReadsSizesBeyondFourGiB) {
+    // A 4 GiB + 5,000-byte stream: the builder writes the tables and the first two sectors, the
+    // chain is extended over sectors that the file holds as a hole, and the last one is written.
+    constexpr uint64_t kSize = (uint64_t(1) << 32) + 5000;
+    constexpr uint32_t kSectors = uint32_t((kSize + 4095) / 4096);
+    Cfb::File file = Cfb::Build({4, {{u"s", Pattern(5000, 1)}}, kSectors / 1024 + 2});
+    const uint32_t start = file.layout.streamStarts[0];
+    ASSERT_EQ(file.bytes.size(), file.layout.SectorOffset(start + 2));  // the stream comes last
+    for (uint32_t i = 0; i < kSectors; ++i)
+        Cfb::PutU32(file.bytes, file.layout.FatEntryOffset(start + i),
+                    i + 1 < kSectors ? start + i + 1 : 0xFFFFFFFE);
+    const uint64_t sizeAt = file.layout.EntryOffset(1) + Cfb::kEntryStreamSize;
+    Cfb::PutU64(file.bytes, sizeAt, kSize);
+    const fs::path path = Write("large.cfb", file.bytes);
+    const Cfb::Bytes tail = Pattern(5000 % 4096, 2);
+    {
+        std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+        out.seekp(std::streamoff(file.layout.SectorOffset(start + kSectors - 1)));
+        out.write(reinterpret_cast<const char*>(tail.data()), std::streamsize(tail.size()));
+        ASSERT_TRUE(out);
+    }
     StreamPtr stream;
-    EXPECT_EQ(STG_E_DOCFILECORRUPT, OpenStream(Write("v4.cfb", file.bytes), L"s", stream));
+    ASSERT_EQ(S_OK, OpenStream(path, L"s", stream));
+    STATSTG stat;
+    ASSERT_EQ(S_OK, stream->Stat(&stat, STATFLAG_NONAME));
+    EXPECT_EQ(kSize, stat.cbSize.QuadPart);
+    char bytes[2000];
+    ULONG got = 0;
+    ASSERT_EQ(S_OK, stream->Seek(MakeLargeInteger(LONGLONG(kSize - tail.size() - 100)),
+                                 STREAM_SEEK_SET, nullptr));
+    ASSERT_EQ(S_OK, stream->Read(bytes, sizeof bytes, &got));
+    ASSERT_EQ(100 + tail.size(), got);
+    EXPECT_EQ(std::string(100, '\0') + Text(tail), std::string(bytes, got));
+
+    // Version 3 keeps the low half of the same size: its stream is the 5,000 bytes.
+    Cfb::File v3 = Cfb::Build({3, {{u"s", Pattern(5000, 1)}}});
+    Cfb::PutU64(v3.bytes, v3.layout.EntryOffset(1) + Cfb::kEntryStreamSize, kSize);
+    std::string read;
+    ASSERT_EQ(S_OK, ReadStream(Write("v3.cfb", v3.bytes), L"s", read));
+    EXPECT_EQ(Text(Pattern(5000, 1)), read);
 }
 
 TEST_F(StorageTest, StreamsSeekStatCloneAndRefuseWrites) {
