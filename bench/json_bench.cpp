@@ -87,18 +87,18 @@ const Json::String& ListingWide() {
 // Bytes and allocations per pass.
 class PassCounters {
 public:
-    explicit PassCounters(benchmark::State& state) : m_state(state) {}
+    explicit PassCounters(benchmark::State& state) : state_(state) {}
     void Start() { m_start = g_allocations.load(); }
     void Stop() { m_total += g_allocations.load() - m_start; }
     ~PassCounters() {
-        m_state.SetBytesProcessed(m_state.iterations() *
-                                  static_cast<long long>(ListingUtf8().size()));
-        m_state.counters["allocs"] =
+        state_.SetBytesProcessed(state_.iterations() *
+                                 static_cast<long long>(ListingUtf8().size()));
+        state_.counters["allocs"] =
             benchmark::Counter(static_cast<double>(m_total), benchmark::Counter::kAvgIterations);
     }
 
 private:
-    benchmark::State& m_state;
+    benchmark::State& state_;
     long long m_start = 0;
     long long m_total = 0;
 };

@@ -48,14 +48,14 @@ void NotificationList::Notify() {
 // and calls them with no lock held.
 class ListenerTable {
 public:
-    ListenerTable() : m_listeners(61) { m_listeners.max_load_factor(1.0f); }
+    ListenerTable() : listeners_(61) { listeners_.max_load_factor(1.0f); }
     ListenerTable(const ListenerTable&) = delete;
     ListenerTable& operator=(const ListenerTable&) = delete;
 
     Subscription Add(const WexoStringW& name, IBroadcaster::Listener listener) {
-        WriteLock guard(m_lock);
+        WriteLock guard(lock_);
         const std::uint64_t id = ++m_nextId;
-        m_listeners[name].emplace(id, std::move(listener));
+        listeners_[name].emplace(id, std::move(listener));
         // The name travels with the identifier, so removal does not walk every name.
         return WexoUtils::BindOnce(&ListenerTable::Remove, m_weakFactory.GetWeakPtr(), name, id);
     }
@@ -63,9 +63,9 @@ public:
     void Notify(const WexoStringW& name) {
         Listeners copy;
         {
-            ReadLock guard(m_lock);
-            auto found = m_listeners.find(name);
-            if (found == m_listeners.end()) return;
+            ReadLock guard(lock_);
+            auto found = listeners_.find(name);
+            if (found == listeners_.end()) return;
             copy = found->second;
         }
         for (const auto& [id, listener] : copy) {
@@ -77,15 +77,15 @@ public:
     }
 
     bool HasSubscribers(const WexoStringW& name) {
-        ReadLock guard(m_lock);
-        return m_listeners.find(name) != m_listeners.end();
+        ReadLock guard(lock_);
+        return listeners_.find(name) != listeners_.end();
     }
 
     std::vector<WexoStringW> Names() {
-        ReadLock guard(m_lock);
+        ReadLock guard(lock_);
         std::vector<WexoStringW> names;
-        names.reserve(m_listeners.size());
-        for (const auto& entry : m_listeners) names.push_back(entry.first);
+        names.reserve(listeners_.size());
+        for (const auto& entry : listeners_) names.push_back(entry.first);
         return names;
     }
 
@@ -96,19 +96,19 @@ private:
         // Declared before the guard so it is released after unlocking: its bound state may
         // cancel another subscription of this table, which takes the lock again.
         IBroadcaster::Listener removed;
-        WriteLock guard(m_lock);
-        auto named = m_listeners.find(name);
-        if (named == m_listeners.end()) return;
+        WriteLock guard(lock_);
+        auto named = listeners_.find(name);
+        if (named == listeners_.end()) return;
         auto found = named->second.find(id);
         if (found == named->second.end()) return;
         removed = std::move(found->second);
         named->second.erase(found);
-        if (named->second.empty()) m_listeners.erase(named);
+        if (named->second.empty()) listeners_.erase(named);
     }
 
     std::uint64_t m_nextId = 0;
-    std::unordered_map<WexoStringW, Listeners> m_listeners;
-    ThreadLock m_lock;
+    std::unordered_map<WexoStringW, Listeners> listeners_;
+    ThreadLock lock_;
     // Last, so it is invalidated before the listeners are released.
     WexoUtils::WeakPtrFactory<ListenerTable> m_weakFactory{this};
 };
@@ -132,7 +132,7 @@ void IReflectableImpl<Base>::NotifyDestruction() {
     if (m_destructionNotified) return;
     m_destructionNotified = true;
     m_earlyDestroy.Notify();
-    m_destroy.Notify();
+    destroy_.Notify();
 }
 
 template <class Base>
@@ -164,7 +164,7 @@ Subscription IReflectableImpl<Base>::RegisterForEarlyDestroyNotification(Notific
 
 template <class Base>
 Subscription IReflectableImpl<Base>::RegisterForDestroyNotification(Notification callback) {
-    return m_destroy.Subscribe(std::move(callback));
+    return destroy_.Subscribe(std::move(callback));
 }
 
 template <class Base>

@@ -76,7 +76,7 @@ protected:
 
 private:
     details::NotificationList m_earlyDestroy;
-    details::NotificationList m_destroy;
+    details::NotificationList destroy_;
     // Bound to this object's own slots, so a derived source's members are found.
     WexoUtils::RepeatingCallback<Memento(const wchar_t*, const runtime_type_base&)>
         m_dynamicDelegate;

@@ -80,28 +80,28 @@ FakeCloudService::FakeCloudService(HttpTestServer::Options options)
 }
 
 void FakeCloudService::Add(Item item) {
-    std::lock_guard lock(m_lock);
+    std::lock_guard lock(lock_);
     if (!m_items.count(item.id)) m_order.push_back(item.id);
     m_items[item.id] = std::move(item);
 }
 
 bool FakeCloudService::Has(const std::string& id) {
-    std::lock_guard lock(m_lock);
+    std::lock_guard lock(lock_);
     return m_items.count(id) > 0;
 }
 
 FakeCloudService::Item FakeCloudService::Get(const std::string& id) {
-    std::lock_guard lock(m_lock);
+    std::lock_guard lock(lock_);
     return m_items.at(id);
 }
 
 void FakeCloudService::SetNext(Switches next) {
-    std::lock_guard lock(m_lock);
-    m_next = std::move(next);
+    std::lock_guard lock(lock_);
+    next_ = std::move(next);
 }
 
 void FakeCloudService::SetToken(std::string token) {
-    std::lock_guard lock(m_lock);
+    std::lock_guard lock(lock_);
     m_token = std::move(token);
 }
 
@@ -145,7 +145,7 @@ std::string FakeCloudService::Record(const Item& item, const std::map<std::strin
 }
 
 Reply FakeCloudService::Answer(const HttpTestServer::Request& request) {
-    std::lock_guard lock(m_lock);
+    std::lock_guard lock(lock_);
     const std::size_t question = request.target.find('?');
     const std::string path = request.target.substr(0, question);
     if (path == "/oauth20_token.srf") {
@@ -157,7 +157,7 @@ Reply FakeCloudService::Answer(const HttpTestServer::Request& request) {
     if (!authorization || *authorization != "Bearer " + m_token) {
         return Error(401, "request_token_expired", "The access token has expired");
     }
-    const Switches next = std::exchange(m_next, Switches());
+    const Switches next = std::exchange(next_, Switches());
     if (next.reset) {
         Reply reply;
         reply.reset = true;

@@ -68,10 +68,10 @@ private:
     std::string Record(const Item& item, const std::map<std::string, int>& counts);
     std::string NewId(const std::string& type);
 
-    std::mutex m_lock;
+    std::mutex lock_;
     std::map<std::string, Item> m_items;
     std::vector<std::string> m_order;
-    Switches m_next;
+    Switches next_;
     std::string m_token = "access-1";
     int m_serial = 0;
     HttpTestServer m_server;

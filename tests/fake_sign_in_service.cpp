@@ -68,7 +68,7 @@ FakeSignInService::FakeSignInService(Config config)
       m_server([this](const HttpTestServer::Request& request) { return Answer(request); }, {}) {}
 
 HttpTestServer::Reply FakeSignInService::Answer(const HttpTestServer::Request& request) {
-    std::lock_guard lock(m_lock);
+    std::lock_guard lock(lock_);
     const std::size_t question = request.target.find('?');
     const std::string path = request.target.substr(0, question);
     if (request.method == "GET" && path == "/oauth20_authorize.srf") {
@@ -119,17 +119,17 @@ HttpTestServer::Reply FakeSignInService::Answer(const HttpTestServer::Request& r
 }
 
 int FakeSignInService::AuthorizeRequests() {
-    std::lock_guard lock(m_lock);
+    std::lock_guard lock(lock_);
     return m_authorize;
 }
 
 std::vector<FakeSignInService::Form> FakeSignInService::TokenForms() {
-    std::lock_guard lock(m_lock);
+    std::lock_guard lock(lock_);
     return m_forms;
 }
 
 int FakeSignInService::RefusedRequests() {
-    std::lock_guard lock(m_lock);
+    std::lock_guard lock(lock_);
     return m_refused;
 }
 

@@ -46,7 +46,7 @@ private:
     HttpTestServer::Reply Answer(const HttpTestServer::Request& request);
 
     Config m_config;
-    std::mutex m_lock;
+    std::mutex lock_;
     int m_authorize = 0;
     int m_refused = 0;
     std::vector<Form> m_forms;

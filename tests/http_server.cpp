@@ -212,7 +212,7 @@ void HttpTestServer::Start() {
 
 HttpTestServer::~HttpTestServer() {
     {
-        std::lock_guard lock(m_lock);
+        std::lock_guard lock(lock_);
         m_stop = true;
     }
     m_stopping = true;
@@ -232,18 +232,18 @@ std::wstring HttpTestServer::WideUrl(const std::wstring& path) const {
 }
 
 std::vector<HttpTestServer::Request> HttpTestServer::Requests() {
-    std::lock_guard lock(m_lock);
+    std::lock_guard lock(lock_);
     return m_requests;
 }
 
 // Called under the lock.
 bool HttpTestServer::Exhausted() const {
-    return m_responder ? m_next >= m_options.maxRequests : m_next >= m_script.size();
+    return m_responder ? next_ >= m_options.maxRequests : next_ >= m_script.size();
 }
 
 // Sleeps, waking early when the server stops; false then.
 bool HttpTestServer::Wait(int ms) {
-    std::unique_lock lock(m_lock);
+    std::unique_lock lock(lock_);
     return !m_wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_stop; });
 }
 
@@ -252,7 +252,7 @@ void HttpTestServer::Run() {
         std::chrono::steady_clock::now() + std::chrono::seconds(m_options.maxSeconds);
     for (;;) {
         {
-            std::lock_guard lock(m_lock);
+            std::lock_guard lock(lock_);
             if (m_stop || Exhausted()) return;
         }
         if (std::chrono::steady_clock::now() > deadline) return;
@@ -307,11 +307,11 @@ bool HttpTestServer::Serve(Channel& channel) {
 
     Reply reply;
     {
-        std::lock_guard lock(m_lock);
+        std::lock_guard lock(lock_);
         m_requests.push_back(request);
         if (Exhausted()) return false;
-        if (!m_responder) reply = m_script[m_next];
-        ++m_next;
+        if (!m_responder) reply = m_script[next_];
+        ++next_;
     }
     if (m_responder) reply = m_responder(request);
     if (reply.stallBeforeHeadersMs && !Wait(reply.stallBeforeHeadersMs)) return false;

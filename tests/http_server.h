@@ -98,12 +98,12 @@ private:
     std::vector<Reply> m_script;
     Responder m_responder;
     Options m_options;
-    std::size_t m_next = 0;
+    std::size_t next_ = 0;
     int m_listener = -1;
     int m_port = 0;
     std::string m_certificateFile;
     std::unique_ptr<Tls> m_tls;
-    std::mutex m_lock;
+    std::mutex lock_;
     std::condition_variable m_wake;
     bool m_stop = false;
     std::atomic<bool> m_stopping{false};

@@ -239,7 +239,7 @@ bool Connection::Write(const void* data, uint64_t size, uint64_t* written, uint6
 }
 
 bool Connection::Send() {
-    if (m_state != 0) {
+    if (state_ != 0) {
         OnError();
         return false;
     }
@@ -260,7 +260,7 @@ bool Connection::Send() {
         if (result != ERROR_INTERNET_FORCE_RETRY) break;
     }
     SetLastError(sent ? ERROR_SUCCESS : result);
-    m_state = 1;
+    state_ = 1;
     if (!sent) {
         OnError();
         return false;
@@ -269,7 +269,7 @@ bool Connection::Send() {
 }
 
 int32_t Connection::GetStatusCode() {
-    if (m_state != 1) return -1;
+    if (state_ != 1) return -1;
     DWORD status = 0;
     DWORD length = sizeof status;
     if (!Api().HttpQueryInfoW(m_request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status,
@@ -279,7 +279,7 @@ int32_t Connection::GetStatusCode() {
 }
 
 String Connection::GetStatusText() {
-    if (m_state != 1) return String();
+    if (state_ != 1) return String();
     std::vector<wchar_t> buffer(100);
     DWORD length = 200;
     if (!Api().HttpQueryInfoW(m_request, HTTP_QUERY_STATUS_TEXT, buffer.data(), &length, nullptr)) {
@@ -296,7 +296,7 @@ String Connection::GetStatusText() {
 
 HeaderList Connection::GetResponseHeaders() {
     HeaderList headers;
-    if (m_state != 1) return headers;
+    if (state_ != 1) return headers;
     DWORD length = 0;
     if (Api().HttpQueryInfoW(m_request, HTTP_QUERY_RAW_HEADERS_CRLF, nullptr, &length, nullptr) ||
         GetLastError() != ERROR_INSUFFICIENT_BUFFER)
@@ -371,7 +371,7 @@ void Connection::OnError() {
     m_errorText.TrimRight(kBlanks);
     m_errorText.TrimLeft(kBlanks);
     Close();
-    m_state = 2;
+    state_ = 2;
 }
 
 }  // namespace WinINet

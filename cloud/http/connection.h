@@ -78,7 +78,7 @@ public:
     ConnectionBase(std::shared_ptr<Http::Transport> transport, const String& url,
                    const String& verb, const String& userAgent, const String& referrer);
 
-    uint32_t GetState() override { return m_state; }
+    uint32_t GetState() override { return state_; }
     void SetLanguage(uint16_t languageId) override { m_language = languageId; }
     void SetAllowRedirect(bool allow) override { m_allowRedirect = allow; }
     void SetKeepConnection(bool keep) override { m_keepConnection = keep; }
@@ -95,7 +95,7 @@ protected:
     String m_verb;
     String m_userAgent;
     String m_referrer;
-    uint32_t m_state = 0;
+    uint32_t state_ = 0;
     uint16_t m_language = 0x0400;
     bool m_allowRedirect = true;
     bool m_keepConnection = true;

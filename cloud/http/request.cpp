@@ -256,23 +256,23 @@ Stream::Stream(std::shared_ptr<Connection> connection, uint64_t size)
 
 HRESULT Stream::Read(void* pv, ULONG cb, ULONG* pcbRead) {
     uint64_t read = 0;
-    if (!m_connection->Read(pv, cb, &read, m_position, m_size)) {
+    if (!m_connection->Read(pv, cb, &read, position_, m_size)) {
         // The text is worked out again from the last error as it is now.
         m_connection->OnError();
         SetLastErrorMessage(m_connection->GetErrorText());
         return E_FAIL;
     }
-    m_position += read;
+    position_ += read;
     if (pcbRead) *pcbRead = static_cast<ULONG>(read);
     return S_OK;
 }
 
 HRESULT Stream::Seek(LARGE_INTEGER dlibMove, DWORD dwOrigin, ULARGE_INTEGER* plibNewPosition) {
     const bool here =
-        (dwOrigin == STREAM_SEEK_SET && static_cast<uint64_t>(dlibMove.QuadPart) == m_position) ||
+        (dwOrigin == STREAM_SEEK_SET && static_cast<uint64_t>(dlibMove.QuadPart) == position_) ||
         (dwOrigin == STREAM_SEEK_CUR && dlibMove.QuadPart == 0);
     if (!here) return STG_E_INVALIDFUNCTION;
-    if (plibNewPosition) plibNewPosition->QuadPart = m_position;
+    if (plibNewPosition) plibNewPosition->QuadPart = position_;
     return S_OK;
 }
 

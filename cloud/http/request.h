@@ -105,7 +105,7 @@ public:
 
 private:
     std::shared_ptr<Connection> m_connection;
-    uint64_t m_position = 0;
+    uint64_t position_ = 0;
     uint64_t m_size;
 };
 

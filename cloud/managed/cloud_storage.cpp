@@ -115,7 +115,7 @@ void AuthHandler::SetRefreshToken(const wchar_t* token) {
 // Object.
 
 Object::Object(Storage::Object* object, std::shared_ptr<details::Owner> owner)
-    : m_pObject(object), m_owner(std::move(owner)) {
+    : m_pObject(object), owner_(std::move(owner)) {
     if (m_pObject) m_pObject->AddRef();
 }
 
@@ -123,7 +123,7 @@ Object::~Object() { Dispose(); }
 
 void Object::Dispose() {
     if (Storage::Object* object = std::exchange(m_pObject, nullptr)) object->Release();
-    m_owner.reset();
+    owner_.reset();
 }
 
 Storage::Object* Object::Native() {
@@ -156,7 +156,7 @@ std::shared_ptr<Folder> Object::Parent() {
     bool ok = true;
     const auto parent = Native()->GetParent(&ok);
     if (!ok) ThrowException();
-    return Convert<Folder>(parent, m_owner);
+    return Convert<Folder>(parent, owner_);
 }
 
 // FileSystemObject.
@@ -255,15 +255,15 @@ void File::Move(const std::shared_ptr<Folder>& destination) {
 
 // Provider.
 
-Provider::Provider(std::shared_ptr<details::Owner> owner) : m_owner(std::move(owner)) {}
+Provider::Provider(std::shared_ptr<details::Owner> owner) : owner_(std::move(owner)) {}
 
 Provider::~Provider() { Dispose(); }
 
-void Provider::Dispose() { m_owner.reset(); }
+void Provider::Dispose() { owner_.reset(); }
 
 Storage::Provider* Provider::Native() {
-    if (!m_owner) ThrowDisposed();
-    return m_owner->provider.get();
+    if (!owner_) ThrowDisposed();
+    return owner_->provider.get();
 }
 
 void Provider::ThrowException() { ThrowFor(Native()); }
@@ -285,25 +285,25 @@ std::shared_ptr<Folder> Provider::GetKnownFolder(KnownFolder folder) {
     const auto native = Native()->GetKnownFolder(
         static_cast<Storage::EKnownFolder>(value >= 0 && value <= 6 ? value : 0));
     if (!native) ThrowException();
-    return Convert<Folder>(native, m_owner);
+    return Convert<Folder>(native, owner_);
 }
 
 std::shared_ptr<Object> Provider::GetObjectByID(const std::u16string& id) {
     const auto object = Native()->GetObjectByID(ConvertString(id));
     if (!object) ThrowException();
-    return ConvertObject(object, m_owner);
+    return ConvertObject(object, owner_);
 }
 
 std::shared_ptr<Folder> Provider::GetFolderByID(const std::u16string& id) {
     const auto folder = Native()->GetFolderByID(ConvertString(id));
     if (!folder) ThrowException();
-    return Convert<Folder>(folder, m_owner);
+    return Convert<Folder>(folder, owner_);
 }
 
 std::shared_ptr<File> Provider::GetFileByID(const std::u16string& id) {
     const auto file = Native()->GetFileByID(ConvertString(id));
     if (!file) ThrowException();
-    return Convert<File>(file, m_owner);
+    return Convert<File>(file, owner_);
 }
 
 UserAccountInfo Provider::UserAccount() {

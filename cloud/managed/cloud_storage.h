@@ -138,11 +138,11 @@ public:
 protected:
     WexoCloud::Storage::Object* Native();
     [[noreturn]] void ThrowException();
-    const std::shared_ptr<details::Owner>& Owner() const { return m_owner; }
+    const std::shared_ptr<details::Owner>& Owner() const { return owner_; }
 
 private:
     WexoCloud::Storage::Object* m_pObject;
-    std::shared_ptr<details::Owner> m_owner;
+    std::shared_ptr<details::Owner> owner_;
 };
 
 class WEXO_EXPORT FileSystemObject : public Object {
@@ -227,7 +227,7 @@ private:
     WexoCloud::Storage::Provider* Native();
     [[noreturn]] void ThrowException();
 
-    std::shared_ptr<details::Owner> m_owner;
+    std::shared_ptr<details::Owner> owner_;
 };
 
 class WEXO_EXPORT ProviderFactory {

@@ -101,9 +101,9 @@ public:
     FileSystemObject(const ObjectInfo& record, Provider* provider)
         : m_record(record), m_provider(provider) {}
 
-    void AddRef() override { m_count.fetch_add(1, std::memory_order_relaxed); }
+    void AddRef() override { count_.fetch_add(1, std::memory_order_relaxed); }
     void Release() override {
-        if (m_count.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+        if (count_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
     }
     GUID GetProviderID() override { return m_provider->GetID(); }
     WexoCloud::Storage::Provider* GetProvider() override { return m_provider; }
@@ -127,7 +127,7 @@ protected:
         return where == m_record.images.end() ? String() : where->second.source;
     }
 
-    std::atomic<uint32_t> m_count{1};
+    std::atomic<uint32_t> count_{1};
     ObjectInfo m_record;
     Provider* m_provider;
 };

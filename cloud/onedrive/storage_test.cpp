@@ -21,9 +21,9 @@ GUID MakeGuid(uint32_t data1, uint8_t last = 0) {
 class FakeFolder final : public Folder {
 public:
     FakeFolder(Provider* provider, String parent) : m_provider(provider), m_parent(parent) {}
-    void AddRef() override { ++m_refs; }
+    void AddRef() override { ++refs_; }
     void Release() override {
-        if (--m_refs == 0) delete this;
+        if (--refs_ == 0) delete this;
     }
     Type GetType() override { return TypeFolder; }
     GUID GetProviderID() override { return m_provider ? m_provider->GetID() : GUID{}; }
@@ -59,7 +59,7 @@ public:
     }
 
 private:
-    std::atomic<int> m_refs{1};
+    std::atomic<int> refs_{1};
     Provider* m_provider;
     String m_parent;
 };

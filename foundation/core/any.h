@@ -196,13 +196,13 @@ public:
             Build<std::remove_cvref_t<T>>(std::move(value));
         }
 
-        bool IsHeap() const noexcept { return m_heap; }
+        bool IsHeap() const noexcept { return heap_; }
         HolderInterface* Get() const noexcept {
-            if (!m_heap)
+            if (!heap_)
                 return std::launder(
-                    reinterpret_cast<HolderInterface*>(const_cast<unsigned char*>(m_bytes)));
+                    reinterpret_cast<HolderInterface*>(const_cast<unsigned char*>(bytes_)));
             HolderInterface* holder;
-            std::memcpy(&holder, m_bytes, sizeof holder);
+            std::memcpy(&holder, bytes_, sizeof holder);
             return holder;
         }
 
@@ -214,22 +214,22 @@ public:
             using H = HolderFor<T>;
             if constexpr (kInPlace<T>) {
                 static_assert(sizeof(H) <= kSize && alignof(H) <= 8);
-                ::new (static_cast<void*>(m_bytes)) H(std::forward<V>(value));
-                m_heap = false;
+                ::new (static_cast<void*>(bytes_)) H(std::forward<V>(value));
+                heap_ = false;
             } else {
                 HolderInterface* holder = new H(std::forward<V>(value));
-                std::memcpy(m_bytes, &holder, sizeof holder);
-                m_heap = true;
+                std::memcpy(bytes_, &holder, sizeof holder);
+                heap_ = true;
             }
         }
 
         void Clear() noexcept {
-            std::memset(m_bytes, 0, kSize);
-            m_heap = true;
+            std::memset(bytes_, 0, kSize);
+            heap_ = true;
         }
 
-        alignas(8) unsigned char m_bytes[kSize] = {};
-        bool m_heap = true;
+        alignas(8) unsigned char bytes_[kSize] = {};
+        bool heap_ = true;
     };
 
     Any() noexcept = default;
@@ -237,20 +237,20 @@ public:
     template <class T>
     requires(!std::is_base_of_v<Any, std::remove_cvref_t<T>>) Any(T&& value) {
         if constexpr (std::is_rvalue_reference_v<T&&>)
-            m_data.MoveData(std::move(value));
+            data_.MoveData(std::move(value));
         else
-            m_data.SetData<std::remove_cvref_t<T>>(value);
+            data_.SetData<std::remove_cvref_t<T>>(value);
     }
 
     Any(const Any& other) {
-        if (!other.IsEmpty()) other.m_data.Get()->Clone(*this);
+        if (!other.IsEmpty()) other.data_.Get()->Clone(*this);
     }
 
     Any(Any&& other) noexcept {
-        if (other.m_data.IsHeap())
-            std::swap(m_data.m_bytes, other.m_data.m_bytes);
+        if (other.data_.IsHeap())
+            std::swap(data_.bytes_, other.data_.bytes_);
         else
-            other.m_data.Get()->Move(*this);
+            other.data_.Get()->Move(*this);
     }
 
     ~Any() { Destroy(); }
@@ -258,12 +258,12 @@ public:
     Any& operator=(const Any& other) {
         if (this == &other) return *this;
         if (IsEmpty()) {
-            if (!other.IsEmpty()) other.m_data.Get()->Clone(*this);
+            if (!other.IsEmpty()) other.data_.Get()->Clone(*this);
         } else if (Type() != other.Type()) {
             Any copy(other);
             Swap(copy);
         } else {
-            m_data.Get()->SameTypeAssign(*other.m_data.Get());
+            data_.Get()->SameTypeAssign(*other.data_.Get());
         }
         return *this;
     }
@@ -292,15 +292,15 @@ public:
         return *this;
     }
 
-    bool IsEmpty() const noexcept { return m_data.IsHeap() && m_data.Get() == nullptr; }
+    bool IsEmpty() const noexcept { return data_.IsHeap() && data_.Get() == nullptr; }
 
     const std::type_info& Type() const noexcept {
-        return IsEmpty() ? typeid(null_holder_type) : m_data.Get()->Type();
+        return IsEmpty() ? typeid(null_holder_type) : data_.Get()->Type();
     }
 
     template <class T>
     bool IsTypeCompatible() const noexcept {
-        return !IsEmpty() && m_data.Get()->Type() == typeid(T);
+        return !IsEmpty() && data_.Get()->Type() == typeid(T);
     }
 
     // Throws std::bad_cast unless the held type is exactly T; the value is left unchanged.
@@ -323,22 +323,22 @@ public:
 
     // Exchanges buffers and heap flags as raw bytes; in-place holders move with their bytes.
     Any& Swap(Any& other) noexcept {
-        std::swap(m_data.m_bytes, other.m_data.m_bytes);
-        std::swap(m_data.m_heap, other.m_data.m_heap);
+        std::swap(data_.bytes_, other.data_.bytes_);
+        std::swap(data_.heap_, other.data_.heap_);
         return *this;
     }
 
     // Holders, for code that compares two values of the same type; null when empty.
-    const HolderInterface* GetHolder() const noexcept { return m_data.Get(); }
+    const HolderInterface* GetHolder() const noexcept { return data_.Get(); }
     bool IsHeld() const noexcept { return !IsEmpty(); }
-    bool IsHeldInPlace() const noexcept { return !m_data.IsHeap(); }
-    bool HasEnum() const noexcept { return !IsEmpty() && m_data.Get()->HasEnum(); }
-    int GetEnumAsInt() const noexcept { return IsEmpty() ? 0 : m_data.Get()->GetEnumAsInt(); }
+    bool IsHeldInPlace() const noexcept { return !data_.IsHeap(); }
+    bool HasEnum() const noexcept { return !IsEmpty() && data_.Get()->HasEnum(); }
+    int GetEnumAsInt() const noexcept { return IsEmpty() ? 0 : data_.Get()->GetEnumAsInt(); }
 
     friend bool operator==(const Any& a, const Any& b) {
         if (a.Type() != b.Type()) return false;
         if (a.IsEmpty()) return true;
-        return a.m_data.Get()->IsEqual(*b.m_data.Get());
+        return a.data_.Get()->IsEqual(*b.data_.Get());
     }
 
 private:
@@ -346,27 +346,27 @@ private:
     T& Value() noexcept;
 
     void Destroy() noexcept {
-        HolderInterface* holder = m_data.Get();
-        if (m_data.IsHeap())
+        HolderInterface* holder = data_.Get();
+        if (data_.IsHeap())
             delete holder;
         else
             holder->~HolderInterface();
-        m_data.Clear();
+        data_.Clear();
     }
 
-    DataBuffer m_data;
+    DataBuffer data_;
 };
 
 template <class T>
 class Any::Holder<T, false, false> : public Any::HolderInterface {
 public:
     template <class V>
-    explicit Holder(V&& value) : m_value(std::forward<V>(value)) {}
+    explicit Holder(V&& value) : value_(std::forward<V>(value)) {}
 
-    void Clone(Any& destination) const override { destination.m_data.SetData<T>(m_value); }
-    void Move(Any& destination) override { destination.m_data.MoveData(std::move(m_value)); }
+    void Clone(Any& destination) const override { destination.data_.SetData<T>(value_); }
+    void Move(Any& destination) override { destination.data_.MoveData(std::move(value_)); }
     void SameTypeAssign(const HolderInterface& other) override {
-        m_value = static_cast<const Holder&>(other).m_value;
+        value_ = static_cast<const Holder&>(other).value_;
     }
     bool IsEqual(const HolderInterface&) const override { return false; }
     const std::type_info& Type() const noexcept override { return typeid(T); }
@@ -374,12 +374,12 @@ public:
     bool HasEnum() const noexcept override { return std::is_enum_v<T>; }
     int GetEnumAsInt() const noexcept override {
         if constexpr (std::is_enum_v<T>)
-            return static_cast<int>(m_value);
+            return static_cast<int>(value_);
         else
             return 0;
     }
 
-    T m_value;
+    T value_;
 };
 
 template <class T, bool L>
@@ -391,12 +391,12 @@ public:
 
     bool IsEqual(const HolderInterface& other) const override {
         return other.Type() == typeid(T) &&
-               AnyTraits<T>::Equal(this->m_value, static_cast<const Base&>(other).m_value);
+               AnyTraits<T>::Equal(this->value_, static_cast<const Base&>(other).value_);
     }
     bool IsLess(const HolderInterface& other) const override {
         if constexpr (L)
             return other.Type() == typeid(T) &&
-                   AnyTraits<T>::Less(this->m_value, static_cast<const Base&>(other).m_value);
+                   AnyTraits<T>::Less(this->value_, static_cast<const Base&>(other).value_);
         else
             return false;
     }
@@ -404,7 +404,7 @@ public:
 
 template <class T>
 T& Any::Value() noexcept {
-    return static_cast<Holder<T, false, false>*>(m_data.Get())->m_value;
+    return static_cast<Holder<T, false, false>*>(data_.Get())->value_;
 }
 
 }  // namespace WexoUtils

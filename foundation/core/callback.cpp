@@ -3,11 +3,11 @@
 namespace WexoUtils::details {
 
 BindStateBase::BindStateBase(InvokeFuncStorage invoke, DestroyFunc destroy) noexcept
-    : m_invoke(invoke), m_destroy(destroy), m_query(&DefaultQuery) {}
+    : invoke_(invoke), destroy_(destroy), query_(&DefaultQuery) {}
 
 BindStateBase::BindStateBase(InvokeFuncStorage invoke, DestroyFunc destroy,
                              QueryFunc query) noexcept
-    : m_invoke(invoke), m_destroy(destroy), m_query(query) {}
+    : invoke_(invoke), destroy_(destroy), query_(query) {}
 
 bool BindStateBase::DefaultQuery(const BindStateBase*, int kind) noexcept {
     return kind == kQueryMaybeValid;

@@ -33,11 +33,11 @@ public:
     BindStateBase(InvokeFuncStorage invoke, DestroyFunc destroy) noexcept;
     BindStateBase(InvokeFuncStorage invoke, DestroyFunc destroy, QueryFunc query) noexcept;
 
-    InvokeFuncStorage Invoker() const noexcept { return m_invoke; }
-    bool Query(int kind) const { return m_query(this, kind); }
+    InvokeFuncStorage Invoker() const noexcept { return invoke_; }
+    bool Query(int kind) const { return query_(this, kind); }
     bool IsCancelled() const { return Query(kQueryIsCancelled); }
     bool MaybeValid() const { return Query(kQueryMaybeValid); }
-    void Destroy() const noexcept { m_destroy(this); }
+    void Destroy() const noexcept { destroy_(this); }
 
     static bool DefaultQuery(const BindStateBase* state, int kind) noexcept;
 
@@ -45,9 +45,9 @@ protected:
     ~BindStateBase() = default;
 
 private:
-    InvokeFuncStorage m_invoke;
-    DestroyFunc m_destroy;
-    QueryFunc m_query;
+    InvokeFuncStorage invoke_;
+    DestroyFunc destroy_;
+    QueryFunc query_;
 };
 
 struct BindStateBaseRefCountTraits {
@@ -73,11 +73,11 @@ using BindStatePtr = comlike_ptr<BindStateBase>;
 template <class T>
 class UnretainedWrapper {
 public:
-    explicit UnretainedWrapper(T* ptr) noexcept : m_ptr(ptr) {}
-    T* get() const noexcept { return m_ptr; }
+    explicit UnretainedWrapper(T* ptr) noexcept : ptr_(ptr) {}
+    T* get() const noexcept { return ptr_; }
 
 private:
-    T* m_ptr;
+    T* ptr_;
 };
 
 template <class T>
@@ -87,41 +87,41 @@ struct IsWeakReceiver<WeakPtr<T>> : std::true_type {};
 
 class WEXO_EXPORT OneShotCallbackBase {
 public:
-    explicit operator bool() const noexcept { return static_cast<bool>(m_state); }
-    bool IsCancelled() const { return m_state && m_state->IsCancelled(); }
-    bool MaybeValid() const { return m_state && m_state->MaybeValid(); }
-    void Reset() noexcept { m_state.reset(); }
-    BindStateBase* State() const noexcept { return m_state.get(); }
+    explicit operator bool() const noexcept { return static_cast<bool>(state_); }
+    bool IsCancelled() const { return state_ && state_->IsCancelled(); }
+    bool MaybeValid() const { return state_ && state_->MaybeValid(); }
+    void Reset() noexcept { state_.reset(); }
+    BindStateBase* State() const noexcept { return state_.get(); }
 
 protected:
     OneShotCallbackBase() noexcept = default;
-    explicit OneShotCallbackBase(BindStatePtr state) noexcept : m_state(std::move(state)) {}
+    explicit OneShotCallbackBase(BindStatePtr state) noexcept : state_(std::move(state)) {}
     OneShotCallbackBase(OneShotCallbackBase&&) noexcept = default;
     OneShotCallbackBase& operator=(OneShotCallbackBase&&) noexcept = default;
     ~OneShotCallbackBase() = default;
 
-    BindStatePtr m_state;
+    BindStatePtr state_;
 };
 
 class WEXO_EXPORT RepeatingCallbackBase {
 public:
-    explicit operator bool() const noexcept { return static_cast<bool>(m_state); }
-    bool IsCancelled() const { return m_state && m_state->IsCancelled(); }
-    bool MaybeValid() const { return m_state && m_state->MaybeValid(); }
-    void Reset() noexcept { m_state.reset(); }
-    BindStateBase* State() const noexcept { return m_state.get(); }
-    const BindStatePtr& StatePtr() const noexcept { return m_state; }
+    explicit operator bool() const noexcept { return static_cast<bool>(state_); }
+    bool IsCancelled() const { return state_ && state_->IsCancelled(); }
+    bool MaybeValid() const { return state_ && state_->MaybeValid(); }
+    void Reset() noexcept { state_.reset(); }
+    BindStateBase* State() const noexcept { return state_.get(); }
+    const BindStatePtr& StatePtr() const noexcept { return state_; }
 
 protected:
     RepeatingCallbackBase() noexcept = default;
-    explicit RepeatingCallbackBase(BindStatePtr state) noexcept : m_state(std::move(state)) {}
+    explicit RepeatingCallbackBase(BindStatePtr state) noexcept : state_(std::move(state)) {}
     RepeatingCallbackBase(const RepeatingCallbackBase&) noexcept = default;
     RepeatingCallbackBase(RepeatingCallbackBase&&) noexcept = default;
     RepeatingCallbackBase& operator=(const RepeatingCallbackBase&) noexcept = default;
     RepeatingCallbackBase& operator=(RepeatingCallbackBase&&) noexcept = default;
     ~RepeatingCallbackBase() = default;
 
-    BindStatePtr m_state;
+    BindStatePtr state_;
 };
 
 }  // namespace details
@@ -147,8 +147,8 @@ public:
 
     // The handle must not be empty.
     R Run(Args... args) {
-        WEXO_CHECK(m_state);
-        details::BindStatePtr state = std::move(m_state);
+        WEXO_CHECK(state_);
+        details::BindStatePtr state = std::move(state_);
         auto invoke = reinterpret_cast<RunType>(state->Invoker());
         return invoke(state.get(), std::forward<Args>(args)...);
     }
@@ -171,9 +171,9 @@ public:
 
     // The handle must not be empty.
     R Run(Args... args) const {
-        WEXO_CHECK(m_state);
-        auto invoke = reinterpret_cast<RunType>(m_state->Invoker());
-        return invoke(m_state.get(), std::forward<Args>(args)...);
+        WEXO_CHECK(state_);
+        auto invoke = reinterpret_cast<RunType>(state_->Invoker());
+        return invoke(state_.get(), std::forward<Args>(args)...);
     }
 };
 
@@ -183,14 +183,14 @@ public:
     RepeatingCallbackMemento() noexcept = default;
     template <class Signature>
     RepeatingCallbackMemento(const RepeatingCallback<Signature>& callback) noexcept
-        : m_state(callback.StatePtr()) {}
+        : state_(callback.StatePtr()) {}
 
-    explicit operator bool() const noexcept { return static_cast<bool>(m_state); }
-    const details::BindStatePtr& StatePtr() const noexcept { return m_state; }
-    void Reset() noexcept { m_state.reset(); }
+    explicit operator bool() const noexcept { return static_cast<bool>(state_); }
+    const details::BindStatePtr& StatePtr() const noexcept { return state_; }
+    void Reset() noexcept { state_.reset(); }
 
 private:
-    details::BindStatePtr m_state;
+    details::BindStatePtr state_;
 };
 
 template <class R, class... Args>
@@ -244,7 +244,7 @@ requires(N > 0) struct DropFront<N, std::tuple<First, Rest...>> {
 template <class State>
 struct QueryCancellationTraits {
     static bool Query(const BindStateBase* base, int kind) noexcept {
-        const auto& receiver = static_cast<const State*>(base)->m_receiver;
+        const auto& receiver = static_cast<const State*>(base)->receiver_;
         using Traits = CallbackCancellationTraits<std::decay_t<decltype(receiver)>>;
         switch (kind) {
             case BindStateBase::kQueryIsCancelled:
@@ -266,17 +266,17 @@ public:
         return new BindState(invoke, method, std::move(receiver), std::forward<B>(bound)...);
     }
 
-    Method m_method;
-    Receiver m_receiver;
-    std::tuple<Bound...> m_bound;
+    Method method_;
+    Receiver receiver_;
+    std::tuple<Bound...> bound_;
 
 private:
     template <class... B>
     BindState(InvokeFuncStorage invoke, Method method, Receiver receiver, B&&... bound)
         : BindStateBase(invoke, &Destroy, QueryFor()),
-          m_method(method),
-          m_receiver(std::move(receiver)),
-          m_bound(std::forward<B>(bound)...) {}
+          method_(method),
+          receiver_(std::move(receiver)),
+          bound_(std::forward<B>(bound)...) {}
     ~BindState() = default;
 
     static constexpr QueryFunc QueryFor() noexcept {
@@ -311,13 +311,13 @@ template <class State, class R, class... Args>
 struct Invoker {
     static R Run(BindStateBase* base, Args... args) {
         auto* state = static_cast<State*>(base);
-        constexpr bool weak = IsWeakReceiver<std::decay_t<decltype(state->m_receiver)>>::value;
+        constexpr bool weak = IsWeakReceiver<std::decay_t<decltype(state->receiver_)>>::value;
         return std::apply(
             [&](auto&... bound) -> R {
-                return InvokeHelper<weak, R>::MakeItSo(state->m_method, state->m_receiver, bound...,
+                return InvokeHelper<weak, R>::MakeItSo(state->method_, state->receiver_, bound...,
                                                        std::forward<Args>(args)...);
             },
-            state->m_bound);
+            state->bound_);
     }
 };
 

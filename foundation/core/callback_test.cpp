@@ -90,9 +90,9 @@ TEST(CallbackTest, OneShotIsEmptyAfterRunEvenWhenItThrows) {
 
 TEST(CallbackDeathTest, RunningAnEmptyHandleStopsAtTheCheck) {
     WexoUtils::OneShotCallback<void()> once;
-    EXPECT_DEATH(once.Run(), "Check failed: m_state");
+    EXPECT_DEATH(once.Run(), "Check failed: state_");
     const WexoUtils::RepeatingCallback<void()> repeating;
-    EXPECT_DEATH(repeating.Run(), "Check failed: m_state");
+    EXPECT_DEATH(repeating.Run(), "Check failed: state_");
 }
 
 TEST(CallbackTest, WeaklyBoundCallbackIsCancelledWhenTheTargetGoes) {

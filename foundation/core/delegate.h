@@ -16,7 +16,7 @@ public:
 
     constexpr Delegate() noexcept = default;
     constexpr Delegate(void* object, Function function) noexcept
-        : m_object(object), m_function(function) {}
+        : object_(object), function_(function) {}
 
     // Calls object->*Method(args...).
     template <auto Method, class C>
@@ -35,15 +35,15 @@ public:
             [](void* o, A... args) -> R { return (*static_cast<F*>(o))(std::forward<A>(args)...); });
     }
 
-    R operator()(A... args) const { return m_function(m_object, std::forward<A>(args)...); }
+    R operator()(A... args) const { return function_(object_, std::forward<A>(args)...); }
 
-    explicit operator bool() const noexcept { return m_function != nullptr; }
-    void* Object() const noexcept { return m_object; }
-    Function GetFunction() const noexcept { return m_function; }
+    explicit operator bool() const noexcept { return function_ != nullptr; }
+    void* Object() const noexcept { return object_; }
+    Function GetFunction() const noexcept { return function_; }
 
 private:
-    void* m_object = nullptr;
-    Function m_function = nullptr;
+    void* object_ = nullptr;
+    Function function_ = nullptr;
 };
 
 // The same delegate named by its argument and result types.

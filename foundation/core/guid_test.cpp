@@ -9,7 +9,7 @@ namespace {
 using WexoUtils::Guid;
 
 std::wstring S(const WexoPlatform::WexoStringW& s) {
-    return {s.GetString(), size_t(s.GetLength())};
+    return {s.GetString(), static_cast<size_t>(s.GetLength())};
 }
 
 TEST(Guid, ParseAndFormat) {

@@ -85,17 +85,18 @@ void WriteToLogFile(const LogLine& line) {
         file.fd = Platform::Win32::OpenAppendFile(file.path);
         if (file.fd < 0) return;
     }
-    Platform::Win32::AppendToFile(file.fd, line.GetString(), size_t(line.GetLength()));
+    Platform::Win32::AppendToFile(file.fd, line.GetString(), static_cast<size_t>(line.GetLength()));
 }
 
 void WriteTwoDigits(std::ostream& out, unsigned value) {
-    out << char('0' + value / 10 % 10) << char('0' + value % 10);
+    out << static_cast<char>('0' + value / 10 % 10) << static_cast<char>('0' + value % 10);
 }
 
 uint32_t TickCount() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return uint32_t(uint64_t(now.tv_sec) * 1000 + uint64_t(now.tv_nsec) / 1'000'000);
+    return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000 +
+                                 static_cast<uint64_t>(now.tv_nsec) / 1'000'000);
 }
 
 }  // namespace
@@ -176,7 +177,7 @@ std::string LogSeverityName(LogSeverity severity) {
         default:
             break;
     }
-    if (severity < 0) return "VERBOSE" + std::to_string(-int64_t(severity));
+    if (severity < 0) return "VERBOSE" + std::to_string(-static_cast<int64_t>(severity));
     return "UNKNOWN";
 }
 
@@ -194,7 +195,8 @@ bool ShouldLog(LogSeverity severity) {
 
 void WriteUtf8(std::ostream& stream, const wchar_t* text, int length) {
     if (!text) return;
-    size_t count = length < 0 ? std::char_traits<wchar_t>::length(text) : size_t(length);
+    size_t count =
+        length < 0 ? std::char_traits<wchar_t>::length(text) : static_cast<size_t>(length);
     if (count == 0) return;
     const std::string bytes = Platform::Win32::WideToUtf8(std::wstring_view(text, count));
     stream.write(bytes.data(), std::streamsize(bytes.size()));
@@ -211,8 +213,9 @@ LogMessage::LogMessage(const char* file, int line, LogSeverity severity, const c
     stream_ << '[';
     if (const char* prefix = s.prefix.load(std::memory_order_acquire)) stream_ << prefix << ':';
     if (s.showProcessId.load(std::memory_order_relaxed))
-        stream_ << int32_t(GetCurrentProcessId()) << ':';
-    if (s.showThreadId.load(std::memory_order_relaxed)) stream_ << uint32_t(gettid()) << ':';
+        stream_ << static_cast<int32_t>(GetCurrentProcessId()) << ':';
+    if (s.showThreadId.load(std::memory_order_relaxed))
+        stream_ << static_cast<uint32_t>(gettid()) << ':';
     const SYSTEMTIME now = GetWallClock().Now().ToSystemTime(TimeZone::Local);
     WriteTwoDigits(stream_, now.wMonth);
     WriteTwoDigits(stream_, now.wDay);
@@ -220,7 +223,7 @@ LogMessage::LogMessage(const char* file, int line, LogSeverity severity, const c
     WriteTwoDigits(stream_, now.wHour);
     WriteTwoDigits(stream_, now.wMinute);
     WriteTwoDigits(stream_, now.wSecond);
-    stream_ << '.' << char('0' + now.wMilliseconds / 100 % 10);
+    stream_ << '.' << static_cast<char>('0' + now.wMilliseconds / 100 % 10);
     WriteTwoDigits(stream_, now.wMilliseconds % 100);
     stream_ << ':';
     if (s.showTickCount.load(std::memory_order_relaxed)) stream_ << TickCount() << ':';
@@ -229,16 +232,16 @@ LogMessage::LogMessage(const char* file, int line, LogSeverity severity, const c
     for (const char* p = file_; *p; ++p)
         if (*p == '/' || *p == '\\') name = p + 1;
     stream_ << name << '(' << line_ << ")] - (" << context_ << "): ";
-    messageStart_ = int32_t(stream_.tellp());
+    messageStart_ = static_cast<int32_t>(stream_.tellp());
 }
 
 LogMessage::~LogMessage() {
     const std::string text = stream_.str();
-    LogLine line(text.data(), int32_t(text.size()));
+    LogLine line(text.data(), static_cast<int32_t>(text.size()));
     line.Append("\r\n", 2);
     const Settings& s = GetSettings();
     if (onlyToStderr_) {
-        std::fwrite(line.GetString(), 1, size_t(line.GetLength()), stderr);
+        std::fwrite(line.GetString(), 1, static_cast<size_t>(line.GetLength()), stderr);
         std::fflush(stderr);
         SetLastError(savedLastError_);
         errno = savedErrno_;
@@ -246,12 +249,12 @@ LogMessage::~LogMessage() {
     }
     bool consumed = false;
     if (LogMessageHandler handler = s.handler.load(std::memory_order_acquire))
-        consumed = handler(severity_, file_, line_, size_t(messageStart_), line);
+        consumed = handler(severity_, file_, line_, static_cast<size_t>(messageStart_), line);
     if (!consumed) {
         const uint32_t destinations = s.destinations.load(std::memory_order_relaxed);
         if (destinations & LOG_TO_DEBUGGER) OutputDebugStringA(line.GetString());
         if ((destinations & LOG_TO_STDERR) || alsoToStderr_) {
-            std::fwrite(line.GetString(), 1, size_t(line.GetLength()), stderr);
+            std::fwrite(line.GetString(), 1, static_cast<size_t>(line.GetLength()), stderr);
             std::fflush(stderr);
         }
         if (destinations & LOG_TO_FILE) WriteToLogFile(line);
@@ -264,10 +267,11 @@ LogMessage::~LogMessage() {
             }
             if (newest.object || newest.function) {
                 size_t end = text.size();
-                while (end > size_t(messageStart_) &&
+                while (end > static_cast<size_t>(messageStart_) &&
                        (text[end - 1] == '\r' || text[end - 1] == '\n'))
                     --end;
-                LogLine message(text.data() + messageStart_, int32_t(end - size_t(messageStart_)));
+                LogLine message(text.data() + messageStart_,
+                                static_cast<int32_t>(end - static_cast<size_t>(messageStart_)));
                 if (newest.function) newest.function(newest.object, file_, line_, &message);
             }
         }

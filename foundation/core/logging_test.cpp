@@ -42,7 +42,7 @@ bool g_consume = true;
 
 bool Record(int severity, const char* file, int line, size_t messageStart, const LogLine& text) {
     g_seen.push_back({severity, file, line, messageStart,
-                      std::string(text.GetString(), size_t(text.GetLength()))});
+                      std::string(text.GetString(), static_cast<size_t>(text.GetLength()))});
     return g_consume;
 }
 
@@ -64,12 +64,12 @@ private:
 Time At(int month, int day, int hour, int minute, int second, int ms) {
     SYSTEMTIME st{};
     st.wYear = 2022;
-    st.wMonth = WORD(month);
-    st.wDay = WORD(day);
-    st.wHour = WORD(hour);
-    st.wMinute = WORD(minute);
-    st.wSecond = WORD(second);
-    st.wMilliseconds = WORD(ms);
+    st.wMonth = static_cast<WORD>(month);
+    st.wDay = static_cast<WORD>(day);
+    st.wHour = static_cast<WORD>(hour);
+    st.wMinute = static_cast<WORD>(minute);
+    st.wSecond = static_cast<WORD>(second);
+    st.wMilliseconds = static_cast<WORD>(ms);
     return Time::FromSystemTime(st, TimeZone::UTC);
 }
 
@@ -100,7 +100,7 @@ TEST_F(LogTest, HeaderForEveryFlagCombination) {
         std::string expected = "\\[";
         if (prefix) expected += "app:";
         if (pid) expected += std::to_string(getpid()) + ":";
-        if (tid) expected += std::to_string(uint32_t(gettid())) + ":";
+        if (tid) expected += std::to_string(static_cast<uint32_t>(gettid())) + ":";
         expected += "1219/093015\\.042:";
         if (tick) expected += "[0-9]+:";
         expected += R"(WARNING:b\.x\(12\)\] - \(ctx\): )";
@@ -158,7 +158,7 @@ int g_assertCalls[2];
 std::string g_assertMessage;
 void OnAssert(void* object, const char*, int, LogLine* message) {
     ++g_assertCalls[*static_cast<int*>(object)];
-    g_assertMessage.assign(message->GetString(), size_t(message->GetLength()));
+    g_assertMessage.assign(message->GetString(), static_cast<size_t>(message->GetLength()));
 }
 
 TEST_F(LogTest, FatalGoesToTheNewestAssertionHandlerOnly) {

@@ -26,37 +26,37 @@ void AppendEntry(WexoStringW& out, const WexoStringW& code, WexoStringW text) {
 }  // namespace
 
 MultiLanguageString::MultiLanguageString(MultiLanguageString&& other) noexcept
-    : m_map(std::move(other.m_map)) {
-    other.m_map.clear();
+    : map_(std::move(other.map_)) {
+    other.map_.clear();
 }
 
 MultiLanguageString& MultiLanguageString::operator=(MultiLanguageString&& other) noexcept {
-    m_map.clear();
-    m_map.swap(other.m_map);
+    map_.clear();
+    map_.swap(other.map_);
     return *this;
 }
 
 WexoStringW MultiLanguageString::GetLangString(WexoStringW language) const {
-    if (m_map.empty()) return WexoStringW();
+    if (map_.empty()) return WexoStringW();
     language.MakeLower();
-    auto it = m_map.find(language);
-    if (it != m_map.end()) return it->second;
+    auto it = map_.find(language);
+    if (it != map_.end()) return it->second;
     if (!language.IsEmpty()) {
-        it = m_map.find(WexoStringW());
-        if (it != m_map.end()) return it->second;
+        it = map_.find(WexoStringW());
+        if (it != map_.end()) return it->second;
     }
-    return m_map.begin()->second;
+    return map_.begin()->second;
 }
 
 WexoStringW MultiLanguageString::GetLangStringOnly(WexoStringW language) const {
     language.MakeLower();
-    auto it = m_map.find(language);
-    return it != m_map.end() ? it->second : WexoStringW();
+    auto it = map_.find(language);
+    return it != map_.end() ? it->second : WexoStringW();
 }
 
 bool MultiLanguageString::HasLangString(WexoStringW language) const {
     language.MakeLower();
-    return m_map.count(language) != 0;
+    return map_.count(language) != 0;
 }
 
 WexoStringW MultiLanguageString::GetDefaultLangString() const {
@@ -64,16 +64,16 @@ WexoStringW MultiLanguageString::GetDefaultLangString() const {
 }
 
 void MultiLanguageString::SetLangString(WexoStringW language, WexoStringW text) {
-    auto def = m_map.find(WexoStringW());
+    auto def = map_.find(WexoStringW());
     if (!language.IsEmpty()) {
         language.MakeLower();
-        if (def == m_map.end()) {
-            if (!text.IsEmpty()) m_map.emplace(WexoStringW(), text);
+        if (def == map_.end()) {
+            if (!text.IsEmpty()) map_.emplace(WexoStringW(), text);
         } else {
-            const WexoStringW& previous = m_map[language];
+            const WexoStringW& previous = map_[language];
             if (def->second == previous) {
                 if (text.IsEmpty()) {
-                    m_map.erase(def);
+                    map_.erase(def);
                 } else {
                     def->second = text;
                 }
@@ -81,9 +81,9 @@ void MultiLanguageString::SetLangString(WexoStringW language, WexoStringW text) 
         }
     }
     if (!text.IsEmpty()) {
-        m_map[language] = std::move(text);
+        map_[language] = std::move(text);
     } else {
-        m_map.erase(language);
+        map_.erase(language);
     }
 }
 
@@ -93,16 +93,15 @@ void MultiLanguageString::SetDefaultLangString(WexoStringW text) {
 
 WexoStringW MultiLanguageString::ToString() const {
     WexoStringW out;
-    if (m_map.size() == 1 && m_map.begin()->first.IsEmpty() &&
-        !HasListShape(m_map.begin()->second)) {
-        return m_map.begin()->second;
+    if (map_.size() == 1 && map_.begin()->first.IsEmpty() && !HasListShape(map_.begin()->second)) {
+        return map_.begin()->second;
     }
-    for (const auto& [code, text] : m_map) AppendEntry(out, code, text);
+    for (const auto& [code, text] : map_) AppendEntry(out, code, text);
     return out;
 }
 
 void MultiLanguageString::Parse(WexoStringW text) {
-    m_map.clear();
+    map_.clear();
     if (HasListShape(text)) {
         bool ok = true;
         WexoStringW rest = text;
@@ -134,7 +133,7 @@ void MultiLanguageString::Parse(WexoStringW text) {
             rest = WexoStringW(p + 2);
         }
         if (ok) return;
-        m_map.clear();
+        map_.clear();
     }
     if (!text.IsEmpty()) SetDefaultLangString(std::move(text));
 }

@@ -36,12 +36,12 @@ public:
     // the default text.
     void Parse(WexoStringW text);
 
-    const std::map<WexoStringW, WexoStringW>& GetMap() const noexcept { return m_map; }
+    const std::map<WexoStringW, WexoStringW>& GetMap() const noexcept { return map_; }
 
     friend bool operator==(const MultiLanguageString& a, const MultiLanguageString& b) {
-        return a.m_map == b.m_map;
+        return a.map_ == b.map_;
     }
 
 private:
-    std::map<WexoStringW, WexoStringW> m_map;
+    std::map<WexoStringW, WexoStringW> map_;
 };

@@ -15,7 +15,7 @@ namespace {
 using Entries = std::vector<std::pair<std::wstring, std::wstring>>;
 
 std::wstring S(const WexoPlatform::WexoStringW& s) {
-    return {s.GetString(), size_t(s.GetLength())};
+    return {s.GetString(), static_cast<size_t>(s.GetLength())};
 }
 
 Entries EntriesOf(const MultiLanguageString& m) {

@@ -23,11 +23,11 @@ public:
     virtual void PostConstruct();
 
     void AddPostConstructStep(void* argument, Step step);
-    bool IsPostConstructed() const noexcept { return m_done; }
+    bool IsPostConstructed() const noexcept { return done_; }
 
 private:
-    bool m_done = false;
-    std::vector<std::pair<void*, Step>> m_steps;
+    bool done_ = false;
+    std::vector<std::pair<void*, Step>> steps_;
 };
 
 }  // namespace WexoUtils

@@ -20,21 +20,21 @@ public:
     RefCountBase(const RefCountBase&) = delete;
     RefCountBase& operator=(const RefCountBase&) = delete;
 
-    void AddRefImpl() const noexcept { m_count.fetch_add(1, std::memory_order_relaxed); }
+    void AddRefImpl() const noexcept { count_.fetch_add(1, std::memory_order_relaxed); }
 
     // True exactly when this dropped the last reference and the object may be destroyed.
     bool ReleaseRefImpl() const noexcept {
-        return m_count.fetch_sub(1, std::memory_order_acq_rel) == 1 && !m_keepAlive;
+        return count_.fetch_sub(1, std::memory_order_acq_rel) == 1 && !keepAlive_;
     }
 
-    std::uint32_t RefCount() const noexcept { return m_count.load(std::memory_order_acquire); }
+    std::uint32_t RefCount() const noexcept { return count_.load(std::memory_order_acquire); }
 
 protected:
     ~RefCountBase() = default;
 
 private:
-    mutable std::atomic<std::uint32_t> m_count{1};
-    bool m_keepAlive = false;
+    mutable std::atomic<std::uint32_t> count_{1};
+    bool keepAlive_ = false;
 };
 
 }  // namespace details
@@ -54,18 +54,18 @@ class comlike_ptr {
 public:
     comlike_ptr() noexcept = default;
     comlike_ptr(std::nullptr_t) noexcept {}
-    comlike_ptr(const comlike_ptr& other) noexcept : m_ptr(other.m_ptr) {
-        if (m_ptr) Traits::AddRef(m_ptr);
+    comlike_ptr(const comlike_ptr& other) noexcept : ptr_(other.ptr_) {
+        if (ptr_) Traits::AddRef(ptr_);
     }
-    comlike_ptr(comlike_ptr&& other) noexcept : m_ptr(other.take()) {}
+    comlike_ptr(comlike_ptr&& other) noexcept : ptr_(other.take()) {}
     template <class U>
     requires std::is_convertible_v<U*, T*> comlike_ptr(comlike_ptr<U>&& other)
-    noexcept : m_ptr(other.take()) {}
+    noexcept : ptr_(other.take()) {}
     ~comlike_ptr() { reset(); }
 
     // Adds the new reference before dropping the old one, so self-assignment is safe.
     comlike_ptr& operator=(const comlike_ptr& other) noexcept {
-        add_ref_and_create(other.m_ptr);
+        add_ref_and_create(other.ptr_);
         return *this;
     }
     comlike_ptr& operator=(comlike_ptr&& other) noexcept {
@@ -84,26 +84,26 @@ public:
     }
     // Holds p, taking over a reference the caller owns.
     void adopt(T* p) noexcept {
-        T* old = std::exchange(m_ptr, p);
+        T* old = std::exchange(ptr_, p);
         if (old) Traits::Release(old);
     }
     // Gives the reference up to the caller and leaves null.
-    [[nodiscard]] T* take() noexcept { return std::exchange(m_ptr, nullptr); }
+    [[nodiscard]] T* take() noexcept { return std::exchange(ptr_, nullptr); }
     void reset() noexcept { adopt(nullptr); }
 
-    T* get() const noexcept { return m_ptr; }
-    T* operator->() const noexcept { return m_ptr; }
-    T& operator*() const noexcept { return *m_ptr; }
-    explicit operator bool() const noexcept { return m_ptr != nullptr; }
-    void swap(comlike_ptr& other) noexcept { std::swap(m_ptr, other.m_ptr); }
+    T* get() const noexcept { return ptr_; }
+    T* operator->() const noexcept { return ptr_; }
+    T& operator*() const noexcept { return *ptr_; }
+    explicit operator bool() const noexcept { return ptr_ != nullptr; }
+    void swap(comlike_ptr& other) noexcept { std::swap(ptr_, other.ptr_); }
 
     friend bool operator==(const comlike_ptr& a, const comlike_ptr& b) noexcept {
-        return a.m_ptr == b.m_ptr;
+        return a.ptr_ == b.ptr_;
     }
-    friend bool operator==(const comlike_ptr& a, std::nullptr_t) noexcept { return !a.m_ptr; }
+    friend bool operator==(const comlike_ptr& a, std::nullptr_t) noexcept { return !a.ptr_; }
 
 private:
-    T* m_ptr = nullptr;
+    T* ptr_ = nullptr;
 };
 
 // A new handle that adds a reference of its own.

@@ -60,15 +60,15 @@ SingletonLibrary* SingletonLibrary::GetOrCreate(const std::type_info& type, cons
     {
         WriteLock guard(registry.lock);
         if ((object = registry.FindLive(name))) {
-            object->m_clients.push_back(client);
+            object->clients_.push_back(client);
             return object;
         }
         if (auto it = registry.creating.find(name); it != registry.creating.end()) {
             object = it->second.get();
-            object->m_clients.push_back(client);
+            object->clients_.push_back(client);
         } else {
             std::unique_ptr<SingletonLibrary> created(new SingletonLibrary);
-            created->m_clients.push_back(client);
+            created->clients_.push_back(client);
             object = created.get();
             registry.creating.emplace(name, std::move(created));
         }
@@ -91,13 +91,13 @@ void SingletonLibrary::Unregister(Identity identity) {
         WriteLock guard(registry.lock);
         auto it = std::find_if(registry.entries.begin(), registry.entries.end(),
                                [identity](const Registry::Entry& entry) {
-                                   return entry.object && entry.object->m_identity == identity;
+                                   return entry.object && entry.object->identity_ == identity;
                                });
         if (it == registry.entries.end()) return;
         registry.index.erase(it->name);
-        for (ClientCallback* client : it->object->m_clients) (*client)();
-        teardown = it->object->m_teardown;
-        data = it->object->m_data.load(std::memory_order_acquire);
+        for (ClientCallback* client : it->object->clients_) (*client)();
+        teardown = it->object->teardown_;
+        data = it->object->data_.load(std::memory_order_acquire);
         it->object.reset();
     }
     if (teardown) teardown(data);
@@ -109,9 +109,9 @@ void SingletonLibrary::RemoveClient(const std::type_info& type, ClientCallback* 
     WriteLock guard(registry.lock);
     // A client leaving must never be called again, so it goes from whichever object it joined.
     for (auto& entry : registry.entries)
-        if (entry.object && entry.name == name) std::erase(entry.object->m_clients, client);
+        if (entry.object && entry.name == name) std::erase(entry.object->clients_, client);
     if (auto it = registry.creating.find(name); it != registry.creating.end())
-        std::erase(it->second->m_clients, client);
+        std::erase(it->second->clients_, client);
 }
 
 void SingletonLibrary::Purge() {
@@ -136,14 +136,14 @@ std::ptrdiff_t SingletonLibrary::IndexOf(const std::type_info& type) {
 }
 
 void SingletonLibrary::SetSingleton(Identity identity, Teardown teardown, void* data) noexcept {
-    m_identity = identity;
-    m_teardown = teardown;
-    m_data.store(data, std::memory_order_release);
+    identity_ = identity;
+    teardown_ = teardown;
+    data_.store(data, std::memory_order_release);
 }
 
 std::size_t SingletonLibrary::ClientCount() const {
     ReadLock guard(GetRegistry().lock);
-    return m_clients.size();
+    return clients_.size();
 }
 
 }  // namespace WexoUtils

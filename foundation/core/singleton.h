@@ -49,8 +49,8 @@ public:
     static std::ptrdiff_t IndexOf(const std::type_info& type);
 
     // For factories, under GetLock().
-    ThreadLock& GetLock() noexcept { return m_lock; }
-    void* GetData() const noexcept { return m_data.load(std::memory_order_acquire); }
+    ThreadLock& GetLock() noexcept { return lock_; }
+    void* GetData() const noexcept { return data_.load(std::memory_order_acquire); }
     void SetSingleton(Identity identity, Teardown teardown, void* data) noexcept;
     std::size_t ClientCount() const;
 
@@ -60,11 +60,11 @@ private:
     SingletonLibrary() = default;
     static Registry& GetRegistry();
 
-    Teardown m_teardown = nullptr;
-    std::atomic<void*> m_data{nullptr};
-    Identity m_identity = nullptr;
-    ThreadLock m_lock;
-    std::vector<ClientCallback*> m_clients;
+    Teardown teardown_ = nullptr;
+    std::atomic<void*> data_{nullptr};
+    Identity identity_ = nullptr;
+    ThreadLock lock_;
+    std::vector<ClientCallback*> clients_;
 };
 
 template <class T, int N = 0>
@@ -75,22 +75,22 @@ class Singleton;
 template <class T, int N = 0>
 class SingletonClient {
 public:
-    SingletonClient() : m_teardown([this] { m_cached.store(nullptr, std::memory_order_release); }) {
+    SingletonClient() : teardown_([this] { cached_.store(nullptr, std::memory_order_release); }) {
         SingletonLibrary::EnsureRegistry();
     }
     SingletonClient(const SingletonClient&) = delete;
     SingletonClient& operator=(const SingletonClient&) = delete;
     ~SingletonClient() {
-        m_teardown();
-        SingletonLibrary::RemoveClient(typeid(Singleton<T, N>), &m_teardown);
+        teardown_();
+        SingletonLibrary::RemoveClient(typeid(Singleton<T, N>), &teardown_);
     }
 
     T* GetInstance();
-    SingletonLibrary* Cached() const noexcept { return m_cached.load(std::memory_order_acquire); }
+    SingletonLibrary* Cached() const noexcept { return cached_.load(std::memory_order_acquire); }
 
 private:
-    std::atomic<SingletonLibrary*> m_cached{nullptr};
-    SingletonLibrary::ClientCallback m_teardown;
+    std::atomic<SingletonLibrary*> cached_{nullptr};
+    SingletonLibrary::ClientCallback teardown_;
 };
 
 template <class T, int N>
@@ -156,11 +156,11 @@ private:
 
 template <class T, int N>
 T* SingletonClient<T, N>::GetInstance() {
-    SingletonLibrary* library = m_cached.load(std::memory_order_acquire);
+    SingletonLibrary* library = cached_.load(std::memory_order_acquire);
     if (!library) {
         library = SingletonLibrary::GetOrCreate(typeid(Singleton<T, N>),
-                                                &Singleton<T, N>::LibraryFactory, &m_teardown);
-        m_cached.exchange(library, std::memory_order_acq_rel);
+                                                &Singleton<T, N>::LibraryFactory, &teardown_);
+        cached_.exchange(library, std::memory_order_acq_rel);
     }
     auto* data = static_cast<typename Singleton<T, N>::SingletonData*>(library->GetData());
     Singleton<T, N>::CreateSingletonData(*data, &Singleton<T, N>::DeleteLibraryInstance);

@@ -8,14 +8,14 @@ class CompositeState final : public details::BindStateBase {
 public:
     explicit CompositeState(std::vector<OneShotCallback<void()>>&& parts) noexcept
         : BindStateBase(reinterpret_cast<InvokeFuncStorage>(&Invoke), &Destroy),
-          m_parts(std::move(parts)) {}
+          parts_(std::move(parts)) {}
 
 private:
     ~CompositeState() = default;
 
     // A part that throws stops the walk; the parts after it stay and are released unrun.
     static void Invoke(details::BindStateBase* base) {
-        for (auto& part : static_cast<CompositeState*>(base)->m_parts) {
+        for (auto& part : static_cast<CompositeState*>(base)->parts_) {
             if (!part) continue;
             OneShotCallback<void()> current = std::move(part);
             current.Run();
@@ -26,7 +26,7 @@ private:
         delete static_cast<const CompositeState*>(base);
     }
 
-    std::vector<OneShotCallback<void()>> m_parts;
+    std::vector<OneShotCallback<void()>> parts_;
 };
 
 }  // namespace
@@ -34,13 +34,13 @@ private:
 Subscription::Subscription(std::vector<Subscription>&& parts) {
     if (parts.empty()) return;
     if (parts.size() == 1) {
-        m_state = std::move(parts.front().m_state);
+        state_ = std::move(parts.front().state_);
         return;
     }
     std::vector<OneShotCallback<void()>> states;
     states.reserve(parts.size());
-    for (auto& part : parts) states.emplace_back(std::move(part.m_state));
-    m_state = comlike_take<details::BindStateBase>(new CompositeState(std::move(states)));
+    for (auto& part : parts) states.emplace_back(std::move(part.state_));
+    state_ = comlike_take<details::BindStateBase>(new CompositeState(std::move(states)));
 }
 
 }  // namespace WexoUtils

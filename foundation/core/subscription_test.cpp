@@ -111,34 +111,34 @@ namespace {
 class Registry {
 public:
     Subscription Subscribe(WexoUtils::RepeatingCallback<void()> listener) {
-        WriteLock guard(m_lock);
-        const std::uint64_t id = ++m_next;
-        m_listeners.emplace(id, std::move(listener));
-        return BindOnce(&Registry::Remove, m_factory.GetWeakPtr(), id);
+        WriteLock guard(lock_);
+        const std::uint64_t id = ++next_;
+        listeners_.emplace(id, std::move(listener));
+        return BindOnce(&Registry::Remove, factory_.GetWeakPtr(), id);
     }
     void Broadcast() {
         std::vector<WexoUtils::RepeatingCallback<void()>> copy;
         {
-            ReadLock guard(m_lock);
-            for (auto& [id, listener] : m_listeners) copy.push_back(listener);
+            ReadLock guard(lock_);
+            for (auto& [id, listener] : listeners_) copy.push_back(listener);
         }
         for (auto& listener : copy) listener.Run();
     }
     std::size_t Size() {
-        ReadLock guard(m_lock);
-        return m_listeners.size();
+        ReadLock guard(lock_);
+        return listeners_.size();
     }
 
 private:
     void Remove(std::uint64_t id) {
-        WriteLock guard(m_lock);
-        m_listeners.erase(id);
+        WriteLock guard(lock_);
+        listeners_.erase(id);
     }
 
-    ThreadLock m_lock;
-    std::uint64_t m_next = 0;
-    std::map<std::uint64_t, WexoUtils::RepeatingCallback<void()>> m_listeners;
-    WexoUtils::WeakPtrFactory<Registry> m_factory{this};
+    ThreadLock lock_;
+    std::uint64_t next_ = 0;
+    std::map<std::uint64_t, WexoUtils::RepeatingCallback<void()>> listeners_;
+    WexoUtils::WeakPtrFactory<Registry> factory_{this};
 };
 
 struct Listener {

@@ -13,45 +13,45 @@ public:
     ThreadLock(const ThreadLock&) = delete;
     ThreadLock& operator=(const ThreadLock&) = delete;
 
-    void AcquireExclusive() { m_lock.lock(); }
-    void ReleaseExclusive() { m_lock.unlock(); }
-    void AcquireShared() { m_lock.lock_shared(); }
-    void ReleaseShared() { m_lock.unlock_shared(); }
+    void AcquireExclusive() { lock_.lock(); }
+    void ReleaseExclusive() { lock_.unlock(); }
+    void AcquireShared() { lock_.lock_shared(); }
+    void ReleaseShared() { lock_.unlock_shared(); }
 
 private:
-    std::shared_mutex m_lock;
+    std::shared_mutex lock_;
 };
 
 // Holds the lock exclusively for its lifetime.
 class WEXO_EXPORT WriteLock {
 public:
-    explicit WriteLock(ThreadLock& lock) : m_lock(&lock) { m_lock->AcquireExclusive(); }
+    explicit WriteLock(ThreadLock& lock) : lock_(&lock) { lock_->AcquireExclusive(); }
     explicit WriteLock(ThreadLock* lock) : WriteLock(*lock) {}
     WriteLock(const WriteLock&) = delete;
     WriteLock& operator=(const WriteLock&) = delete;
-    ~WriteLock() { m_lock->ReleaseExclusive(); }
+    ~WriteLock() { lock_->ReleaseExclusive(); }
 
 private:
-    ThreadLock* m_lock;
+    ThreadLock* lock_;
 };
 
 // Holds the lock shared for its lifetime.
 class WEXO_EXPORT ReadLock {
 public:
-    explicit ReadLock(ThreadLock& lock) : m_lock(&lock) { m_lock->AcquireShared(); }
+    explicit ReadLock(ThreadLock& lock) : lock_(&lock) { lock_->AcquireShared(); }
     explicit ReadLock(ThreadLock* lock) : ReadLock(*lock) {}
     ReadLock(const ReadLock&) = delete;
     ReadLock& operator=(const ReadLock&) = delete;
-    ~ReadLock() { m_lock->ReleaseShared(); }
+    ~ReadLock() { lock_->ReleaseShared(); }
 
 private:
-    ThreadLock* m_lock;
+    ThreadLock* lock_;
 };
 
 // Base of objects that guard their own state.
 class WEXO_EXPORT Lockable {
 public:
-    ThreadLock& GetLock() const noexcept { return m_lock; }
+    ThreadLock& GetLock() const noexcept { return lock_; }
 
 protected:
     Lockable() = default;
@@ -60,5 +60,5 @@ protected:
     ~Lockable() = default;
 
 private:
-    mutable ThreadLock m_lock;
+    mutable ThreadLock lock_;
 };

@@ -21,62 +21,62 @@ public:
     Variant() noexcept = default;
 
     template <class T>
-    requires kAllows<std::remove_cvref_t<T>> Variant(T&& value) : m_value(std::forward<T>(value)) {}
+    requires kAllows<std::remove_cvref_t<T>> Variant(T&& value) : value_(std::forward<T>(value)) {}
 
     // Takes the holder over; std::bad_cast when the value is of a type outside the list, and the
     // source keeps it then.
     explicit Variant(Any&& value) {
         Check(value);
-        m_value = std::move(value);
+        value_ = std::move(value);
     }
     explicit Variant(const Any& value) {
         Check(value);
-        m_value = value;
+        value_ = value;
     }
 
     template <class T>
     requires kAllows<std::remove_cvref_t<T>> Variant& operator=(T&& value) {
-        m_value = std::forward<T>(value);
+        value_ = std::forward<T>(value);
         return *this;
     }
 
-    const Any& AsAny() const noexcept { return m_value; }
-    operator const Any&() const noexcept { return m_value; }
+    const Any& AsAny() const noexcept { return value_; }
+    operator const Any&() const noexcept { return value_; }
     // Moves the holder out; the variant is empty afterwards.
-    Any Release() noexcept { return std::move(m_value); }
+    Any Release() noexcept { return std::move(value_); }
 
-    bool IsEmpty() const noexcept { return m_value.IsEmpty(); }
-    const std::type_info& Type() const noexcept { return m_value.Type(); }
+    bool IsEmpty() const noexcept { return value_.IsEmpty(); }
+    const std::type_info& Type() const noexcept { return value_.Type(); }
 
     template <class T>
     bool IsTypeCompatible() const noexcept {
         static_assert(kAllows<T>);
-        return m_value.IsTypeCompatible<T>();
+        return value_.IsTypeCompatible<T>();
     }
     template <class T>
     T& Get() {
         static_assert(kAllows<T>);
-        return m_value.Get<T>();
+        return value_.Get<T>();
     }
     template <class T>
     const T& Get() const {
         static_assert(kAllows<T>);
-        return m_value.Get<T>();
+        return value_.Get<T>();
     }
     template <class T>
     T TryGet(T fallback) const {
         static_assert(kAllows<T>);
-        return m_value.TryGet<T>(std::move(fallback));
+        return value_.TryGet<T>(std::move(fallback));
     }
 
-    friend bool operator==(const Variant& a, const Variant& b) { return a.m_value == b.m_value; }
+    friend bool operator==(const Variant& a, const Variant& b) { return a.value_ == b.value_; }
 
 private:
     static void Check(const Any& value) {
         if (!value.IsEmpty() && !(value.IsTypeCompatible<Ts>() || ...)) throw std::bad_cast();
     }
 
-    Any m_value;
+    Any value_;
 };
 
 }  // namespace WexoUtils

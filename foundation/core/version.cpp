@@ -16,8 +16,8 @@ Version Version::FromString(const WexoPlatform::WexoStringW& text) {
 }
 
 bool operator<(const Version& a, const Version& b) noexcept {
-    const auto& x = a.m_components;
-    const auto& y = b.m_components;
+    const auto& x = a.components_;
+    const auto& y = b.components_;
     // Folded from the last component back, so each position decides unless it is a tie.
     bool less = false;
     for (size_t i = std::max(x.size(), y.size()); i-- > 0;) {

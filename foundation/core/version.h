@@ -12,17 +12,17 @@ namespace WexoUtils {
 class WEXO_EXPORT Version {
 public:
     Version() = default;
-    explicit Version(std::vector<int> components) : m_components(std::move(components)) {}
+    explicit Version(std::vector<int> components) : components_(std::move(components)) {}
 
     // Each non-empty piece between dots read as an integer; a piece without digits is 0.
     static Version FromString(const WexoPlatform::WexoStringW& text);
 
-    const std::vector<int>& GetComponents() const noexcept { return m_components; }
+    const std::vector<int>& GetComponents() const noexcept { return components_; }
 
     friend WEXO_EXPORT bool operator<(const Version& a, const Version& b) noexcept;
 
 private:
-    std::vector<int> m_components;
+    std::vector<int> components_;
 };
 
 }  // namespace WexoUtils

@@ -10,37 +10,37 @@ void ReleaseBlock(WeakFlagBlock* block) noexcept {
 
 }  // namespace
 
-WeakReference::WeakReference(const WeakReference& other) noexcept : m_block(other.m_block) {
-    if (m_block) m_block->AddRefImpl();
+WeakReference::WeakReference(const WeakReference& other) noexcept : block_(other.block_) {
+    if (block_) block_->AddRefImpl();
 }
 
 WeakReference& WeakReference::operator=(const WeakReference& other) noexcept {
-    if (other.m_block) other.m_block->AddRefImpl();
-    ReleaseBlock(std::exchange(m_block, other.m_block));
+    if (other.block_) other.block_->AddRefImpl();
+    ReleaseBlock(std::exchange(block_, other.block_));
     return *this;
 }
 
 WeakReference& WeakReference::operator=(WeakReference&& other) noexcept {
-    if (this != &other) ReleaseBlock(std::exchange(m_block, std::exchange(other.m_block, nullptr)));
+    if (this != &other) ReleaseBlock(std::exchange(block_, std::exchange(other.block_, nullptr)));
     return *this;
 }
 
 bool WeakReference::IsValid() const noexcept {
-    return m_block && m_block->invalidated.load(std::memory_order_acquire) == 0;
+    return block_ && block_->invalidated.load(std::memory_order_acquire) == 0;
 }
 
-void WeakReference::Reset() noexcept { ReleaseBlock(std::exchange(m_block, nullptr)); }
+void WeakReference::Reset() noexcept { ReleaseBlock(std::exchange(block_, nullptr)); }
 
-WeakReferenceOwner::WeakReferenceOwner() : m_block(new WeakFlagBlock) {}
+WeakReferenceOwner::WeakReferenceOwner() : block_(new WeakFlagBlock) {}
 
 WeakReferenceOwner::~WeakReferenceOwner() {
-    m_block->invalidated.exchange(1, std::memory_order_acq_rel);
-    ReleaseBlock(m_block);
+    block_->invalidated.exchange(1, std::memory_order_acq_rel);
+    ReleaseBlock(block_);
 }
 
 WeakReference WeakReferenceOwner::GetRef() const noexcept {
-    m_block->AddRefImpl();
-    return WeakReference(m_block);
+    block_->AddRefImpl();
+    return WeakReference(block_);
 }
 
 }  // namespace WexoUtils::details

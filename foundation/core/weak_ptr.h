@@ -23,20 +23,19 @@ class WEXO_EXPORT WeakReference {
 public:
     WeakReference() noexcept = default;
     // Takes over one reference to the block.
-    explicit WeakReference(WeakFlagBlock* adopted) noexcept : m_block(adopted) {}
+    explicit WeakReference(WeakFlagBlock* adopted) noexcept : block_(adopted) {}
     WeakReference(const WeakReference& other) noexcept;
-    WeakReference(WeakReference&& other) noexcept
-        : m_block(std::exchange(other.m_block, nullptr)) {}
+    WeakReference(WeakReference&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
     WeakReference& operator=(const WeakReference& other) noexcept;
     WeakReference& operator=(WeakReference&& other) noexcept;
     ~WeakReference() { Reset(); }
 
     bool IsValid() const noexcept;
-    bool HasBlock() const noexcept { return m_block != nullptr; }
+    bool HasBlock() const noexcept { return block_ != nullptr; }
     void Reset() noexcept;
 
 private:
-    WeakFlagBlock* m_block = nullptr;
+    WeakFlagBlock* block_ = nullptr;
 };
 
 // The target's side: creates the block and invalidates it when destroyed.
@@ -50,49 +49,49 @@ public:
     WeakReference GetRef() const noexcept;
 
 private:
-    WeakFlagBlock* m_block;
+    WeakFlagBlock* block_;
 };
 
 class WeakPtrBase {
 public:
     // Valid while the target's factory lives and the pointer is set.
-    bool IsValid() const noexcept { return m_ptr != nullptr && m_ref.IsValid(); }
-    const WeakReference& Reference() const noexcept { return m_ref; }
+    bool IsValid() const noexcept { return ptr_ != nullptr && ref_.IsValid(); }
+    const WeakReference& Reference() const noexcept { return ref_; }
 
 protected:
     WeakPtrBase() noexcept = default;
-    WeakPtrBase(WeakReference ref, void* ptr) noexcept : m_ref(std::move(ref)), m_ptr(ptr) {}
+    WeakPtrBase(WeakReference ref, void* ptr) noexcept : ref_(std::move(ref)), ptr_(ptr) {}
     WeakPtrBase(const WeakPtrBase&) noexcept = default;
     WeakPtrBase(WeakPtrBase&& other) noexcept
-        : m_ref(std::move(other.m_ref)), m_ptr(std::exchange(other.m_ptr, nullptr)) {}
+        : ref_(std::move(other.ref_)), ptr_(std::exchange(other.ptr_, nullptr)) {}
     WeakPtrBase& operator=(const WeakPtrBase&) noexcept = default;
     WeakPtrBase& operator=(WeakPtrBase&& other) noexcept {
-        m_ref = std::move(other.m_ref);
-        m_ptr = std::exchange(other.m_ptr, nullptr);
+        ref_ = std::move(other.ref_);
+        ptr_ = std::exchange(other.ptr_, nullptr);
         return *this;
     }
     ~WeakPtrBase() = default;
 
-    void* RawPointer() const noexcept { return m_ptr; }
+    void* RawPointer() const noexcept { return ptr_; }
 
 private:
-    WeakReference m_ref;
-    void* m_ptr = nullptr;
+    WeakReference ref_;
+    void* ptr_ = nullptr;
 };
 
 class WeakPtrFactoryBase {
 protected:
-    explicit WeakPtrFactoryBase(void* owner) noexcept : m_ptr(owner) {}
+    explicit WeakPtrFactoryBase(void* owner) noexcept : ptr_(owner) {}
     WeakPtrFactoryBase(const WeakPtrFactoryBase&) = delete;
     WeakPtrFactoryBase& operator=(const WeakPtrFactoryBase&) = delete;
-    ~WeakPtrFactoryBase() { m_ptr = nullptr; }
+    ~WeakPtrFactoryBase() { ptr_ = nullptr; }
 
-    WeakReference GetRef() const noexcept { return m_owner.GetRef(); }
-    void* RawPointer() const noexcept { return m_ptr; }
+    WeakReference GetRef() const noexcept { return owner_.GetRef(); }
+    void* RawPointer() const noexcept { return ptr_; }
 
 private:
-    WeakReferenceOwner m_owner;
-    void* m_ptr;
+    WeakReferenceOwner owner_;
+    void* ptr_;
 };
 
 }  // namespace details

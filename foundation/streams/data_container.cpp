@@ -19,7 +19,7 @@ const uint8_t* StartOf(const std::vector<T>& vector, uint64_t position) {
 Base::~Base() = default;
 
 ULONG Base::Release() {
-    const ULONG left = --m_refs;
+    const ULONG left = --refs_;
     if (left == 0) delete this;
     return left;
 }
@@ -56,15 +56,15 @@ HRESULT SingleBufferBase::WriteAt(const void* source, uint64_t length, uint64_t 
 
 // ---- memory buffer ----
 
-MemBuffer::MemBuffer(uint64_t capacity, bool readOnly) : m_active(&m_buffer), m_readOnly(readOnly) {
-    if (capacity) m_buffer.Reserve(capacity);
+MemBuffer::MemBuffer(uint64_t capacity, bool readOnly) : active_(&buffer_), readOnly_(readOnly) {
+    if (capacity) buffer_.Reserve(capacity);
 }
 
 MemBuffer::~MemBuffer() = default;
 
 HRESULT MemBuffer::ReadAt(void* destination, uint64_t length, uint64_t position, uint64_t* read) {
     uint64_t n = 0;
-    if (!m_active->Read(destination, length, &n, position)) return E_FAIL;
+    if (!active_->Read(destination, length, &n, position)) return E_FAIL;
     if (read) *read = n;
     return S_OK;
 }
@@ -74,35 +74,35 @@ HRESULT MemBuffer::WriteAt(const void* source, uint64_t length, uint64_t positio
     if (length == 0) return S_OK;
     if (position > UINT64_MAX - length) return STG_E_MEDIUMFULL;
     // Without a count the buffer writes all or nothing.
-    if (!m_active->Write(source, length, nullptr, position, true))
-        return position + length > m_active->Size() ? STG_E_MEDIUMFULL : E_FAIL;
+    if (!active_->Write(source, length, nullptr, position, true))
+        return position + length > active_->Size() ? STG_E_MEDIUMFULL : E_FAIL;
     if (written) *written = length;
     return S_OK;
 }
 
-bool MemBuffer::Resize(uint64_t size) { return m_active->Resize(size); }
+bool MemBuffer::Resize(uint64_t size) { return active_->Resize(size); }
 
-uint64_t MemBuffer::Size() { return m_active->Size(); }
+uint64_t MemBuffer::Size() { return active_->Size(); }
 
 // ---- caller-backed and copied kinds ----
 
 ConstBuffer::ConstBuffer(const void* data, uint64_t length)
-    : m_data(static_cast<const uint8_t*>(data)), m_length(data ? length : 0) {}
+    : data_(static_cast<const uint8_t*>(data)), length_(data ? length : 0) {}
 
 const uint8_t* ConstBuffer::GetReadPointer(uint64_t position) {
-    return m_length ? m_data + position : nullptr;
+    return length_ ? data_ + position : nullptr;
 }
 
 template <typename T>
 const uint8_t* ConstVectorRef<T>::GetReadPointer(uint64_t position) {
-    return StartOf(*m_vector, position);
+    return StartOf(*vector_, position);
 }
 
 template <typename T>
 bool VectorRef<T>::Resize(uint64_t size) {
     if (size > 0x7FFFFFFFFFFFFFFFull) return false;
     try {
-        m_vector->resize(static_cast<size_t>(size), T(0));
+        vector_->resize(static_cast<size_t>(size), T(0));
     } catch (const std::bad_alloc&) {
         return false;
     } catch (const std::length_error&) {
@@ -113,17 +113,17 @@ bool VectorRef<T>::Resize(uint64_t size) {
 
 template <typename T>
 const uint8_t* VectorRef<T>::GetReadPointer(uint64_t position) {
-    return StartOf(*m_vector, position);
+    return StartOf(*vector_, position);
 }
 
 template <typename T>
 uint8_t* VectorRef<T>::GetWritePointer(uint64_t position) {
-    return const_cast<uint8_t*>(StartOf(*m_vector, position));
+    return const_cast<uint8_t*>(StartOf(*vector_, position));
 }
 
 template <typename T>
 const uint8_t* ConstVectorCopy<T>::GetReadPointer(uint64_t position) {
-    return StartOf(m_vector, position);
+    return StartOf(vector_, position);
 }
 
 template class ConstVectorRef<unsigned char>;

@@ -23,7 +23,7 @@ public:
     virtual uint64_t Size() = 0;
     virtual bool IsReadOnly() = 0;
 
-    ULONG AddRef() { return ++m_refs; }
+    ULONG AddRef() { return ++refs_; }
     ULONG Release();
 
 protected:
@@ -32,7 +32,7 @@ protected:
     Base& operator=(const Base&) = delete;
 
 private:
-    ULONG m_refs = 1;
+    ULONG refs_ = 1;
 };
 
 // Containers whose bytes lie in one contiguous array.
@@ -59,14 +59,14 @@ public:
                     uint64_t* written) override;
     bool Resize(uint64_t size) override;
     uint64_t Size() override;
-    bool IsReadOnly() override { return m_readOnly; }
+    bool IsReadOnly() override { return readOnly_; }
 
-    Memory::Buffer* GetBuffer() { return m_active; }
+    Memory::Buffer* GetBuffer() { return active_; }
 
 private:
-    Memory::Buffer m_buffer;
-    Memory::Buffer* m_active;
-    bool m_readOnly;
+    Memory::Buffer buffer_;
+    Memory::Buffer* active_;
+    bool readOnly_;
 };
 
 // A caller's bytes, read-only; the caller keeps them alive.
@@ -75,62 +75,62 @@ public:
     ConstBuffer(const void* data, uint64_t length);
 
     bool Resize(uint64_t) override { return false; }
-    uint64_t Size() override { return m_length; }
+    uint64_t Size() override { return length_; }
     bool IsReadOnly() override { return true; }
     const uint8_t* GetReadPointer(uint64_t position) override;
     uint8_t* GetWritePointer(uint64_t) override { return nullptr; }
 
 private:
-    const uint8_t* m_data;
-    uint64_t m_length;
+    const uint8_t* data_;
+    uint64_t length_;
 };
 
 // A caller's vector, read-only; the caller keeps it alive and unmoved.
 template <typename T>
 class WEXO_EXPORT ConstVectorRef : public SingleBufferBase {
 public:
-    explicit ConstVectorRef(const std::vector<T>* vector) : m_vector(vector) {}
+    explicit ConstVectorRef(const std::vector<T>* vector) : vector_(vector) {}
 
     bool Resize(uint64_t) override { return false; }
-    uint64_t Size() override { return m_vector->size(); }
+    uint64_t Size() override { return vector_->size(); }
     bool IsReadOnly() override { return true; }
     const uint8_t* GetReadPointer(uint64_t position) override;
     uint8_t* GetWritePointer(uint64_t) override { return nullptr; }
 
 private:
-    const std::vector<T>* m_vector;
+    const std::vector<T>* vector_;
 };
 
 // A caller's vector, read-write; writes past the end grow it with zero bytes.
 template <typename T>
 class WEXO_EXPORT VectorRef : public SingleBufferBase {
 public:
-    explicit VectorRef(std::vector<T>* vector) : m_vector(vector) {}
+    explicit VectorRef(std::vector<T>* vector) : vector_(vector) {}
 
     bool Resize(uint64_t size) override;
-    uint64_t Size() override { return m_vector->size(); }
+    uint64_t Size() override { return vector_->size(); }
     bool IsReadOnly() override { return false; }
     const uint8_t* GetReadPointer(uint64_t position) override;
     uint8_t* GetWritePointer(uint64_t position) override;
 
 private:
-    std::vector<T>* m_vector;
+    std::vector<T>* vector_;
 };
 
 // A private copy, read-only.
 template <typename T>
 class WEXO_EXPORT ConstVectorCopy : public SingleBufferBase {
 public:
-    explicit ConstVectorCopy(std::vector<T>&& bytes) : m_vector(std::move(bytes)) {}
+    explicit ConstVectorCopy(std::vector<T>&& bytes) : vector_(std::move(bytes)) {}
 
     bool Resize(uint64_t) override { return false; }
-    uint64_t Size() override { return m_vector.size(); }
+    uint64_t Size() override { return vector_.size(); }
     bool IsReadOnly() override { return true; }
     const uint8_t* GetReadPointer(uint64_t position) override;
     uint8_t* GetWritePointer(uint64_t) override { return nullptr; }
 
 private:
-    std::vector<T> m_vector;
+    std::vector<T> vector_;
 };
 
 extern template class WEXO_EXPORT ConstVectorRef<unsigned char>;

@@ -38,17 +38,17 @@ Stream MemStream::CreateOnContainer(DataContainer::Base* container) {
 }
 
 MemStream::MemStream(DataContainer::Base* container, uint64_t position)
-    : m_container(container), m_position(position) {
-    if (m_container) m_container->AddRef();
+    : container_(container), position_(position) {
+    if (container_) container_->AddRef();
 }
 
 MemStream::~MemStream() {
-    if (m_container) m_container->Release();
+    if (container_) container_->Release();
 }
 
 HRESULT MemStream::QueryInterface(REFIID riid, void** ppvObject) {
     if (ppvObject && riid == IID_IMemBufferStream &&
-        dynamic_cast<DataContainer::MemBuffer*>(m_container)) {
+        dynamic_cast<DataContainer::MemBuffer*>(container_)) {
         *ppvObject = static_cast<IMemBufferStream*>(this);
         AddRef();
         return S_OK;
@@ -57,18 +57,18 @@ HRESULT MemStream::QueryInterface(REFIID riid, void** ppvObject) {
 }
 
 HRESULT MemStream::Read(void* pv, ULONG cb, ULONG* pcbRead) {
-    if (!m_container) return STG_E_ACCESSDENIED;
+    if (!container_) return STG_E_ACCESSDENIED;
     if (!pv && cb) return STG_E_INVALIDPOINTER;
     uint64_t read = 0;
-    const HRESULT hr = m_container->ReadAt(pv, cb, m_position, &read);
+    const HRESULT hr = container_->ReadAt(pv, cb, position_, &read);
     if (FAILED(hr)) return hr;
-    m_position += read;
+    position_ += read;
     if (pcbRead) *pcbRead = static_cast<ULONG>(read);
     return hr;
 }
 
 HRESULT MemStream::Write(const void* pv, ULONG cb, ULONG* pcbWritten) {
-    if (!m_container || m_container->IsReadOnly()) {
+    if (!container_ || container_->IsReadOnly()) {
         if (pcbWritten) *pcbWritten = 0;
         return STG_E_ACCESSDENIED;
     }
@@ -77,17 +77,17 @@ HRESULT MemStream::Write(const void* pv, ULONG cb, ULONG* pcbWritten) {
         return S_OK;
     }
     if (!pv) return STG_E_INVALIDPOINTER;
-    if (m_position > UINT64_MAX - cb) return STG_E_MEDIUMFULL;
+    if (position_ > UINT64_MAX - cb) return STG_E_MEDIUMFULL;
     uint64_t written = 0;
-    const HRESULT hr = m_container->WriteAt(pv, cb, m_position, &written);
+    const HRESULT hr = container_->WriteAt(pv, cb, position_, &written);
     if (FAILED(hr)) return hr;
-    m_position += written;
+    position_ += written;
     if (pcbWritten) *pcbWritten = static_cast<ULONG>(written);
     return hr;
 }
 
 HRESULT MemStream::Seek(LARGE_INTEGER dlibMove, DWORD dwOrigin, ULARGE_INTEGER* plibNewPosition) {
-    if (!m_container) return STG_E_ACCESSDENIED;
+    if (!container_) return STG_E_ACCESSDENIED;
     const int64_t offset = dlibMove.QuadPart;
     uint64_t position = 0;
     switch (dwOrigin) {
@@ -96,7 +96,7 @@ HRESULT MemStream::Seek(LARGE_INTEGER dlibMove, DWORD dwOrigin, ULARGE_INTEGER* 
             break;
         case STREAM_SEEK_CUR:
         case STREAM_SEEK_END: {
-            const uint64_t base = dwOrigin == STREAM_SEEK_CUR ? m_position : m_container->Size();
+            const uint64_t base = dwOrigin == STREAM_SEEK_CUR ? position_ : container_->Size();
             if (offset < 0) {
                 const uint64_t back = 0 - static_cast<uint64_t>(offset);
                 position = back > base ? 0 : base - back;
@@ -110,30 +110,30 @@ HRESULT MemStream::Seek(LARGE_INTEGER dlibMove, DWORD dwOrigin, ULARGE_INTEGER* 
         default:
             return STG_E_INVALIDFUNCTION;
     }
-    m_position = position;
-    if (plibNewPosition) plibNewPosition->QuadPart = m_position;
+    position_ = position;
+    if (plibNewPosition) plibNewPosition->QuadPart = position_;
     return S_OK;
 }
 
 HRESULT MemStream::SetSize(ULARGE_INTEGER libNewSize) {
-    if (!m_container || m_container->IsReadOnly()) return STG_E_ACCESSDENIED;
-    return m_container->Resize(libNewSize.QuadPart) ? S_OK : STG_E_MEDIUMFULL;
+    if (!container_ || container_->IsReadOnly()) return STG_E_ACCESSDENIED;
+    return container_->Resize(libNewSize.QuadPart) ? S_OK : STG_E_MEDIUMFULL;
 }
 
 HRESULT MemStream::Stat(STATSTG* pstatstg, DWORD grfStatFlag) {
     const HRESULT hr = StreamBase::Stat(pstatstg, grfStatFlag);
     if (FAILED(hr)) return hr;
     pstatstg->type = STGTY_LOCKBYTES;
-    if (m_container) {
-        pstatstg->cbSize.QuadPart = m_container->Size();
-        pstatstg->grfMode = STGM_SIMPLE | (m_container->IsReadOnly() ? STGM_READ : STGM_READWRITE);
+    if (container_) {
+        pstatstg->cbSize.QuadPart = container_->Size();
+        pstatstg->grfMode = STGM_SIMPLE | (container_->IsReadOnly() ? STGM_READ : STGM_READWRITE);
     }
     return hr;
 }
 
 HRESULT MemStream::Clone(IStream** ppstm) {
     if (!ppstm) return STG_E_INVALIDPOINTER;
-    auto* clone = new (std::nothrow) MemStream(m_container, m_position);
+    auto* clone = new (std::nothrow) MemStream(container_, position_);
     if (!clone) {
         *ppstm = nullptr;
         return E_OUTOFMEMORY;
@@ -143,7 +143,7 @@ HRESULT MemStream::Clone(IStream** ppstm) {
 }
 
 Memory::Buffer* MemStream::GetBuffer() {
-    auto* buffer = dynamic_cast<DataContainer::MemBuffer*>(m_container);
+    auto* buffer = dynamic_cast<DataContainer::MemBuffer*>(container_);
     return buffer ? buffer->GetBuffer() : nullptr;
 }
 

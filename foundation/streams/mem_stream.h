@@ -57,8 +57,8 @@ public:
     Memory::Buffer* GetBuffer() override;
 
 private:
-    DataContainer::Base* m_container;
-    uint64_t m_position;
+    DataContainer::Base* container_;
+    uint64_t position_;
 };
 
 }  // namespace WexoUtils

@@ -26,23 +26,23 @@ bool FillBlock(IStream* stream, uint8_t* block, ULONG want, ULONG& got) {
 
 }  // namespace
 
-Stream::Stream(IStream* stream, bool addRef) : m_stream(stream) {
-    if (m_stream && addRef) m_stream->AddRef();
+Stream::Stream(IStream* stream, bool addRef) : stream_(stream) {
+    if (stream_ && addRef) stream_->AddRef();
 }
 
-Stream::Stream(const Stream& other) : m_stream(other.m_stream) {
-    if (m_stream) m_stream->AddRef();
+Stream::Stream(const Stream& other) : stream_(other.stream_) {
+    if (stream_) stream_->AddRef();
 }
 
-Stream::Stream(Stream&& other) noexcept : m_stream(std::exchange(other.m_stream, nullptr)) {}
+Stream::Stream(Stream&& other) noexcept : stream_(std::exchange(other.stream_, nullptr)) {}
 
 Stream::~Stream() {
-    if (m_stream) m_stream->Release();
+    if (stream_) stream_->Release();
 }
 
 Stream& Stream::operator=(const Stream& other) {
-    if (other.m_stream) other.m_stream->AddRef();
-    IStream* old = std::exchange(m_stream, other.m_stream);
+    if (other.stream_) other.stream_->AddRef();
+    IStream* old = std::exchange(stream_, other.stream_);
     if (old) old->Release();
     return *this;
 }
@@ -50,25 +50,25 @@ Stream& Stream::operator=(const Stream& other) {
 Stream& Stream::operator=(Stream&& other) noexcept {
     if (this == &other) return *this;
     // Each handle owns its own reference, even to the same stream: take one, drop the other.
-    IStream* old = std::exchange(m_stream, std::exchange(other.m_stream, nullptr));
+    IStream* old = std::exchange(stream_, std::exchange(other.stream_, nullptr));
     if (old) old->Release();
     return *this;
 }
 
 void Stream::Attach(IStream* stream) {
-    IStream* old = std::exchange(m_stream, stream);
+    IStream* old = std::exchange(stream_, stream);
     if (old) old->Release();
 }
 
 bool Stream::Read(void* data, uint64_t size, uint64_t& read) {
     read = 0;
     if (size == 0) return true;
-    if (!m_stream) return false;
+    if (!stream_) return false;
     auto* bytes = static_cast<uint8_t*>(data);
     while (read < size) {
         const ULONG want = static_cast<ULONG>(std::min(size - read, kMaxCall));
         ULONG got = 0;
-        if (FAILED(m_stream->Read(bytes + read, want, &got))) return false;
+        if (FAILED(stream_->Read(bytes + read, want, &got))) return false;
         if (got == 0) break;
         read += std::min(got, want);
     }
@@ -83,12 +83,12 @@ bool Stream::ReadExact(void* data, uint64_t size) {
 bool Stream::WriteCounted(const void* data, uint64_t size, uint64_t& written) {
     written = 0;
     if (size == 0) return true;
-    if (!m_stream) return false;
+    if (!stream_) return false;
     const auto* bytes = static_cast<const uint8_t*>(data);
     while (written < size) {
         const ULONG want = static_cast<ULONG>(std::min(size - written, kMaxCall));
         ULONG put = 0;
-        const HRESULT hr = m_stream->Write(bytes + written, want, &put);
+        const HRESULT hr = stream_->Write(bytes + written, want, &put);
         // A write that fails part-way may still have stored some bytes: they count.
         written += std::min(put, want);
         if (FAILED(hr)) return false;
@@ -103,20 +103,20 @@ bool Stream::Write(const void* data, uint64_t size) {
 }
 
 uint64_t Stream::Seek(int64_t offset, uint32_t origin) {
-    if (!m_stream) return 0;
+    if (!stream_) return 0;
     ULARGE_INTEGER position = MakeULargeInteger(0);
-    if (FAILED(m_stream->Seek(MakeLargeInteger(offset), origin, &position))) return 0;
+    if (FAILED(stream_->Seek(MakeLargeInteger(offset), origin, &position))) return 0;
     return position.QuadPart;
 }
 
 uint64_t Stream::GetPosition() { return Seek(0, STREAM_SEEK_CUR); }
 
 bool Stream::SeekToBegin() {
-    return m_stream && SUCCEEDED(m_stream->Seek(MakeLargeInteger(0), STREAM_SEEK_SET, nullptr));
+    return stream_ && SUCCEEDED(stream_->Seek(MakeLargeInteger(0), STREAM_SEEK_SET, nullptr));
 }
 
 bool Stream::StatNoName(STATSTG& stat) {
-    if (!m_stream || FAILED(m_stream->Stat(&stat, STATFLAG_NONAME))) return false;
+    if (!stream_ || FAILED(stream_->Stat(&stat, STATFLAG_NONAME))) return false;
     // A foreign stream may hand out a name anyway.
     if (stat.pwcsName) CoTaskMemFree(stat.pwcsName);
     stat.pwcsName = nullptr;
@@ -136,13 +136,13 @@ uint64_t Stream::GetRemainingSize() {
 }
 
 bool Stream::SetSize(uint64_t size) {
-    return m_stream && SUCCEEDED(m_stream->SetSize(MakeULargeInteger(size)));
+    return stream_ && SUCCEEDED(stream_->SetSize(MakeULargeInteger(size)));
 }
 
 bool Stream::CanSeek() {
-    if (!m_stream) return true;
+    if (!stream_) return true;
     IStreamInfo* info = nullptr;
-    if (FAILED(m_stream->QueryInterface(IID_IStreamInfo, reinterpret_cast<void**>(&info))) || !info)
+    if (FAILED(stream_->QueryInterface(IID_IStreamInfo, reinterpret_cast<void**>(&info))) || !info)
         return true;
     const bool canSeek = info->CanSeek();
     info->Release();
@@ -163,9 +163,9 @@ bool Stream::CanWrite() {
 }
 
 WexoPlatform::WexoStringT<wchar_t> Stream::GetLastErrorMessage() {
-    if (!m_stream) return {};
+    if (!stream_) return {};
     IStreamInfo* info = nullptr;
-    if (FAILED(m_stream->QueryInterface(IID_IStreamInfo, reinterpret_cast<void**>(&info))) || !info)
+    if (FAILED(stream_->QueryInterface(IID_IStreamInfo, reinterpret_cast<void**>(&info))) || !info)
         return {};
     WexoPlatform::WexoStringT<wchar_t> message = info->GetLastErrorMessage();
     info->Release();
@@ -173,10 +173,10 @@ WexoPlatform::WexoStringT<wchar_t> Stream::GetLastErrorMessage() {
 }
 
 Stream Stream::Clone() {
-    if (!m_stream) return {};
+    if (!stream_) return {};
     IStream* clone = nullptr;
-    if (SUCCEEDED(m_stream->Clone(&clone)) && clone) return Stream(clone, false);
-    return Stream(m_stream, true);
+    if (SUCCEEDED(stream_->Clone(&clone)) && clone) return Stream(clone, false);
+    return Stream(stream_, true);
 }
 
 bool Stream::CopyBytesTo(IStream* dest, uint64_t count, uint64_t* copied) {
@@ -188,7 +188,7 @@ bool Stream::CopyBytesTo(IStream* dest, uint64_t count, uint64_t* copied) {
     while (remaining > 0 && ok) {
         const ULONG chunk = static_cast<ULONG>(std::min<uint64_t>(remaining, kStreamCopyBlockSize));
         ULONG got = 0;
-        ok = m_stream && FillBlock(m_stream, block, chunk, got);
+        ok = stream_ && FillBlock(stream_, block, chunk, got);
         if (ok) {
             ok = dest != nullptr;
             for (ULONG put = 0; ok && put < got;) {
@@ -246,7 +246,7 @@ bool Stream::ReadAppend(std::vector<uint8_t>& bytes, uint64_t count) {
         const ULONG want =
             static_cast<ULONG>(std::min<uint64_t>(count - total, kStreamCopyBlockSize));
         ULONG got = 0;
-        if (!m_stream || !FillBlock(m_stream, block, want, got)) {
+        if (!stream_ || !FillBlock(stream_, block, want, got)) {
             bytes.resize(oldSize);
             return false;
         }

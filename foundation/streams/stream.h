@@ -26,8 +26,8 @@ public:
 
     // Releases the held stream and adopts the given pointer's reference.
     void Attach(IStream* stream);
-    operator IStream*() const { return m_stream; }
-    explicit operator bool() const { return m_stream != nullptr; }
+    operator IStream*() const { return stream_; }
+    explicit operator bool() const { return stream_ != nullptr; }
 
     // Reads until the range is full or the stream delivers nothing; `read` holds the count.
     bool Read(void* data, uint64_t size, uint64_t& read);
@@ -63,7 +63,7 @@ public:
 private:
     bool StatNoName(STATSTG& stat);
 
-    IStream* m_stream = nullptr;
+    IStream* stream_ = nullptr;
 };
 
 }  // namespace WexoUtils

@@ -21,10 +21,10 @@ HRESULT StreamBase::QueryInterface(REFIID riid, void** ppvObject) {
     return S_OK;
 }
 
-ULONG StreamBase::AddRef() { return ++m_refs; }
+ULONG StreamBase::AddRef() { return ++refs_; }
 
 ULONG StreamBase::Release() {
-    const ULONG left = --m_refs;
+    const ULONG left = --refs_;
     if (left == 0) delete this;
     return left;
 }
@@ -100,11 +100,11 @@ StreamBase::~StreamBase() = default;
 WexoPlatform::WexoStringT<wchar_t> StreamBase::GetName() { return {}; }
 
 void StreamBase::SetLastErrorMessage(const WexoPlatform::WexoStringT<wchar_t>& message) {
-    m_lastError = message;
+    lastError_ = message;
 }
 
 bool StreamBase::CanSeek() { return true; }
 
-WexoPlatform::WexoStringT<wchar_t> StreamBase::GetLastErrorMessage() { return m_lastError; }
+WexoPlatform::WexoStringT<wchar_t> StreamBase::GetLastErrorMessage() { return lastError_; }
 
 }  // namespace WexoUtils

@@ -57,8 +57,8 @@ public:
     WexoPlatform::WexoStringT<wchar_t> GetLastErrorMessage() override;
 
 private:
-    WexoPlatform::WexoStringT<wchar_t> m_lastError;
-    ULONG m_refs = 1;
+    WexoPlatform::WexoStringT<wchar_t> lastError_;
+    ULONG refs_ = 1;
 };
 
 }  // namespace WexoUtils

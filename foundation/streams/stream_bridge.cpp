@@ -17,7 +17,8 @@ namespace {
 using WexoPlatform::WexoStringW;
 
 void CheckRange(const std::vector<uint8_t>& buffer, int32_t offset, int32_t count) {
-    if (offset < 0 || count < 0 || size_t(offset) + size_t(count) > buffer.size())
+    if (offset < 0 || count < 0 ||
+        static_cast<size_t>(offset) + static_cast<size_t>(count) > buffer.size())
         throw Platform::Clr::ArgumentException(u"Offset and count do not fit the array.");
 }
 
@@ -29,9 +30,9 @@ WexoUtils::Stream ManagedStreamWrapper::Create(Platform::Clr::StreamRef stream) 
 }
 
 ManagedStreamWrapper::ManagedStreamWrapper(Platform::Clr::StreamRef stream)
-    : m_handle(std::move(stream)) {}
+    : handle_(std::move(stream)) {}
 
-ManagedStreamWrapper::~ManagedStreamWrapper() { m_handle.reset(); }
+ManagedStreamWrapper::~ManagedStreamWrapper() { handle_.reset(); }
 
 void ManagedStreamWrapper::KeepMessage(const std::u16string& message) {
     SetLastErrorMessage(WexoPlatform::FromManaged(message));
@@ -51,9 +52,9 @@ HRESULT ManagedStreamWrapper::Guarded(Body&& body) {
 }
 
 bool ManagedStreamWrapper::CanSeek() {
-    if (!m_handle) return false;
+    if (!handle_) return false;
     try {
-        return m_handle->CanSeek();
+        return handle_->CanSeek();
     } catch (const Platform::Clr::Exception& e) {
         KeepMessage(e.Message());
         return false;
@@ -61,32 +62,32 @@ bool ManagedStreamWrapper::CanSeek() {
 }
 
 HRESULT ManagedStreamWrapper::Read(void* pv, ULONG cb, ULONG* pcbRead) {
-    if (!m_handle || !pv) return E_FAIL;
+    if (!handle_ || !pv) return E_FAIL;
     return Guarded([&] {
-        const int32_t count = int32_t(std::min<ULONG>(cb, INT32_MAX));
+        const int32_t count = static_cast<int32_t>(std::min<ULONG>(cb, INT32_MAX));
         std::vector<uint8_t> array(static_cast<size_t>(count));
-        const int32_t got = std::clamp(m_handle->Read(array, 0, count), 0, count);
-        if (got > 0) std::memcpy(pv, array.data(), size_t(got));
-        if (pcbRead) *pcbRead = ULONG(got);
+        const int32_t got = std::clamp(handle_->Read(array, 0, count), 0, count);
+        if (got > 0) std::memcpy(pv, array.data(), static_cast<size_t>(got));
+        if (pcbRead) *pcbRead = static_cast<ULONG>(got);
         return S_OK;
     });
 }
 
 HRESULT ManagedStreamWrapper::Write(const void* pv, ULONG cb, ULONG* pcbWritten) {
-    if (!m_handle || !pv) return E_FAIL;
+    if (!handle_ || !pv) return E_FAIL;
     return Guarded([&] {
-        const int32_t count = int32_t(std::min<ULONG>(cb, INT32_MAX));
+        const int32_t count = static_cast<int32_t>(std::min<ULONG>(cb, INT32_MAX));
         const auto* bytes = static_cast<const uint8_t*>(pv);
         const std::vector<uint8_t> array(bytes, bytes + count);
-        m_handle->Write(array, 0, count);
-        if (pcbWritten) *pcbWritten = ULONG(count);
+        handle_->Write(array, 0, count);
+        if (pcbWritten) *pcbWritten = static_cast<ULONG>(count);
         return S_OK;
     });
 }
 
 HRESULT ManagedStreamWrapper::Seek(LARGE_INTEGER dlibMove, DWORD dwOrigin,
                                    ULARGE_INTEGER* plibNewPosition) {
-    if (!m_handle) return E_FAIL;
+    if (!handle_) return E_FAIL;
     return Guarded([&] {
         int64_t offset = dlibMove.QuadPart;
         Platform::Clr::SeekOrigin origin = Platform::Clr::SeekOrigin::Begin;
@@ -96,21 +97,21 @@ HRESULT ManagedStreamWrapper::Seek(LARGE_INTEGER dlibMove, DWORD dwOrigin,
             origin = Platform::Clr::SeekOrigin::End;
         else if (dwOrigin != 0)
             offset = 0;
-        const int64_t position = m_handle->Seek(offset, origin);
-        if (plibNewPosition) plibNewPosition->QuadPart = ULONGLONG(position);
+        const int64_t position = handle_->Seek(offset, origin);
+        if (plibNewPosition) plibNewPosition->QuadPart = static_cast<ULONGLONG>(position);
         return S_OK;
     });
 }
 
 HRESULT ManagedStreamWrapper::Stat(STATSTG* pstatstg, DWORD grfStatFlag) {
-    if (!m_handle) return E_FAIL;
+    if (!handle_) return E_FAIL;
     const HRESULT hr = StreamBase::Stat(pstatstg, grfStatFlag);
     if (FAILED(hr)) return hr;
     try {
         pstatstg->type = STGTY_STREAM;
-        pstatstg->cbSize.QuadPart = ULONGLONG(m_handle->Length());
-        const bool canWrite = m_handle->CanWrite();
-        const bool canRead = m_handle->CanRead();
+        pstatstg->cbSize.QuadPart = static_cast<ULONGLONG>(handle_->Length());
+        const bool canWrite = handle_->CanWrite();
+        const bool canRead = handle_->CanRead();
         pstatstg->grfMode = STGM_SIMPLE | (canWrite && canRead ? STGM_READWRITE
                                            : canWrite          ? STGM_WRITE
                                                                : STGM_READ);
@@ -140,8 +141,8 @@ void StreamWrapper::Flush() {
     static_cast<IStream*>(stream)->Commit(STGC_DEFAULT);
 }
 
-int64_t StreamWrapper::Length() { return int64_t(Native().GetSize()); }
-int64_t StreamWrapper::Position() { return int64_t(Native().GetPosition()); }
+int64_t StreamWrapper::Length() { return static_cast<int64_t>(Native().GetSize()); }
+int64_t StreamWrapper::Position() { return static_cast<int64_t>(Native().GetPosition()); }
 void StreamWrapper::SetPosition(int64_t position) { Native().Seek(position, STREAM_SEEK_SET); }
 
 int64_t StreamWrapper::Seek(int64_t offset, Platform::Clr::SeekOrigin origin) {
@@ -150,10 +151,10 @@ int64_t StreamWrapper::Seek(int64_t offset, Platform::Clr::SeekOrigin origin) {
         nativeOrigin = STREAM_SEEK_CUR;
     else if (origin == Platform::Clr::SeekOrigin::End)
         nativeOrigin = STREAM_SEEK_END;
-    return int64_t(Native().Seek(offset, nativeOrigin));
+    return static_cast<int64_t>(Native().Seek(offset, nativeOrigin));
 }
 
-void StreamWrapper::SetLength(int64_t length) { Native().SetSize(uint64_t(length)); }
+void StreamWrapper::SetLength(int64_t length) { Native().SetSize(static_cast<uint64_t>(length)); }
 
 void StreamWrapper::ThrowIo() {
     const WexoPlatform::WexoStringT<wchar_t> text =
@@ -164,13 +165,15 @@ void StreamWrapper::ThrowIo() {
 int32_t StreamWrapper::Read(std::vector<uint8_t>& buffer, int32_t offset, int32_t count) {
     CheckRange(buffer, offset, count);
     uint64_t read = 0;
-    if (count > 0 && !Native().Read(buffer.data() + offset, uint64_t(count), read)) ThrowIo();
-    return int32_t(read);
+    if (count > 0 && !Native().Read(buffer.data() + offset, static_cast<uint64_t>(count), read))
+        ThrowIo();
+    return static_cast<int32_t>(read);
 }
 
 void StreamWrapper::Write(const std::vector<uint8_t>& buffer, int32_t offset, int32_t count) {
     CheckRange(buffer, offset, count);
-    if (count > 0 && !Native().Write(buffer.data() + offset, uint64_t(count))) ThrowIo();
+    if (count > 0 && !Native().Write(buffer.data() + offset, static_cast<uint64_t>(count)))
+        ThrowIo();
 }
 
 void StreamWrapper::Dispose(bool disposing) {

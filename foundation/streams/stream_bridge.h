@@ -36,7 +36,7 @@ private:
     template <class Body>
     HRESULT Guarded(Body&& body);
 
-    Platform::Clr::StreamRef m_handle;
+    Platform::Clr::StreamRef handle_;
 };
 
 class WEXO_EXPORT StreamWrapper : public Platform::Clr::Stream {

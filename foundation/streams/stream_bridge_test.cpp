@@ -27,28 +27,31 @@ public:
     void Flush() override {}
     int64_t Length() override {
         Fail();
-        return int64_t(bytes.size());
+        return static_cast<int64_t>(bytes.size());
     }
     int64_t Position() override { return position; }
     void SetPosition(int64_t p) override { position = p; }
     int64_t Seek(int64_t offset, Platform::Clr::SeekOrigin origin) override {
         Fail();
-        const int64_t base = origin == Platform::Clr::SeekOrigin::Begin     ? 0
-                             : origin == Platform::Clr::SeekOrigin::Current ? position
-                                                                            : int64_t(bytes.size());
+        const int64_t base = origin == Platform::Clr::SeekOrigin::Begin ? 0
+                             : origin == Platform::Clr::SeekOrigin::Current
+                                 ? position
+                                 : static_cast<int64_t>(bytes.size());
         return position = base + offset;
     }
-    void SetLength(int64_t length) override { bytes.resize(size_t(length)); }
+    void SetLength(int64_t length) override { bytes.resize(static_cast<size_t>(length)); }
     int32_t Read(std::vector<uint8_t>& buffer, int32_t offset, int32_t count) override {
         Fail();
-        const int32_t n = int32_t(std::min<int64_t>(count, int64_t(bytes.size()) - position));
+        const int32_t n = static_cast<int32_t>(
+            std::min<int64_t>(count, static_cast<int64_t>(bytes.size()) - position));
         std::copy_n(bytes.begin() + position, n, buffer.begin() + offset);
         position += n;
         return n;
     }
     void Write(const std::vector<uint8_t>& buffer, int32_t offset, int32_t count) override {
         Fail();
-        if (size_t(position + count) > bytes.size()) bytes.resize(size_t(position + count));
+        if (static_cast<size_t>(position + count) > bytes.size())
+            bytes.resize(static_cast<size_t>(position + count));
         std::copy_n(buffer.begin() + offset, count, bytes.begin() + position);
         position += count;
     }

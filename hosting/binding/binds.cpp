@@ -164,7 +164,7 @@ IEventBind::IEventBind() : IBaseBind(kstrNullData, kstrNullData, kstrNullPath) {
 
 IEventBind::~IEventBind() {
     m_subscription.Cancel();
-    m_function = nullptr;
+    function_ = nullptr;
     delete std::exchange(m_pOwnedInvokable, nullptr);
 }
 

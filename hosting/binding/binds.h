@@ -199,7 +199,7 @@ protected:
 
     // For binds made by the host; the library's own leaves them empty.
     BindingHelpers::IInvokableBase* m_pOwnedInvokable = nullptr;
-    std::function<void()> m_function;
+    std::function<void()> function_;
     WexoUtils::Subscription m_subscription;
 };
 

@@ -65,21 +65,21 @@ class WDictionaryIterator {
 public:
     explicit WDictionaryIterator(const WDictionary<T, K>& dictionary)
         : m_pDictionary(&dictionary) {
-        if (dictionary.m_pMap) m_position = dictionary.m_pMap->begin();
+        if (dictionary.m_pMap) position_ = dictionary.m_pMap->begin();
     }
 
     bool GetNext(K& key, T*& entry) {
         const auto* map = m_pDictionary->m_pMap;
-        if (!map || m_position == map->end() || !m_position->second) return false;
-        key = m_position->first;
-        entry = m_position->second;
-        ++m_position;
+        if (!map || position_ == map->end() || !position_->second) return false;
+        key = position_->first;
+        entry = position_->second;
+        ++position_;
         return true;
     }
 
 private:
     const WDictionary<T, K>* m_pDictionary;
-    typename WDictionary<T, K>::Map::const_iterator m_position{};
+    typename WDictionary<T, K>::Map::const_iterator position_{};
 };
 
 }  // namespace WexoUtl

@@ -38,25 +38,25 @@ WInteropBinding::WInteropBinding(Framework::IBaseBind* bind)
 
 WInteropBinding::~WInteropBinding() {
     if (Ref<CManagedInteropDS> source = GetInteropDS()) source->UnBind();
-    if (m_state) m_state->End();
+    if (state_) state_->End();
     m_subscription.Cancel();
-    m_state.reset();
+    state_.reset();
     m_interopDS.Free();
 }
 
 void WInteropBinding::RegisterForChangeNotification(Framework::IBaseDataBind* bind,
                                                     Ref<BindingExpression> expression) {
     if (!bind || bind->BindType() == Framework::kBindOneTime) return;
-    if (m_state) m_state->End();
-    m_state = WexoUtils::comlike_take(new NotifyState(std::move(expression)));
-    WexoUtils::Subscription subscription = bind->RegisterForChangeNotification(
-        WexoUtils::BindRepeating(&NotifyState::Notify, m_state));
+    if (state_) state_->End();
+    state_ = WexoUtils::comlike_take(new NotifyState(std::move(expression)));
+    WexoUtils::Subscription subscription =
+        bind->RegisterForChangeNotification(WexoUtils::BindRepeating(&NotifyState::Notify, state_));
     m_subscription.Cancel();
     m_subscription = std::move(subscription);
 }
 
 void WInteropBinding::Notify() {
-    if (m_state) m_state->Notify();
+    if (state_) state_->Notify();
 }
 
 Ref<CManagedInteropDS> WInteropBinding::GetInteropDS() const {

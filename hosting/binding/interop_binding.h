@@ -32,6 +32,6 @@ private:
     class NotifyState;
 
     Platform::Clr::GCHandle m_interopDS;
-    WexoUtils::comlike_ptr<NotifyState> m_state;
+    WexoUtils::comlike_ptr<NotifyState> state_;
     WexoUtils::Subscription m_subscription;
 };
