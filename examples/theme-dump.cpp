@@ -1,8 +1,9 @@
-// Prints a built-in scheme's palette, XAML dictionary, style sheet and property table, then the
-// scheme manager's list of schemes with their flags and the frame colours the window metrics
-// take once the manager has switched to the scheme: theme-dump [scheme name]. With no name, the
-// first scheme; with an unknown name, the list of names. The table is written in the form of
-// the scheme table files, records and maps named by their ids in the pool, so it can be
+// Lists the scheme manager's schemes with their flags, prints the window metrics' frame colours,
+// switches the manager to another scheme and prints them again, then the dimension dictionary:
+// theme-dump [scheme name]. With a name, it first dumps that scheme's palette, XAML dictionary,
+// style sheet and property table, and switches to it; with no name it switches to
+// Scheme_03_DarkGrey; with an unknown name it lists the names. The table is written in the form
+// of the scheme table files, records and maps named by their ids in the pool, so it can be
 // compared with its source.
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/clr/boxed.h"
+#include "platform/wpf/brush.h"
+#include "platform/wpf/grid_length.h"
+#include "platform/wpf/resource_dictionary.h"
+#include "platform/wpf/thickness.h"
+#include "themes/metrics/window_metrics.h"
 #include "themes/schemes/theme_palette.h"
 #include "themes/schemes/window_scheme_manager.h"
 #include "themes/tables/scheme_pool.h"
@@ -124,10 +131,71 @@ void PrintTable(BuiltInScheme scheme) {
     for (uint16_t id : records) PrintRecord(id);
 }
 
+// Both texts are ASCII.
+void Print(const wchar_t* text) {
+    for (; *text; ++text) std::putchar(static_cast<char>(*text));
+}
+
+void Print(const std::u16string& text) {
+    for (char16_t c : text) std::putchar(static_cast<char>(c));
+}
+
+void DumpScheme(BuiltInScheme scheme) {
+    std::printf("== scheme %s\n== palette\n", SchemeName(scheme));
+    const ThemePalette& palette = BuiltInPalette(scheme);
+    for (size_t i = 0; i < kPaletteSize; ++i) {
+        const ARGB c = palette[i];
+        std::printf("%2zu %-18s #%02X%02X%02X%02X\n", i, PaletteEntryName(PaletteEntry(i)), c.a,
+                    c.r, c.g, c.b);
+    }
+    std::printf("== dictionary\n");
+    Print(BuiltInThemeXaml(scheme));
+    std::printf("\n== style sheet\n");
+    Print(BuiltInStyleSheet(scheme));
+    std::printf("== table\n");
+    PrintTable(scheme);
+}
+
+// The nine frame brushes and one palette brush of the colour dictionary.
+void PrintColours() {
+    using Platform::Wpf::SolidColorBrush;
+    const auto dictionary = WexoInterop::WindowMetrics::ColorDictionary();
+    std::printf("== window metrics colours, %zu entries; the manager reports ",
+                dictionary->Count());
+    Print(WexoInterop::WindowMetrics::GetCurrentColorScheme());
+    std::printf("\n");
+    const std::vector<std::u16string> keys = dictionary->Keys();
+    std::vector<std::u16string> shown(keys.begin(), keys.begin() + 9);
+    shown.push_back(u"Theme_PrimarySurfaceBrush");
+    for (const std::u16string& key : shown) {
+        const auto brush =
+            Platform::Clr::RefCast<SolidColorBrush>(dictionary->Item(key).ToObject());
+        Print(key);
+        std::printf("%*s #%08X\n", int(28 - key.size()), "", brush->GetColor().ToArgb());
+    }
+}
+
+void PrintDimensions() {
+    using namespace Platform;
+    std::printf("== window metrics dimensions\n");
+    const auto dictionary = WexoInterop::WindowMetrics::DimensionDictionary();
+    for (const std::u16string& key : dictionary->Keys()) {
+        const Clr::Value value = dictionary->Item(key);
+        Print(key);
+        std::printf("%*s ", int(30 - key.size()), "");
+        if (const auto t = Clr::Unbox<Wpf::Thickness>(value))
+            std::printf("Thickness %g,%g,%g,%g\n", t->Left, t->Top, t->Right, t->Bottom);
+        else if (const auto g = Clr::Unbox<Wpf::GridLength>(value))
+            std::printf("GridLength %g\n", g->Value());
+        else
+            std::printf("%g\n", value.Get<double>());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    BuiltInScheme scheme = BuiltInScheme::Scheme_01_LightestGrey;
+    std::string target = "Scheme_03_DarkGrey";
     if (argc > 1) {
         size_t i = 0;
         while (i < kBuiltInSchemeCount && std::strcmp(SchemeName(BuiltInScheme(i)), argv[1]) != 0)
@@ -138,54 +206,25 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "  %s\n", SchemeName(BuiltInScheme(i)));
             return 2;
         }
-        scheme = BuiltInScheme(i);
+        DumpScheme(BuiltInScheme(i));
+        target = argv[1];
     }
-    std::printf("== scheme %s\n== palette\n", SchemeName(scheme));
-    const ThemePalette& palette = BuiltInPalette(scheme);
-    for (size_t i = 0; i < kPaletteSize; ++i) {
-        const ARGB c = palette[i];
-        std::printf("%2zu %-18s #%02X%02X%02X%02X\n", i, PaletteEntryName(PaletteEntry(i)), c.a,
-                    c.r, c.g, c.b);
-    }
-    // Both texts are ASCII.
-    const auto print = [](const wchar_t* text) {
-        for (; *text; ++text) std::putchar(static_cast<char>(*text));
-    };
-    std::printf("== dictionary\n");
-    print(BuiltInThemeXaml(scheme));
-    std::printf("\n== style sheet\n");
-    print(BuiltInStyleSheet(scheme));
-    std::printf("== table\n");
-    PrintTable(scheme);
 
     WindowPainter::IWindowSchemeManager& schemes = WindowPainter::Schemes();
     std::printf("== schemes (flag)\n");
     for (const auto& name : schemes.GetSchemeNames()) {
-        print(name);
+        Print(name.GetString());
         std::printf(" %d\n", schemes.GetSchemeFlag(name));
     }
-    const std::wstring name(SchemeName(scheme),
-                            SchemeName(scheme) + std::strlen(SchemeName(scheme)));
+    PrintColours();
+
+    const std::wstring name(target.begin(), target.end());
     if (!schemes.SetScheme(name.c_str())) return 1;
-    std::printf("== window metrics colours of the active scheme\n");
-    const ThemeProps& table = schemes.GetThemeProps();
-    const ControlProps_& normal = *table(ThemeRow::MainFrame, 0);
-    const ControlProps_& disabled = *table(ThemeRow::MainFrame, Disabled);
-    const struct {
-        const char* key;
-        ARGB color;
-    } metrics[] = {
-        {"ContrastEdgeBrush", normal.border},
-        {"Frame.Face.Normal", normal.face},
-        {"Frame.Face.Disabled", disabled.face},
-        {"Frame.OuterBorder.Normal", normal.border},
-        {"Frame.OuterBorder.Disabled", disabled.border},
-        {"Frame.InnerBorder.Normal", normal.border},
-        {"Frame.InnerBorder.Disabled", disabled.border},
-        {"Frame.Text.Normal", normal.text},
-        {"Frame.Text.Disabled", disabled.text},
-    };
-    for (const auto& [key, c] : metrics)
-        std::printf("%-27s #%02X%02X%02X%02X\n", key, c.a, c.r, c.g, c.b);
+    // Without a preference store the manager goes on reporting the stored name, the default, so
+    // only a forced update sees the switch.
+    std::printf("== switched to %s; forced update\n", target.c_str());
+    WexoInterop::WindowMetrics::UpdateColorDictionary(true);
+    PrintColours();
+    PrintDimensions();
     return 0;
 }

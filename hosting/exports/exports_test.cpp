@@ -16,6 +16,7 @@
 #include "platform/wpf/hwnd_source.h"
 #include "platform/wpf/panel.h"
 #include "tests/child_process.h"
+#include "tests/fake_scheme_manager.h"
 #include "tests/member_source.h"
 #include "tests/temp_dir.h"
 
@@ -32,25 +33,6 @@ const std::filesystem::path kFixtures = WEXO_FIXTURE_ASSEMBLIES;
 CSize Same(void*, CSize size) { return size; }
 const ScalingCallback kIdentity(nullptr, &Same);
 
-// A scheme manager of the host's that counts ReleasePreferences.
-struct FakeScheme final : WindowPainter::IWindowSchemeManager {
-    const Framework::Theme::ThemeProps& GetThemeProps() override { return props; }
-    const Framework::Theme::ARGB* GetPalette() override { return nullptr; }
-    const wchar_t* GetCSS() override { return L""; }
-    const wchar_t* GetXAML() override { return L""; }
-    std::vector<WexoStringW> GetSchemeNames() override { return {}; }
-    WexoStringW GetCurrentScheme() override { return {}; }
-    bool GetSchemeFlag(const WexoStringW&) override { return false; }
-    bool SetScheme(const WexoStringW&) override { return false; }
-    void SetWindowBorderColor(const WexoStringW&) override {}
-    void SetImageMatColor(const WexoStringW&) override {}
-    void SetPageMatColor(const WexoStringW&) override {}
-    void LoadFromPreferences() override {}
-    void ReleasePreferences() override { ++releases; }
-    Framework::Theme::ThemeProps props;
-    int releases = 0;
-};
-
 // Each test runs in a process of its own, so the order of these two matters not.
 TEST(ExportsTest, ShutdownBeforeInitializeReleasesTheLibrarysOwnPreferences) {
     auto& own = static_cast<WindowPainter::WindowSchemeManager&>(WindowPainter::Schemes());
@@ -61,8 +43,8 @@ TEST(ExportsTest, ShutdownBeforeInitializeReleasesTheLibrarysOwnPreferences) {
 }
 
 TEST(ExportsTest, TheLastInitializedManagerIsReleased) {
-    FakeScheme first;
-    FakeScheme second;
+    WexoTest::FakeSchemeManager first;
+    WexoTest::FakeSchemeManager second;
     InitializeInterop(first);
     InitializeInterop(second);
     ShutdownInterop();

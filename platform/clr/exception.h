@@ -22,6 +22,8 @@ constexpr HRESULT COR_E_BADIMAGEFORMAT = static_cast<HRESULT>(0x8007000B);
 constexpr HRESULT COR_E_TYPELOAD = static_cast<HRESULT>(0x80131522);
 constexpr HRESULT COR_E_NOTSUPPORTED = static_cast<HRESULT>(0x80131515);
 constexpr HRESULT COR_E_ARGUMENTOUTOFRANGE = static_cast<HRESULT>(0x80131502);
+constexpr HRESULT COR_E_SYSTEM = static_cast<HRESULT>(0x80131501);
+constexpr HRESULT COR_E_INVALIDCAST = static_cast<HRESULT>(0x80004002);
 
 class WEXO_EXPORT Exception : public std::exception {
 public:
@@ -116,6 +118,13 @@ class WEXO_EXPORT ArgumentOutOfRangeException : public ArgumentException {
 public:
     explicit ArgumentOutOfRangeException(std::u16string message)
         : ArgumentException(std::move(message), COR_E_ARGUMENTOUTOFRANGE) {}
+};
+
+// An object that is not of the type a cast asked for.
+class WEXO_EXPORT InvalidCastException : public Exception {
+public:
+    explicit InvalidCastException(std::u16string message)
+        : Exception(std::move(message), COR_E_INVALIDCAST) {}
 };
 
 class WEXO_EXPORT InvalidDataException : public Exception {

@@ -19,7 +19,28 @@ struct Rect {
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
-// 0xAARRGGBB.
-using Color = uint32_t;
+// An sRGB colour, alpha first. Converts from and to 0xAARRGGBB.
+struct Color {
+    uint8_t A = 0;
+    uint8_t R = 0;
+    uint8_t G = 0;
+    uint8_t B = 0;
+
+    constexpr Color() = default;
+    constexpr Color(uint32_t argb) noexcept
+        : A(uint8_t(argb >> 24)), R(uint8_t(argb >> 16)), G(uint8_t(argb >> 8)), B(uint8_t(argb)) {}
+    static constexpr Color FromArgb(uint8_t a, uint8_t r, uint8_t g, uint8_t b) noexcept {
+        Color c;
+        c.A = a;
+        c.R = r;
+        c.G = g;
+        c.B = b;
+        return c;
+    }
+    constexpr uint32_t ToArgb() const noexcept {
+        return uint32_t(A) << 24 | uint32_t(R) << 16 | uint32_t(G) << 8 | B;
+    }
+    friend constexpr bool operator==(const Color&, const Color&) = default;
+};
 
 }  // namespace Platform::Wpf

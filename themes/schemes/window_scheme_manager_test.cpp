@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/fake_scheme_manager.h"
 #include "tests/memory_pref_store.h"
 #include "themes/schemes/product_analytics.h"
 #include "themes/schemes/scheme_registry.h"
@@ -96,31 +97,12 @@ TEST(WindowSchemeManagerTest, ReleasedWithoutAStoreWritesNothing) {
     g_pPrefManagerOverride.store(nullptr);
 }
 
-// A host's manager: only its release is looked at.
-struct HostSchemes final : WindowPainter::IWindowSchemeManager {
-    const Framework::Theme::ThemeProps& GetThemeProps() override { return props; }
-    const Framework::Theme::ARGB* GetPalette() override { return nullptr; }
-    const wchar_t* GetCSS() override { return L"host"; }
-    const wchar_t* GetXAML() override { return L"host"; }
-    std::vector<WexoStringW> GetSchemeNames() override { return {}; }
-    WexoStringW GetCurrentScheme() override { return L"host"; }
-    bool GetSchemeFlag(const WexoStringW&) override { return false; }
-    bool SetScheme(const WexoStringW&) override { return false; }
-    void SetWindowBorderColor(const WexoStringW&) override {}
-    void SetImageMatColor(const WexoStringW&) override {}
-    void SetPageMatColor(const WexoStringW&) override {}
-    void LoadFromPreferences() override {}
-    void ReleasePreferences() override { ++releases; }
-    Framework::Theme::ThemeProps props;
-    int releases = 0;
-};
-
 TEST(WindowSchemeManagerTest, WindowPainterSchemeFollowsTheHostsManager) {
     ASSERT_EQ(g_pWindowScheme.load(), nullptr);
     WindowPainter::IWindowSchemeManager& own = WindowPainter::Schemes();
     EXPECT_EQ(&WindowPainter::Schemes(), &own);
     EXPECT_EQ(&WindowPainterScheme(), &own);
-    HostSchemes host;
+    WexoTest::FakeSchemeManager host;
     g_pWindowScheme.store(&host);
     EXPECT_EQ(&WindowPainterScheme(), &host);
     WindowPainterScheme().ReleasePreferences();
