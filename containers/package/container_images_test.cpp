@@ -343,6 +343,20 @@ TEST_F(ContainerImagesTest, AnImageThatCannotBeEncodedWritesNothing) {
     EXPECT_TRUE(engine->GetRootFiles().empty());
 }
 
+TEST_F(ContainerImagesTest, AnImageWithoutAnEntryRegistersNothingAndKeepsTheLink) {
+    {
+        Engine engine = Create(false);
+        engine->SetLink(L"previews/thumbnail.jpg", L"self:///elsewhere.jpg");
+        ASSERT_TRUE(engine->CommitContainer());
+    }
+    // A read-only container encodes the image but cannot create the entry.
+    Engine engine = Reopen();
+    EXPECT_FALSE(engine->StoreThumbnail(Owned(new Bitmap(4, 4, PixelFormat24bppRGB)), false));
+    EXPECT_TRUE(engine->GetLinkMap().Contains(L"previews/thumbnail.jpg"));
+    EXPECT_TRUE(engine->GetRootFiles().empty());
+    EXPECT_FALSE(engine->GetZipFile().Exists(L"previews/thumbnail.jpg"));
+}
+
 // Hands out fixed bytes as the encoding of any image.
 class FixedEncoder final : public IEncoderHook {
 public:

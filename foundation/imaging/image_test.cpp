@@ -10,8 +10,10 @@
 
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
+#include <tiffio.h>
 
 #include "foundation/imaging/codecs.h"
+#include "tests/temp_dir.h"
 
 namespace Gdiplus {
 namespace {
@@ -195,6 +197,45 @@ TEST(ImageCmyk, JpegDecodesAsCmykWithTheInksUpright) {
     EXPECT_EQ(decoded.GetWidth(), 16u);
     const BYTE* p = decoded.GetPixels() + 3 * decoded.GetStride() + 5 * 4;
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(p[i], ink[i], 3) << i;
+}
+
+// Our decoder reads back whatever our encoder writes, so the file is checked with libtiff itself:
+// separated CMYK inks as stored in memory, and the colours libtiff's own reader sees.
+TEST(ImageCmyk, TiffHoldsTheInksAsLibtiffReadsThem) {
+    auto original = Pattern(9, 5, PixelFormat32bppCMYK);
+    std::vector<BYTE> bytes;
+    ASSERT_EQ(original->Save(bytes, &TiffEncoderClsid, nullptr), Ok);
+    WexoTest::TempDir dir;
+    const std::string path =
+        dir.Write("cmyk.tif", std::string(bytes.begin(), bytes.end())).string();
+    std::unique_ptr<TIFF, void (*)(TIFF*)> tiff(TIFFOpen(path.c_str(), "r"), TIFFClose);
+    ASSERT_NE(tiff, nullptr);
+    uint16_t photometric = 0, inkSet = 0, samples = 0;
+    TIFFGetField(tiff.get(), TIFFTAG_PHOTOMETRIC, &photometric);
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_INKSET, &inkSet);
+    TIFFGetField(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, &samples);
+    EXPECT_EQ(photometric, PHOTOMETRIC_SEPARATED);
+    EXPECT_EQ(inkSet, INKSET_CMYK);
+    EXPECT_EQ(samples, 4);
+    std::vector<BYTE> row(size_t(TIFFScanlineSize(tiff.get())));
+    ASSERT_EQ(row.size(), 9u * 4);
+    for (uint32_t y = 0; y < 5; ++y) {
+        ASSERT_EQ(TIFFReadScanline(tiff.get(), row.data(), y, 0), 1);
+        EXPECT_TRUE(
+            std::equal(row.begin(), row.end(), original->GetPixels() + y * original->GetStride()))
+            << y;
+    }
+    std::vector<uint32_t> abgr(9 * 5);
+    ASSERT_EQ(TIFFReadRGBAImageOriented(tiff.get(), 9, 5, abgr.data(), ORIENTATION_TOPLEFT, 0), 1);
+    for (INT y = 0; y < 5; ++y)
+        for (INT x = 0; x < 9; ++x) {
+            ARGB want = 0;
+            original->GetPixel(x, y, &want);
+            const uint32_t got = abgr[size_t(y) * 9 + x];
+            EXPECT_NEAR(int(TIFFGetR(got)), int(want >> 16 & 0xFF), 1) << x << "," << y;
+            EXPECT_NEAR(int(TIFFGetG(got)), int(want >> 8 & 0xFF), 1) << x << "," << y;
+            EXPECT_NEAR(int(TIFFGetB(got)), int(want & 0xFF), 1) << x << "," << y;
+        }
 }
 
 TEST(ImageDecode, BadBytesLeaveAFailedImage) {
