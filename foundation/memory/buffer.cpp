@@ -12,13 +12,25 @@ namespace {
 
 uint64_t HeapLimit() { return MemManager::GetInstance()->GetHeapLimit(); }
 
+// memcpy, with short copies done inline: a call costs more than the copy of a few fields.
+void CopyBytes(uint8_t* target, const uint8_t* source, uint64_t n) {
+    if (n >= 8 && n <= 16) {  // two copies of eight bytes that meet or overlap
+        std::memcpy(target, source, 8);
+        std::memcpy(target + n - 8, source + n - 8, 8);
+    } else if (n < 8) {
+        for (uint64_t i = 0; i < n; ++i) target[i] = source[i];
+    } else {
+        std::memcpy(target, source, n);
+    }
+}
+
 // Copies n bytes from offset (within the size) of a block. Heap and virtual memory are read
 // where they lie, since a copy made at once needs no window kept up to date; a mapped chunk is
 // read through a window, which maps its view while it is needed. Answers the bytes copied.
 uint64_t CopyFromBlock(MemBlock* block, Buffer* owner, uint64_t offset, uint8_t* target,
                        uint64_t n) {
     if (block->Kind() != kMappedBlock) {
-        std::memcpy(target, block->Data(true) + offset, n);
+        CopyBytes(target, block->Data(true) + offset, n);
         return n;
     }
     Buffer::ReadDataAccessor window = block->GetReadAccessor(owner, offset, n);
@@ -517,15 +529,15 @@ void Buffer_Impl_MultiBlock::MapBlocks() const {
 bool Buffer_Impl_MultiBlock::Locate(uint64_t position, size_t& index, uint64_t& offset) const {
     if (!endsValid_) MapBlocks();
     // The first block ending past the position (empty blocks end where the one before does),
-    // bisected without branches: random positions would mispredict most of them.
+    // bisected with conditional moves: random positions would mispredict most branches.
+    if (ends_.empty()) return false;
     const uint64_t* first = ends_.data();
-    size_t count = ends_.size();
-    while (count > 0) {
+    for (size_t count = ends_.size(); count > 1;) {
         const size_t half = count / 2;
-        const bool right = first[half] <= position;
-        first = right ? first + half + 1 : first;
-        count = right ? count - half - 1 : half;
+        first = first[half] <= position ? first + half : first;
+        count -= half;
     }
+    first += *first <= position;
     index = static_cast<size_t>(first - ends_.data());
     if (index == ends_.size()) return false;
     offset = position - (index ? ends_[index - 1] : 0);
@@ -538,13 +550,17 @@ uint64_t Buffer_Impl_MultiBlock::CopyOut(Buffer* owner, uint64_t position, void*
     uint64_t offset = 0;
     if (length == 0 || !Locate(position, index, offset)) return 0;
     auto* target = static_cast<uint8_t*>(destination);
+    if (bases_[index] && length <= ends_[index] - position) {  // within one block, the usual case
+        CopyBytes(target, bases_[index] + offset, length);
+        return length;
+    }
     uint64_t done = 0;
     for (; index < blocks_.size() && done < length; ++index, offset = 0) {
         const uint64_t size = ends_[index] - (index ? ends_[index - 1] : 0);
         const uint64_t n = std::min(size - offset, length - done);
         if (n == 0) continue;
         if (bases_[index]) {
-            std::memcpy(target + done, bases_[index] + offset, n);
+            CopyBytes(target + done, bases_[index] + offset, n);
             done += n;
             continue;
         }

@@ -138,6 +138,18 @@ void RunModel(uint32_t seed, bool refuseVirtual) {
         for (int i = 0; i < kSlots; ++i) {
             ASSERT_EQ(buffers[i].Size(), models[i].size()) << "slot " << i;
             ASSERT_TRUE(Content(buffers[i]) == models[i]) << "slot " << i;
+            // a read from a random place, within a block, across blocks or past the end
+            const uint64_t at = below(models[i].size() + 10), want = length();
+            Bytes part(want);
+            uint64_t got = 0;
+            ASSERT_TRUE(buffers[i].Read(part.data(), want, &got, at)) << "slot " << i;
+            const uint64_t fits = at < models[i].size() ? std::min(want, models[i].size() - at) : 0;
+            ASSERT_EQ(got, fits) << "slot " << i << " read at " << at;
+            if (got) {
+                ASSERT_TRUE(std::equal(part.begin(), part.begin() + static_cast<ptrdiff_t>(got),
+                                       models[i].begin() + static_cast<ptrdiff_t>(at)))
+                    << "slot " << i << " read at " << at;
+            }
         }
     }
 }
