@@ -58,6 +58,8 @@ size_t FindAny(std::wstring_view text, std::wstring_view set, size_t start = 0) 
     return std::wstring_view::npos;
 }
 
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+
 bool AllDigits(std::wstring_view text) {
     for (const wchar_t c : text) {
         if (c < L'0' || c > L'9') return false;
@@ -277,7 +279,6 @@ bool ParseTime(std::wstring_view text, int& hour, int& minute, int& second, int&
         const std::wstring_view kept = digits.substr(0, 9);
         uint32_t value = 0;
         if (!ParseUIntView(kept, value)) return false;
-        static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
         fraction = double(value) / kPowersOfTen[kept.size()];
         timeText = timeText.substr(0, fractionAt);
     }
@@ -592,40 +593,115 @@ bool ParseIso8601Time(const wchar_t* text, int& hour, int& minute, int& second, 
            ParseTime(text, hour, minute, second, millisecond, offsetMinutes, hasZone, zoneMinute);
 }
 
-bool ParseIso8601DateTime(const wchar_t* text, SYSTEMTIME& out) {
-    if (!text) return false;
+namespace {
+
+// The fields of a date-time text, before they are checked.
+struct DateTimeFields {
+    int year = 0, month = 0, day = 0;
+    int fields = 0;  // as ParseDate answers
+    int hour = 0, minute = 0, second = 0, millisecond = 0, offset = 0;
+    bool hasZone = true;
+    int zoneMinute = 0;
+};
+
+bool IsDigitAt(const wchar_t* p) { return *p >= L'0' && *p <= L'9'; }
+
+int DigitsValue(const wchar_t* p, size_t count) {
+    int value = 0;
+    for (size_t i = 0; i < count; ++i) value = value * 10 + int(p[i] - L'0');
+    return value;
+}
+
+// The usual extended form, read at fixed positions: YYYY-MM-DDThh:mm:ss, an optional fraction
+// ('.' or ',' and digits) and an optional zone (Z, +hh:mm, +hhmm, +hh or the same with '-').
+// False for any other text, which the general reader then takes; what is accepted here the
+// general reader reads to the same fields.
+bool ScanExtendedDateTime(const wchar_t* text, DateTimeFields& f) {
+    static constexpr char kShape[] = "dddd-dd-ddTdd:dd:dd";
+    for (size_t i = 0; i + 1 < sizeof kShape; ++i) {  // in order, so the terminator stops it
+        if (kShape[i] == 'd' ? !IsDigitAt(text + i) : text[i] != wchar_t(kShape[i])) return false;
+    }
+    f.year = DigitsValue(text, 4);
+    f.month = DigitsValue(text + 5, 2);
+    f.day = DigitsValue(text + 8, 2);
+    f.fields = 3;
+    f.hour = DigitsValue(text + 11, 2);
+    f.minute = DigitsValue(text + 14, 2);
+    f.second = DigitsValue(text + 17, 2);
+    const wchar_t* p = text + 19;
+    double fraction = 0;
+    if (*p == L'.' || *p == L',') {
+        const wchar_t* digits = ++p;
+        while (IsDigitAt(p)) ++p;
+        const auto count = size_t(p - digits);
+        if (count == 0) return false;
+        const size_t kept = std::min<size_t>(count, 9);  // as the general reader keeps them
+        fraction = double(uint32_t(DigitsValue(digits, kept))) / kPowersOfTen[kept];
+    }
+    f.millisecond = int(std::trunc(fraction * 1000));
+    if (*p == L'\0') {
+        f.hasZone = false;
+        IWallClock& clock = GetWallClock();
+        f.offset = int(clock.GetLocalOffset(clock.Now(), false) / kTicksPerMinute);
+        return true;
+    }
+    if (*p == L'Z') return p[1] == L'\0';
+    if (*p != L'+' && *p != L'-') return false;
+    const bool negative = *p++ == L'-';
+    if (!IsDigitAt(p) || !IsDigitAt(p + 1)) return false;
+    const int zoneHour = DigitsValue(p, 2);
+    p += 2;
+    if (*p == L':') ++p;
+    int zoneMinute = 0;
+    if (*p != L'\0') {
+        if (!IsDigitAt(p) || !IsDigitAt(p + 1) || p[2] != L'\0') return false;
+        zoneMinute = DigitsValue(p, 2);
+    } else if (p[-1] == L':') {
+        return false;
+    }
+    f.offset = zoneHour * 60 + zoneMinute;
+    if (negative) f.offset = -f.offset;
+    f.zoneMinute = zoneMinute;
+    return true;
+}
+
+bool ReadDateTimeFields(const wchar_t* text, DateTimeFields& f) {
+    if (ScanExtendedDateTime(text, f)) return true;
+    f = DateTimeFields();
     const std::wstring_view whole(text);
     const size_t t = FindAny(whole, L"T");
     const std::wstring_view dateText = whole.substr(0, t);
     const std::wstring_view timeText =
         t == std::wstring_view::npos ? std::wstring_view{} : whole.substr(t + 1);
-    int year = 0, month = 0, day = 0;
-    int fields = 0;
-    if (dateText.empty() || !ParseDate(dateText, year, month, day, fields)) return false;
-    int hour = 0, minute = 0, second = 0, millisecond = 0, offset = 0;
-    bool hasZone = true;
-    int zoneMinute = 0;
-    if (!timeText.empty() &&
-        !ParseTime(timeText, hour, minute, second, millisecond, offset, hasZone, zoneMinute))
-        return false;
+    if (dateText.empty() || !ParseDate(dateText, f.year, f.month, f.day, f.fields)) return false;
+    return timeText.empty() || ParseTime(timeText, f.hour, f.minute, f.second, f.millisecond,
+                                         f.offset, f.hasZone, f.zoneMinute);
+}
+
+}  // namespace
+
+bool ParseIso8601DateTime(const wchar_t* text, SYSTEMTIME& out) {
+    if (!text) return false;
+    DateTimeFields f;
+    if (!ReadDateTimeFields(text, f)) return false;
     // A date of reduced precision stands for its first day.
-    if (fields < 2) month = 1;
-    if (fields < 3) day = 1;
-    if (year < kMinYear || year > kMaxYear || month < 1 || month > 12 || day < 1 ||
-        day > DaysInMonth(year, month) || hour >= 24 || minute >= 60 || second >= 60 ||
-        millisecond >= 1000 || zoneMinute >= 60 || offset <= -24 * 60 || offset >= 24 * 60)
+    if (f.fields < 2) f.month = 1;
+    if (f.fields < 3) f.day = 1;
+    if (f.year < kMinYear || f.year > kMaxYear || f.month < 1 || f.month > 12 || f.day < 1 ||
+        f.day > DaysInMonth(f.year, f.month) || f.hour >= 24 || f.minute >= 60 || f.second >= 60 ||
+        f.millisecond >= 1000 || f.zoneMinute >= 60 || f.offset <= -24 * 60 || f.offset >= 24 * 60)
         return false;
     SYSTEMTIME st{};
-    st.wYear = WORD(year);
-    st.wMonth = WORD(month);
-    st.wDay = WORD(day);
-    st.wHour = WORD(hour);
-    st.wMinute = WORD(minute);
-    st.wSecond = WORD(second);
-    st.wMilliseconds = WORD(millisecond);
+    st.wYear = WORD(f.year);
+    st.wMonth = WORD(f.month);
+    st.wDay = WORD(f.day);
+    st.wHour = WORD(f.hour);
+    st.wMinute = WORD(f.minute);
+    st.wSecond = WORD(f.second);
+    st.wMilliseconds = WORD(f.millisecond);
     // Zone-less text is local time; its offset is the one in force at that moment.
-    const Time moment = Time::FromSystemTime(st, hasZone ? TimeZone::UTC : TimeZone::Local);
-    const int64_t ticks = moment.Ticks() - int64_t(hasZone ? offset : 0) * kTicksPerMinute;
+    const Time moment = Time::FromSystemTime(st, f.hasZone ? TimeZone::UTC : TimeZone::Local);
+    const int64_t ticks = moment.Ticks() - int64_t(f.hasZone ? f.offset : 0) * kTicksPerMinute;
     if (ticks < 0) return false;
     out = Time::FromTicks(ticks).ToSystemTime(TimeZone::UTC);
     return true;

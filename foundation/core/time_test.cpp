@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <cwchar>
 #include <random>
@@ -219,6 +220,60 @@ TEST(Iso8601, FormattingMatchesPrintfOfTheFields) {
     }
     EXPECT_STREQ(FormatIso8601TimeWithZone(0, 0, 0, 0, INT_MIN).GetString(),
                  L"00:00:00-35791394:08");
+}
+
+// The extended form (read at fixed positions) and the basic form of the same fields (read by
+// the general reader) agree on every answer, valid or not: random two-digit fields run past
+// their ranges, fractions up to twelve digits, every zone form and none.
+TEST(Iso8601, ExtendedAndBasicFormsReadAlike) {
+    ScopedTz tz(kBerlin);
+    std::mt19937 rng(2022);
+    auto digits = [&](int count, int below) {
+        std::wstring text = std::to_wstring(rng() % static_cast<unsigned>(below));
+        return std::wstring(static_cast<size_t>(count) - text.size(), L'0') + text;
+    };
+    for (int i = 0; i < 4000; ++i) {
+        const std::wstring year = digits(4, rng() % 8 ? 3000 : 10000), month = digits(2, 14),
+                           day = digits(2, 33), hour = digits(2, 26), minute = digits(2, 62),
+                           second = digits(2, 62);
+        std::wstring fraction;
+        if (rng() % 2) {
+            fraction = rng() % 2 ? L"." : L",";
+            for (unsigned n = 1 + rng() % 12; n > 0; --n) fraction += wchar_t(L'0' + rng() % 10);
+        }
+        const std::wstring zoneHour = digits(2, 26), zoneMinute = digits(2, 62);
+        const wchar_t sign = rng() % 2 ? L'+' : L'-';
+        std::wstring extendedZone, basicZone;
+        switch (rng() % 5) {
+            case 0:
+                break;
+            case 1:
+                extendedZone = basicZone = L"Z";
+                break;
+            case 2:
+                extendedZone = sign + zoneHour + L":" + zoneMinute;
+                basicZone = sign + zoneHour + zoneMinute;
+                break;
+            case 3:
+                extendedZone = basicZone = sign + zoneHour + zoneMinute;
+                break;
+            default:
+                extendedZone = basicZone = sign + zoneHour;
+                break;
+        }
+        const std::wstring extended = year + L"-" + month + L"-" + day + L"T" + hour + L":" +
+                                      minute + L":" + second + fraction + extendedZone;
+        const std::wstring basic =
+            year + month + day + L"T" + hour + minute + second + fraction + basicZone;
+        SYSTEMTIME a{}, b{};
+        const bool readA = ParseIso8601DateTime(extended.c_str(), a);
+        const bool readB = ParseIso8601DateTime(basic.c_str(), b);
+        ASSERT_EQ(readA, readB) << std::string(extended.begin(), extended.end());
+        if (readA) {
+            ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0)
+                << std::string(extended.begin(), extended.end());
+        }
+    }
 }
 
 TEST(Iso8601, DateForms) {
