@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -289,6 +290,26 @@ TEST_F(FontCommitTest, TheTemporaryFileLivesInAPrivateFolderThatAlwaysGoes) {
             EXPECT_EQ(original, WexoTest::FileText(package_));
         }
     }
+}
+
+// font.xml cannot be saved: the commit fails and the package stays as it was, with nothing
+// left beside it.
+TEST_F(FontCommitTest, AnUnusableTemporaryFolderFailsTheCommit) {
+    Package(kTwoFonts);
+    const std::string original = WexoTest::FileText(package_);
+    const fs::path missing = dir_.path() / "missing";
+    setenv("TMPDIR", missing.c_str(), 1);
+    {
+        FontContainer font = FontContainer::Open(package_.wstring().c_str(), Mode::ReadWrite);
+        ASSERT_TRUE(font.IsValid());
+        EXPECT_FALSE(font.GetEngine()->CommitContainer());
+    }
+    EXPECT_EQ(original, WexoTest::FileText(package_));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_.path()))
+        names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ((std::vector<std::string>{"fonts.zip", "tmp"}), names);
 }
 
 TEST_F(FontCommitTest, AFileOrLinkPlantedAtTheSharedNameIsNeitherFollowedNorOverwritten) {

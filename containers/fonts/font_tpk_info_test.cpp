@@ -112,6 +112,8 @@ TEST(FontTpkInfo, ElementsThatAreNoRecordLeaveItUnchanged) {
     EXPECT_FALSE(record.ReadXml(root->children.front()));
     EXPECT_EQ(L"Kept", Wide(record.FamilyName));
     EXPECT_TRUE(record.KeyedData.empty());
+    // Nor is there an element to write into.
+    EXPECT_FALSE(record.WriteXml(nullptr, nullptr));
 }
 
 // Each attribute as the file holds it, and as a record read from it writes it back.

@@ -56,6 +56,22 @@ private:
     int& live_;
 };
 
+// Fills what it is asked for but reports one byte more.
+class OverReportingStream : public WexoUtils::StreamBase {
+public:
+    explicit OverReportingStream(int& live) : live_(live) { ++live_; }
+    ~OverReportingStream() override { --live_; }
+
+    HRESULT Read(void* pv, ULONG cb, ULONG* pcbRead) override {
+        std::memset(pv, 'x', cb);
+        *pcbRead = cb + 1;
+        return S_OK;
+    }
+
+private:
+    int& live_;
+};
+
 std::string Pattern(size_t size) {
     std::string data(size, '\0');
     for (size_t i = 0; i < size; ++i) data[i] = static_cast<char>((i * 7 + 3) & 0xFF);
@@ -124,4 +140,10 @@ TEST(ComputeStreamMd5, FailuresAnswerFalseAndStillReleaseTheStream) {
         EXPECT_FALSE(stream);
         EXPECT_EQ(0, live);
     }
+    // A count past the buffer must not be hashed from beyond it.
+    int live = 0;
+    WexoUtils::Stream lying(new OverReportingStream(live), false);
+    EXPECT_FALSE(ComputeStreamMd5(lying, digest));
+    EXPECT_FALSE(lying);
+    EXPECT_EQ(0, live);
 }
