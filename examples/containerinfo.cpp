@@ -1,5 +1,5 @@
-// Describes zip containers through the managed container class: MIME type, metadata, part names
-// and the best thumbnail.
+// Describes zip containers through the managed container classes: MIME type, metadata, part
+// names and the best thumbnail, and for a fill package its type and whether it has a preview.
 //   containerinfo <file>...   describes each file
 // Without arguments it makes a sample container in a temporary folder and describes that.
 #include <unistd.h>
@@ -10,6 +10,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "containers/managed/fill_container.h"
 #include "containers/managed/zip_container.h"
 #include "foundation/imaging/image.h"
 #include "foundation/text/conversions.h"
@@ -117,6 +118,13 @@ int Describe(const std::string& path, const std::string& shownName) {
                         info.imageHeight);
         } else {
             std::printf("  thumbnail: none\n");
+        }
+        if (WexoInterop::FillContainer::IsFillContainer(managedPath)) {
+            WexoInterop::FillContainer fill(managedPath, WexoInterop::ZipFileOpenMode::ReadOnly);
+            static constexpr const char* kTypes[] = {"bitmapTile", "vectorTile", "fountain"};
+            std::printf("  fill type: %s\n  tiled preview: %s\n",
+                        kTypes[static_cast<int>(fill.Type())],
+                        fill.GetImageForTiledPreview(0, 0) ? "yes" : "none");
         }
         return 0;
     } catch (const Platform::Clr::InvalidDataException&) {
