@@ -14,27 +14,27 @@ using WexoUtils::Subscription;
 namespace details {
 
 Subscription NotificationList::Subscribe(Callback callback) {
-    const std::uint64_t id = ++m_nextId;
-    m_callbacks.emplace(id, std::move(callback));
-    return WexoUtils::BindOnce(&NotificationList::Unsubscribe, m_weakFactory.GetWeakPtr(), id);
+    const std::uint64_t id = ++nextId_;
+    callbacks_.emplace(id, std::move(callback));
+    return WexoUtils::BindOnce(&NotificationList::Unsubscribe, weakFactory_.GetWeakPtr(), id);
 }
 
 void NotificationList::Unsubscribe(std::uint64_t id) {
-    auto found = m_callbacks.find(id);
-    if (found == m_callbacks.end()) return;
+    auto found = callbacks_.find(id);
+    if (found == callbacks_.end()) return;
     // Released after the erase: its bound state may cancel another subscription of this list.
     Callback removed = std::move(found->second);
-    m_callbacks.erase(found);
+    callbacks_.erase(found);
 }
 
 void NotificationList::Notify() {
     std::vector<std::uint64_t> ids;
-    ids.reserve(m_callbacks.size());
-    for (const auto& entry : m_callbacks) ids.push_back(entry.first);
+    ids.reserve(callbacks_.size());
+    for (const auto& entry : callbacks_) ids.push_back(entry.first);
     std::sort(ids.begin(), ids.end());
     for (std::uint64_t id : ids) {
-        auto found = m_callbacks.find(id);
-        if (found == m_callbacks.end()) continue;
+        auto found = callbacks_.find(id);
+        if (found == callbacks_.end()) continue;
         Callback callback = found->second;
         // Runs from a destructor: a throwing callback must not end the process.
         try {
@@ -54,10 +54,10 @@ public:
 
     Subscription Add(const WexoStringW& name, IBroadcaster::Listener listener) {
         WriteLock guard(lock_);
-        const std::uint64_t id = ++m_nextId;
+        const std::uint64_t id = ++nextId_;
         listeners_[name].emplace(id, std::move(listener));
         // The name travels with the identifier, so removal does not walk every name.
-        return WexoUtils::BindOnce(&ListenerTable::Remove, m_weakFactory.GetWeakPtr(), name, id);
+        return WexoUtils::BindOnce(&ListenerTable::Remove, weakFactory_.GetWeakPtr(), name, id);
     }
 
     void Notify(const WexoStringW& name) {
@@ -106,21 +106,21 @@ private:
         if (named->second.empty()) listeners_.erase(named);
     }
 
-    std::uint64_t m_nextId = 0;
+    std::uint64_t nextId_ = 0;
     std::unordered_map<WexoStringW, Listeners> listeners_;
     ThreadLock lock_;
     // Last, so it is invalidated before the listeners are released.
-    WexoUtils::WeakPtrFactory<ListenerTable> m_weakFactory{this};
+    WexoUtils::WeakPtrFactory<ListenerTable> weakFactory_{this};
 };
 
 }  // namespace details
 
 template <class Base>
 IReflectableImpl<Base>::IReflectableImpl()
-    : m_dynamicDelegate(
+    : dynamicDelegate_(
           WexoUtils::BindRepeating(&IReflectable::GetDynamicDelegate, WexoUtils::Unretained(this))),
-      m_dynamicSignature(WexoUtils::BindRepeating(&IReflectable::GetDynamicSignature,
-                                                  WexoUtils::Unretained(this))) {}
+      dynamicSignature_(WexoUtils::BindRepeating(&IReflectable::GetDynamicSignature,
+                                                 WexoUtils::Unretained(this))) {}
 
 template <class Base>
 IReflectableImpl<Base>::~IReflectableImpl() {
@@ -129,9 +129,9 @@ IReflectableImpl<Base>::~IReflectableImpl() {
 
 template <class Base>
 void IReflectableImpl<Base>::NotifyDestruction() {
-    if (m_destructionNotified) return;
-    m_destructionNotified = true;
-    m_earlyDestroy.Notify();
+    if (destructionNotified_) return;
+    destructionNotified_ = true;
+    earlyDestroy_.Notify();
     destroy_.Notify();
 }
 
@@ -159,7 +159,7 @@ const runtime_type_base& IReflectableImpl<Base>::GetDynamicSignature(const wchar
 
 template <class Base>
 Subscription IReflectableImpl<Base>::RegisterForEarlyDestroyNotification(Notification callback) {
-    return m_earlyDestroy.Subscribe(std::move(callback));
+    return earlyDestroy_.Subscribe(std::move(callback));
 }
 
 template <class Base>
@@ -170,13 +170,13 @@ Subscription IReflectableImpl<Base>::RegisterForDestroyNotification(Notification
 template <class Base>
 void IReflectableImpl<Base>::AddDelegate(const WexoStringW& name, const Memento& callback,
                                          const runtime_type_base& signature) {
-    m_items.insert_or_assign(name, details::Reflectable::ReflectedItem{callback, &signature});
+    items_.insert_or_assign(name, details::Reflectable::ReflectedItem{callback, &signature});
 }
 
 template <class Base>
 void IReflectableImpl<Base>::AddSignature(const WexoStringW& name,
                                           const runtime_type_base& signature) {
-    m_items.insert_or_assign(name, details::Reflectable::ReflectedItem{{}, &signature});
+    items_.insert_or_assign(name, details::Reflectable::ReflectedItem{{}, &signature});
 }
 
 template <class Base>
@@ -184,12 +184,12 @@ auto IReflectableImpl<Base>::FindDelegate(std::initializer_list<DelegateTag> tag
     -> DelegateLookup {
     std::int64_t index = 0;
     for (const DelegateTag& tag : tags) {
-        auto found = m_items.find(tag.name);
-        if (found != m_items.end()) {
+        auto found = items_.find(tag.name);
+        if (found != items_.end()) {
             if (*found->second.signature == *tag.signature) return {index, found->second.callback};
             return {index, {}};
         }
-        Memento dynamic = m_dynamicDelegate.Run(tag.name, *tag.signature);
+        Memento dynamic = dynamicDelegate_.Run(tag.name, *tag.signature);
         if (dynamic) return {index, std::move(dynamic)};
         ++index;
     }
@@ -202,9 +202,9 @@ auto IReflectableImpl<Base>::FindSignature(std::initializer_list<const wchar_t*>
     const runtime_type_base& none = runtime_type<void>::signature;
     std::int64_t index = 0;
     for (const wchar_t* name : names) {
-        auto found = m_items.find(name);
-        if (found != m_items.end()) return {index, found->second.signature};
-        const runtime_type_base& dynamic = m_dynamicSignature.Run(name);
+        auto found = items_.find(name);
+        if (found != items_.end()) return {index, found->second.signature};
+        const runtime_type_base& dynamic = dynamicSignature_.Run(name);
         if (dynamic != none) return {index, &dynamic};
         ++index;
     }
@@ -224,30 +224,28 @@ void IDataSourceImpl::Release() { delete this; }
 IDataSourceImpl::~IDataSourceImpl() { DestroyListenerTable(); }
 
 details::ListenerTable& IDataSourceImpl::Table() {
-    details::ListenerTable* table = m_pListeners.load(std::memory_order_acquire);
+    details::ListenerTable* table = pListeners_.load(std::memory_order_acquire);
     if (table) return *table;
     auto made = std::make_unique<details::ListenerTable>();
-    if (m_pListeners.compare_exchange_strong(table, made.get(), std::memory_order_acq_rel)) {
+    if (pListeners_.compare_exchange_strong(table, made.get(), std::memory_order_acq_rel)) {
         return *made.release();
     }
     return *table;  // another thread made it first
 }
 
-void IDataSourceImpl::DestroyListenerTable() noexcept {
-    delete m_pListeners.exchange(nullptr);
-}
+void IDataSourceImpl::DestroyListenerTable() noexcept { delete pListeners_.exchange(nullptr); }
 
 Subscription IDataSourceImpl::Subscribe(Listener listener, const WexoStringW& name) {
     return Table().Add(name, std::move(listener));
 }
 
 bool IDataSourceImpl::HasSubscribers(const WexoStringW& name) {
-    details::ListenerTable* table = m_pListeners.load(std::memory_order_acquire);
+    details::ListenerTable* table = pListeners_.load(std::memory_order_acquire);
     return table && table->HasSubscribers(name);
 }
 
 std::vector<WexoStringW> IDataSourceImpl::GetSubscribedNames() {
-    details::ListenerTable* table = m_pListeners.load(std::memory_order_acquire);
+    details::ListenerTable* table = pListeners_.load(std::memory_order_acquire);
     return table ? table->Names() : std::vector<WexoStringW>{};
 }
 
@@ -270,7 +268,7 @@ void IDataSourceImpl::NotifyNames(const WexoStringW& names) {
 }
 
 void* DataSourceImpl::QueryForwarded(const GUID& id) {
-    return m_pForwarder ? m_pForwarder->QueryForwarded(id) : nullptr;
+    return pForwarder_ ? pForwarder_->QueryForwarded(id) : nullptr;
 }
 
 void DataSourceImpl::Broadcast(const WexoStringW& names) {

@@ -31,10 +31,10 @@ public:
 private:
     void Unsubscribe(std::uint64_t id);
 
-    std::unordered_map<std::uint64_t, Callback> m_callbacks;
-    std::uint64_t m_nextId = 0;
+    std::unordered_map<std::uint64_t, Callback> callbacks_;
+    std::uint64_t nextId_ = 0;
     // Last, so subscriptions still held see the list gone before its callbacks are released.
-    WexoUtils::WeakPtrFactory<NotificationList> m_weakFactory{this};
+    WexoUtils::WeakPtrFactory<NotificationList> weakFactory_{this};
 };
 
 class ListenerTable;
@@ -57,10 +57,10 @@ public:
     const runtime_type_base& GetDynamicSignature(const wchar_t* name) override;
     WexoUtils::Subscription RegisterForEarlyDestroyNotification(Notification callback) override;
     WexoUtils::Subscription RegisterForDestroyNotification(Notification callback) override;
-    typename ItemMap::const_iterator ItemsBegin() const override { return m_items.begin(); }
-    typename ItemMap::iterator ItemsBegin() override { return m_items.begin(); }
-    typename ItemMap::const_iterator ItemsEnd() const override { return m_items.end(); }
-    typename ItemMap::iterator ItemsEnd() override { return m_items.end(); }
+    typename ItemMap::const_iterator ItemsBegin() const override { return items_.begin(); }
+    typename ItemMap::iterator ItemsBegin() override { return items_.begin(); }
+    typename ItemMap::const_iterator ItemsEnd() const override { return items_.end(); }
+    typename ItemMap::iterator ItemsEnd() override { return items_.end(); }
     ~IReflectableImpl() override;
     void AddDelegate(const WexoPlatform::WexoStringW& name, const Memento& callback,
                      const runtime_type_base& signature) override;
@@ -75,14 +75,14 @@ protected:
     void NotifyDestruction();
 
 private:
-    details::NotificationList m_earlyDestroy;
+    details::NotificationList earlyDestroy_;
     details::NotificationList destroy_;
     // Bound to this object's own slots, so a derived source's members are found.
     WexoUtils::RepeatingCallback<Memento(const wchar_t*, const runtime_type_base&)>
-        m_dynamicDelegate;
-    WexoUtils::RepeatingCallback<const runtime_type_base&(const wchar_t*)> m_dynamicSignature;
-    ItemMap m_items;
-    bool m_destructionNotified = false;
+        dynamicDelegate_;
+    WexoUtils::RepeatingCallback<const runtime_type_base&(const wchar_t*)> dynamicSignature_;
+    ItemMap items_;
+    bool destructionNotified_ = false;
 };
 
 template <class Base>
@@ -113,7 +113,7 @@ private:
     details::ListenerTable& Table();
 
     // Made on first use; atomic so that two threads subscribing or broadcasting first agree on one.
-    std::atomic<details::ListenerTable*> m_pListeners{nullptr};
+    std::atomic<details::ListenerTable*> pListeners_{nullptr};
 };
 
 class WEXO_EXPORT DataSourceImpl : public WexoUtils::PostConstructible, public IDataSourceImpl {
@@ -127,7 +127,7 @@ protected:
     DataSourceImpl() = default;
 
 private:
-    IDataSourceForwarder* m_pForwarder = nullptr;
+    IDataSourceForwarder* pForwarder_ = nullptr;
 };
 
 template <class T>

@@ -33,34 +33,34 @@ CAppPrefManager& CAppPrefManager::Instance() {
 }
 
 void CPrivatePrfMgr::Attach(WexoPref::PrefRegistry& registry) {
-    if (m_attached) return;
-    m_attached = true;
-    m_pRegistry = &registry;
-    const std::vector<IAppPrefObject*> prefs = m_prefs;
+    if (attached_) return;
+    attached_ = true;
+    pRegistry_ = &registry;
+    const std::vector<IAppPrefObject*> prefs = prefs_;
     for (IAppPrefObject* pref : prefs) pref->Register(registry);
 }
 
 void CPrivatePrfMgr::Detach() {
-    if (!m_attached) return;
-    for (IAppPrefObject* pref : m_prefs) pref->Unregister(*m_pRegistry);
-    m_attached = false;
+    if (!attached_) return;
+    for (IAppPrefObject* pref : prefs_) pref->Unregister(*pRegistry_);
+    attached_ = false;
 }
 
 void CPrivatePrfMgr::AddPref(IAppPrefObject* pref) {
-    m_prefs.push_back(pref);
-    if (m_attached) pref->Register(*m_pRegistry);
+    prefs_.push_back(pref);
+    if (attached_) pref->Register(*pRegistry_);
 }
 
 void CPrivatePrfMgr::RemovePref(IAppPrefObject* pref) {
-    auto found = std::find(m_prefs.begin(), m_prefs.end(), pref);
-    if (found == m_prefs.end()) return;
-    if (m_attached) pref->Unregister(*m_pRegistry);
-    m_prefs.erase(found);
+    auto found = std::find(prefs_.begin(), prefs_.end(), pref);
+    if (found == prefs_.end()) return;
+    if (attached_) pref->Unregister(*pRegistry_);
+    prefs_.erase(found);
 }
 
 void CPrivatePrfMgr::RemovePrefsOfType(const std::type_info& type) {
-    if (!m_attached) return;
-    const std::vector<IAppPrefObject*> prefs = m_prefs;
+    if (!attached_) return;
+    const std::vector<IAppPrefObject*> prefs = prefs_;
     for (IAppPrefObject* pref : prefs)
         if (typeid(*pref) == type) RemovePref(pref);
 }
@@ -68,29 +68,29 @@ void CPrivatePrfMgr::RemovePrefsOfType(const std::type_info& type) {
 void CPrivatePrfMgr::NotifyChanged(IAppPrefObject* pref) { Broadcast(pref->GetKey()); }
 
 void CPrivatePrfMgr::ReloadFrom(WexoPref::IValueReader& store) {
-    if (!m_pRegistry) return;
-    m_pRegistry->Reload(store);
+    if (!pRegistry_) return;
+    pRegistry_->Reload(store);
     BroadcastAll();
 }
 
 void CPrivatePrfMgr::Reload() {
-    if (!m_pRegistry) return;
-    m_pRegistry->Reload(m_pRegistry->GetStore());
+    if (!pRegistry_) return;
+    pRegistry_->Reload(pRegistry_->GetStore());
     BroadcastAll();
 }
 
 void CPrivatePrfMgr::ResetToDefaults() {
-    if (!m_pRegistry) return;
-    for (auto& entry : m_pRegistry->GetEntries()) entry.second.holdsDefault = true;
+    if (!pRegistry_) return;
+    for (auto& entry : pRegistry_->GetEntries()) entry.second.holdsDefault = true;
 }
 
 void CPrivatePrfMgr::BroadcastAll() {
-    for (IAppPrefObject* pref : m_prefs) Broadcast(pref->GetKey());
+    for (IAppPrefObject* pref : prefs_) Broadcast(pref->GetKey());
 }
 
 auto CPrivatePrfMgr::GetDynamicDelegate(const wchar_t* name, const runtime_type_base& signature)
     -> Memento {
-    for (IAppPrefObject* pref : m_prefs) {
+    for (IAppPrefObject* pref : prefs_) {
         const WexoStringW key = pref->GetKey();
         if (IsPrefixedKey(name, L"get_", key) && signature == pref->GetGetterSignature())
             return pref->GetGetter();
@@ -101,7 +101,7 @@ auto CPrivatePrfMgr::GetDynamicDelegate(const wchar_t* name, const runtime_type_
 }
 
 const runtime_type_base& CPrivatePrfMgr::GetDynamicSignature(const wchar_t* name) {
-    for (IAppPrefObject* pref : m_prefs) {
+    for (IAppPrefObject* pref : prefs_) {
         const WexoStringW key = pref->GetKey();
         if (IsPrefixedKey(name, L"get_", key)) return pref->GetGetterSignature();
         if (IsPrefixedKey(name, L"put_", key)) return pref->GetSetterSignature();

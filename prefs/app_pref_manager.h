@@ -60,7 +60,7 @@ public:
     void RemovePref(IAppPrefObject* pref) override;
     void RemovePrefsOfType(const std::type_info& type) override;
     void NotifyChanged(IAppPrefObject* pref) override;
-    WexoPref::PrefRegistry* GetRegistry() override { return m_pRegistry; }
+    WexoPref::PrefRegistry* GetRegistry() override { return pRegistry_; }
     void ReloadFrom(WexoPref::IValueReader& store) override;
     void Reload() override;
     void ResetToDefaults() override;
@@ -72,7 +72,7 @@ public:
 private:
     void BroadcastAll();
 
-    bool m_attached = false;
-    std::vector<IAppPrefObject*> m_prefs;
-    WexoPref::PrefRegistry* m_pRegistry = nullptr;
+    bool attached_ = false;
+    std::vector<IAppPrefObject*> prefs_;
+    WexoPref::PrefRegistry* pRegistry_ = nullptr;
 };

@@ -45,9 +45,9 @@ class CPrefObject : public IAppPrefObject {
 public:
     // Key: the type's group, "/" and the name. Registers at once when a store is attached.
     CPrefObject(const WexoPlatform::WexoStringW& name, const T& defaultValue)
-        : m_key(PrefGroup<T>::kName), m_default(defaultValue) {
-        m_key += L"/";
-        m_key += name;
+        : key_(PrefGroup<T>::kName), default_(defaultValue) {
+        key_ += L"/";
+        key_ += name;
         Manager::Instance().AddPref(this);
     }
     CPrefObject(const CPrefObject&) = delete;
@@ -56,16 +56,16 @@ public:
     ~CPrefObject() override { Manager::Instance().RemovePref(this); }
 
     void Register(WexoPref::PrefRegistry& registry) override {
-        if (m_pRegistry) return;
-        registry.Register<T>(m_key, m_default, false, m_validator);
-        m_pRegistry = &registry;
+        if (pRegistry_) return;
+        registry.Register<T>(key_, default_, false, validator_);
+        pRegistry_ = &registry;
     }
     void Unregister(WexoPref::PrefRegistry& registry) override {
-        if (!m_pRegistry) return;
-        registry.Unregister(m_key, true);
-        m_pRegistry = nullptr;
+        if (!pRegistry_) return;
+        registry.Unregister(key_, true);
+        pRegistry_ = nullptr;
     }
-    WexoPlatform::WexoStringW GetKey() const override { return m_key; }
+    WexoPlatform::WexoStringW GetKey() const override { return key_; }
     const runtime_type_base& GetType() const override { return runtime_type<T>::signature; }
     const runtime_type_base& GetGetterSignature() const override {
         return runtime_type<T()>::signature;
@@ -90,33 +90,33 @@ public:
     // Registered: the registry's value (its getter's or this default while it holds its
     // default). PrefNotFound when the key has vanished, std::bad_cast for another type.
     T GetValue() const {
-        if (m_pRegistry) return m_pRegistry->GetValue<T>(m_key, m_getter, m_default);
-        return m_getter ? m_getter() : m_default;
+        if (pRegistry_) return pRegistry_->GetValue<T>(key_, getter_, default_);
+        return getter_ ? getter_() : default_;
     }
     T GetValue(const T& fallback) const {
-        if (m_pRegistry) return m_pRegistry->GetValue<T>(m_key, m_getter, fallback);
+        if (pRegistry_) return pRegistry_->GetValue<T>(key_, getter_, fallback);
         return fallback;
     }
 
     // Only while registered, and only a value other than the current one: stores it and has
     // the manager broadcast the key.
     void SetValue(const T& value) {
-        if (!m_pRegistry || value == GetValue()) return;
-        WexoPref::PrefRegistry::Entry& entry = m_pRegistry->GetEntry(m_key);
+        if (!pRegistry_ || value == GetValue()) return;
+        WexoPref::PrefRegistry::Entry& entry = pRegistry_->GetEntry(key_);
         entry.value = value;
-        if (entry.validator->Validate(entry.value, m_pRegistry->GetDefault(m_key, entry)))
+        if (entry.validator->Validate(entry.value, pRegistry_->GetDefault(key_, entry)))
             entry.holdsDefault = false;
         Manager::Instance().NotifyChanged(this);
     }
 
-    bool IsRegistered() const noexcept { return m_pRegistry != nullptr; }
+    bool IsRegistered() const noexcept { return pRegistry_ != nullptr; }
 
 private:
-    WexoPlatform::WexoStringW m_key;
-    WexoPref::PrefRegistry* m_pRegistry = nullptr;
-    std::shared_ptr<WexoPref::Validator> m_validator;
-    std::function<T()> m_getter;
-    T m_default;
+    WexoPlatform::WexoStringW key_;
+    WexoPref::PrefRegistry* pRegistry_ = nullptr;
+    std::shared_ptr<WexoPref::Validator> validator_;
+    std::function<T()> getter_;
+    T default_;
 };
 
 template <class T>

@@ -6,33 +6,33 @@ using WexoUtils::Any;
 namespace WexoPref {
 
 void PrefRegistry::RegisterEntry(const WexoStringW& key, Entry&& entry) {
-    Entry& registered = m_entries.try_emplace(key, std::move(entry)).first->second;
+    Entry& registered = entries_.try_emplace(key, std::move(entry)).first->second;
     ++registered.registrations;
-    auto pending = m_pending.find(key);
-    if (pending != m_pending.end()) {
+    auto pending = pending_.find(key);
+    if (pending != pending_.end()) {
         ApplyText(registered, pending->second, GetDefault(key, registered));
-        m_pending.erase(pending);
+        pending_.erase(pending);
     } else {
-        ReadEntry(key, registered, *m_pStore);
+        ReadEntry(key, registered, *pStore_);
     }
 }
 
 void PrefRegistry::Unregister(const WexoStringW& key, bool write) {
-    auto found = m_entries.find(key);
-    if (found == m_entries.end()) return;
+    auto found = entries_.find(key);
+    if (found == entries_.end()) return;
     Entry& entry = found->second;
     if (--entry.registrations > 0) return;
     if (write && !entry.holdsDefault &&
         !(entry.skipUnchanged && entry.value == entry.defaultValue)) {
-        m_pStore->Write(key, entry.policy->ToText(entry.value));
+        pStore_->Write(key, entry.policy->ToText(entry.value));
         entry.skipUnchanged = false;
     }
-    m_entries.erase(found);
+    entries_.erase(found);
 }
 
 Any PrefRegistry::GetDefault(const WexoStringW& key, const Entry& entry) const {
     WexoStringW text;
-    if (m_pDefaults->Get(key, text)) {
+    if (pDefaults_->Get(key, text)) {
         try {
             return entry.policy->FromText(text);
         } catch (const Detail::BadConversion&) {
@@ -42,12 +42,12 @@ Any PrefRegistry::GetDefault(const WexoStringW& key, const Entry& entry) const {
 }
 
 void PrefRegistry::Reload(IValueReader& store) {
-    for (auto& [key, entry] : m_entries) ReadEntry(key, entry, store);
+    for (auto& [key, entry] : entries_) ReadEntry(key, entry, store);
 }
 
 PrefRegistry::Entry& PrefRegistry::GetEntry(const WexoStringW& key) {
-    auto found = m_entries.find(key);
-    if (found == m_entries.end()) throw PrefNotFound();
+    auto found = entries_.find(key);
+    if (found == entries_.end()) throw PrefNotFound();
     return found->second;
 }
 
@@ -56,7 +56,7 @@ const PrefRegistry::Entry& PrefRegistry::GetEntry(const WexoStringW& key) const 
 }
 
 void PrefRegistry::SetPendingText(const WexoStringW& key, const WexoStringW& text) {
-    m_pending.insert_or_assign(key, text);
+    pending_.insert_or_assign(key, text);
 }
 
 void PrefRegistry::ReadEntry(const WexoStringW& key, Entry& entry, IValueReader& store) const {

@@ -36,7 +36,7 @@ public:
     using Entries = std::map<WexoPlatform::WexoStringW, Entry>;
 
     PrefRegistry(IValueStore& store, IDefaultTextSource& defaults) noexcept
-        : m_pStore(&store), m_pDefaults(&defaults) {}
+        : pStore_(&store), pDefaults_(&defaults) {}
     PrefRegistry(const PrefRegistry&) = delete;
     PrefRegistry& operator=(const PrefRegistry&) = delete;
 
@@ -78,17 +78,17 @@ public:
     // PrefNotFound for an unknown key.
     Entry& GetEntry(const WexoPlatform::WexoStringW& key);
     const Entry& GetEntry(const WexoPlatform::WexoStringW& key) const;
-    bool HasEntry(const WexoPlatform::WexoStringW& key) const { return m_entries.count(key) != 0; }
-    Entries& GetEntries() noexcept { return m_entries; }
+    bool HasEntry(const WexoPlatform::WexoStringW& key) const { return entries_.count(key) != 0; }
+    Entries& GetEntries() noexcept { return entries_; }
 
     // A text that takes the store's place when the key is next registered, then is forgotten.
     void SetPendingText(const WexoPlatform::WexoStringW& key,
                         const WexoPlatform::WexoStringW& text);
     bool HasPendingText(const WexoPlatform::WexoStringW& key) const {
-        return m_pending.count(key) != 0;
+        return pending_.count(key) != 0;
     }
 
-    IValueStore& GetStore() const noexcept { return *m_pStore; }
+    IValueStore& GetStore() const noexcept { return *pStore_; }
 
 private:
     void RegisterEntry(const WexoPlatform::WexoStringW& key, Entry&& entry);
@@ -98,10 +98,10 @@ private:
     static void ApplyText(Entry& entry, const WexoPlatform::WexoStringW& text,
                           const WexoUtils::Any& fallback);
 
-    Entries m_entries;
-    std::map<WexoPlatform::WexoStringW, WexoPlatform::WexoStringW> m_pending;
-    IValueStore* m_pStore;
-    IDefaultTextSource* m_pDefaults;
+    Entries entries_;
+    std::map<WexoPlatform::WexoStringW, WexoPlatform::WexoStringW> pending_;
+    IValueStore* pStore_;
+    IDefaultTextSource* pDefaults_;
 };
 
 }  // namespace WexoPref

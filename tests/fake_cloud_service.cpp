@@ -81,18 +81,18 @@ FakeCloudService::FakeCloudService(HttpTestServer::Options options)
 
 void FakeCloudService::Add(Item item) {
     std::lock_guard lock(lock_);
-    if (!m_items.count(item.id)) m_order.push_back(item.id);
-    m_items[item.id] = std::move(item);
+    if (!items_.count(item.id)) order_.push_back(item.id);
+    items_[item.id] = std::move(item);
 }
 
 bool FakeCloudService::Has(const std::string& id) {
     std::lock_guard lock(lock_);
-    return m_items.count(id) > 0;
+    return items_.count(id) > 0;
 }
 
 FakeCloudService::Item FakeCloudService::Get(const std::string& id) {
     std::lock_guard lock(lock_);
-    return m_items.at(id);
+    return items_.at(id);
 }
 
 void FakeCloudService::SetNext(Switches next) {
@@ -114,12 +114,12 @@ int FakeCloudService::Count(const std::string& method, const std::string& target
 }
 
 std::string FakeCloudService::NewId(const std::string& type) {
-    return type + "." + std::to_string(++m_serial);
+    return type + "." + std::to_string(++serial_);
 }
 
 std::map<std::string, int> FakeCloudService::ChildCounts() const {
     std::map<std::string, int> counts;
-    for (const auto& entry : m_items) {
+    for (const auto& entry : items_) {
         if (!entry.second.parentId.empty()) ++counts[entry.second.parentId];
     }
     return counts;
@@ -192,17 +192,17 @@ Reply FakeCloudService::Rest(const std::string& method, std::vector<std::string>
         }
         const std::string known = path.size() == 3 ? "known." + path[2] : "root";
         path = {known};
-        if (!m_items.count(known)) return Error(404, "resource_not_found", "No such folder");
+        if (!items_.count(known)) return Error(404, "resource_not_found", "No such folder");
     }
     const std::string id = path[0];
-    const auto where = m_items.find(id);
-    if (where == m_items.end()) return Error(404, "resource_not_found", "No such item: " + id);
+    const auto where = items_.find(id);
+    if (where == items_.end()) return Error(404, "resource_not_found", "No such item: " + id);
     Item& item = where->second;
     if (path.size() == 1) {
         if (method == "GET") return Json(200, Record(item, ChildCounts()));
         if (method == "DELETE") {
-            m_items.erase(where);
-            m_order.erase(std::find(m_order.begin(), m_order.end(), id));
+            items_.erase(where);
+            order_.erase(std::find(order_.begin(), order_.end(), id));
             Reply reply;
             reply.status = 204;
             reply.reason = "No Content";
@@ -214,14 +214,15 @@ Reply FakeCloudService::Rest(const std::string& method, std::vector<std::string>
         }
         if (method == "POST") {
             Item folder{NewId("folder"), Member(body, "name"), "folder", id};
-            m_order.push_back(folder.id);
+            order_.push_back(folder.id);
             const std::string record = Record(folder, ChildCounts());
-            m_items[folder.id] = std::move(folder);
+            items_[folder.id] = std::move(folder);
             return Json(201, record);
         }
         if (method == "COPY" || method == "MOVE") {
             const std::string destination = Member(body, "destination");
-            if (!m_items.count(destination)) return Error(404, "resource_not_found", "No destination");
+            if (!items_.count(destination))
+                return Error(404, "resource_not_found", "No destination");
             Item moved = item;
             moved.parentId = destination;
             if (method == "MOVE") {
@@ -229,17 +230,17 @@ Reply FakeCloudService::Rest(const std::string& method, std::vector<std::string>
                 return Json(200, Record(item, ChildCounts()));
             }
             moved.id = NewId("file");
-            m_order.push_back(moved.id);
+            order_.push_back(moved.id);
             const std::string record = Record(moved, ChildCounts());
-            m_items[moved.id] = std::move(moved);
+            items_[moved.id] = std::move(moved);
             return Json(201, record);
         }
     }
     if (path.size() == 2 && path[1] == "files" && method == "GET") {
         std::string data;
         const std::map<std::string, int> counts = ChildCounts();
-        for (const std::string& childId : m_order) {
-            const Item& child = m_items.at(childId);
+        for (const std::string& childId : order_) {
+            const Item& child = items_.at(childId);
             if (child.parentId != id) continue;
             if (!data.empty()) data += ",";
             data += Record(child, counts);
@@ -250,9 +251,9 @@ Reply FakeCloudService::Rest(const std::string& method, std::vector<std::string>
         Item file{NewId("file"), path[2], "file", id};
         file.size = body.size();
         file.content = body;
-        m_order.push_back(file.id);
+        order_.push_back(file.id);
         const std::string reply = R"({"id":)" + Quote(file.id) + R"(,"name":)" + Quote(file.name) + "}";
-        m_items[file.id] = std::move(file);
+        items_[file.id] = std::move(file);
         return Json(201, reply);
     }
     if (path.size() == 2 && path[1] == "content" && method == "GET") {

@@ -69,11 +69,11 @@ private:
     std::string NewId(const std::string& type);
 
     std::mutex lock_;
-    std::map<std::string, Item> m_items;
-    std::vector<std::string> m_order;
+    std::map<std::string, Item> items_;
+    std::vector<std::string> order_;
     Switches next_;
     std::string m_token = "access-1";
-    int m_serial = 0;
+    int serial_ = 0;
     HttpTestServer m_server;
 };
 

@@ -140,22 +140,22 @@ public:
     // Buffered reading of the request.
     bool ReadLine(std::string& line, int waitMs) {
         for (;;) {
-            const std::size_t end = m_pending.find("\r\n");
+            const std::size_t end = pending_.find("\r\n");
             if (end != std::string::npos) {
-                line = m_pending.substr(0, end);
-                m_pending.erase(0, end + 2);
+                line = pending_.substr(0, end);
+                pending_.erase(0, end + 2);
                 return true;
             }
-            if (m_pending.size() > 65536 || !Fill(waitMs)) return false;
+            if (pending_.size() > 65536 || !Fill(waitMs)) return false;
         }
     }
     bool ReadBytes(uint64_t n, std::string* out, int waitMs) {
         while (n > 0) {
-            if (m_pending.empty() && !Fill(waitMs)) return false;
+            if (pending_.empty() && !Fill(waitMs)) return false;
             const std::size_t take =
-                static_cast<std::size_t>(std::min<uint64_t>(n, m_pending.size()));
-            if (out) out->append(m_pending, 0, take);
-            m_pending.erase(0, take);
+                static_cast<std::size_t>(std::min<uint64_t>(n, pending_.size()));
+            if (out) out->append(pending_, 0, take);
+            pending_.erase(0, take);
             n -= take;
         }
         return true;
@@ -166,7 +166,7 @@ private:
         char buffer[65536];
         const std::size_t got = Receive(buffer, sizeof buffer, waitMs);
         if (got == 0) return false;
-        m_pending.append(buffer, got);
+        pending_.append(buffer, got);
         return true;
     }
 
@@ -174,7 +174,7 @@ private:
     const std::atomic<bool>& m_stop;
     SSL* m_ssl = nullptr;
     bool m_failed = false;
-    std::string m_pending;
+    std::string pending_;
 };
 
 HttpTestServer::HttpTestServer(std::vector<Reply> script) : HttpTestServer(std::move(script), {}) {}

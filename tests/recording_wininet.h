@@ -22,9 +22,8 @@ public:
         DWORD code;
     };
 
-    RecordingWinINet()
-        : m_previous(WexoWeb::Http::WinINet::g_pPlatformAPIOverride.exchange(this)) {}
-    ~RecordingWinINet() { WexoWeb::Http::WinINet::g_pPlatformAPIOverride.store(m_previous); }
+    RecordingWinINet() : previous_(WexoWeb::Http::WinINet::g_pPlatformAPIOverride.exchange(this)) {}
+    ~RecordingWinINet() { WexoWeb::Http::WinINet::g_pPlatformAPIOverride.store(previous_); }
 
     // The script.
     DWORD status = 200;
@@ -166,7 +165,7 @@ private:
         return true;
     }
 
-    WexoWeb::Http::WinINet::IPlatformAPI* m_previous;
+    WexoWeb::Http::WinINet::IPlatformAPI* previous_;
     std::size_t m_bodyAt = 0;
 };
 

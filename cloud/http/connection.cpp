@@ -22,11 +22,11 @@ std::shared_ptr<Connection> Platform::Transport::CreateConnection(const String& 
 Platform::ConnectionBase::ConnectionBase(std::shared_ptr<Http::Transport> transport,
                                          const String& url, const String& verb,
                                          const String& userAgent, const String& referrer)
-    : m_transport(std::move(transport)),
-      m_url(url),
-      m_verb(verb),
-      m_userAgent(userAgent),
-      m_referrer(referrer) {}
+    : transport_(std::move(transport)),
+      url_(url),
+      verb_(verb),
+      userAgent_(userAgent),
+      referrer_(referrer) {}
 
 namespace WinINet {
 
@@ -144,45 +144,44 @@ constexpr wchar_t kBlanks[] = L" \r\n\t";
 Connection::~Connection() { Close(); }
 
 bool Connection::Open(HeaderList headers) {
-    m_internet =
-        Api().InternetOpenW(m_userAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
-    if (!m_internet) {
+    internet_ = Api().InternetOpenW(userAgent_, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+    if (!internet_) {
         OnError();
         return false;
     }
-    if (m_timeout != 0) {
-        const auto ms = static_cast<DWORD>(static_cast<int64_t>(m_timeout) / 10000);
+    if (timeout_ != 0) {
+        const auto ms = static_cast<DWORD>(static_cast<int64_t>(timeout_) / 10000);
         for (DWORD option : {INTERNET_OPTION_RECEIVE_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT,
                              INTERNET_OPTION_CONNECT_TIMEOUT}) {
             DWORD value = ms;
-            Api().InternetSetOptionW(m_internet, option, &value, sizeof value);
+            Api().InternetSetOptionW(internet_, option, &value, sizeof value);
         }
     }
 
     DWORD flags = INTERNET_FLAG_NO_CACHE_WRITE;
-    const String scheme = WexoUtils::Url::GetScheme(m_url);
+    const String scheme = WexoUtils::Url::GetScheme(url_);
     const bool secure = scheme.GetLength() == 5 && EqualNoCase(scheme, L"https");
     if (secure) flags |= INTERNET_FLAG_SECURE;
 
     wchar_t portText[2084] = {};
     DWORD portLength = 2084;
     int port = 0;
-    if (SUCCEEDED(UrlGetPartW(m_url, portText, &portLength, URL_PART_PORT, 0)))
+    if (SUCCEEDED(UrlGetPartW(url_, portText, &portLength, URL_PART_PORT, 0)))
         port = WexoUtils::String::IntFromString(String(portText));
     if (port == 0) port = secure ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT;
 
-    const String user = WexoUtils::Url::GetUserName(m_url);
-    const String password = WexoUtils::Url::GetPassword(m_url);
-    String host = WexoUtils::Url::GetHostName(m_url);
-    if (host.IsEmpty()) host = RawHost(m_url);
-    String object = RawPath(m_url);
+    const String user = WexoUtils::Url::GetUserName(url_);
+    const String password = WexoUtils::Url::GetPassword(url_);
+    String host = WexoUtils::Url::GetHostName(url_);
+    if (host.IsEmpty()) host = RawHost(url_);
+    String object = RawPath(url_);
     if (object.IsEmpty()) object = L"/";
-    object += WexoUtils::Url::GetQuery(m_url);
+    object += WexoUtils::Url::GetQuery(url_);
 
-    m_connect = Api().InternetConnectW(m_internet, host, static_cast<INTERNET_PORT>(port),
-                                       NullIfEmpty(user), NullIfEmpty(password),
-                                       INTERNET_SERVICE_HTTP, 0, 0);
-    if (!m_connect) {
+    connect_ =
+        Api().InternetConnectW(internet_, host, static_cast<INTERNET_PORT>(port), NullIfEmpty(user),
+                               NullIfEmpty(password), INTERNET_SERVICE_HTTP, 0, 0);
+    if (!connect_) {
         OnError();
         return false;
     }
@@ -192,10 +191,10 @@ bool Connection::Open(HeaderList headers) {
         if (EqualNoCase(name, L"Accept")) {
             accept = value;
         } else if (!EqualNoCase(name, L"Content-Length")) {
-            m_headerBlock += name;
-            m_headerBlock += L": ";
-            m_headerBlock += value;
-            m_headerBlock += L"\r\n";
+            headerBlock_ += name;
+            headerBlock_ += L": ";
+            headerBlock_ += value;
+            headerBlock_ += L"\r\n";
         }
     }
     const auto acceptTypes = WexoUtils::String::Split(accept, L',', true, true);
@@ -203,11 +202,11 @@ bool Connection::Open(HeaderList headers) {
     for (const String& type : acceptTypes) acceptArray.push_back(type.GetString());
     acceptArray.push_back(nullptr);
 
-    if (m_keepConnection) flags |= INTERNET_FLAG_KEEP_CONNECTION;
-    if (!m_allowRedirect) flags |= INTERNET_FLAG_NO_AUTO_REDIRECT;
-    m_request = Api().HttpOpenRequestW(m_connect, m_verb, object, L"HTTP/1.1",
-                                       NullIfEmpty(m_referrer), acceptArray.data(), flags, 0);
-    if (!m_request) {
+    if (keepConnection_) flags |= INTERNET_FLAG_KEEP_CONNECTION;
+    if (!allowRedirect_) flags |= INTERNET_FLAG_NO_AUTO_REDIRECT;
+    request_ = Api().HttpOpenRequestW(connect_, verb_, object, L"HTTP/1.1", NullIfEmpty(referrer_),
+                                      acceptArray.data(), flags, 0);
+    if (!request_) {
         OnError();
         return false;
     }
@@ -217,18 +216,18 @@ bool Connection::Open(HeaderList headers) {
 bool Connection::Write(const void* data, uint64_t size, uint64_t* written, uint64_t sentSoFar,
                        uint64_t total) {
     if (written) *written = 0;
-    if (!m_request) return false;
+    if (!request_) return false;
     if (size == 0) return true;
-    if (m_sendCallback && !m_sendCallback.Run(sentSoFar, total)) return true;
+    if (sendCallback_ && !sendCallback_.Run(sentSoFar, total)) return true;
     // The body goes over as one 32-bit count: a longer one would be cut.
-    if (size > std::numeric_limits<DWORD>::max() - m_body.size()) {
+    if (size > std::numeric_limits<DWORD>::max() - body_.size()) {
         SetLastError(ERROR_FILE_TOO_LARGE);
         OnError();
         return false;
     }
     try {
         const auto* bytes = static_cast<const uint8_t*>(data);
-        m_body.insert(m_body.end(), bytes, bytes + size);
+        body_.insert(body_.end(), bytes, bytes + size);
     } catch (const std::bad_alloc&) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         OnError();
@@ -247,12 +246,12 @@ bool Connection::Send() {
     DWORD result = ERROR_SUCCESS;
     for (;;) {
         sent = Api().HttpSendRequestW(
-            m_request, m_headerBlock, static_cast<DWORD>(m_headerBlock.GetLength()),
-            m_body.empty() ? nullptr : m_body.data(), static_cast<DWORD>(m_body.size()));
+            request_, headerBlock_, static_cast<DWORD>(headerBlock_.GetLength()),
+            body_.empty() ? nullptr : body_.data(), static_cast<DWORD>(body_.size()));
         if (sent) break;
         const DWORD code = GetLastError();
         // No desktop window exists here; the dialog has no owner.
-        result = Api().InternetErrorDlg(nullptr, m_request, code,
+        result = Api().InternetErrorDlg(nullptr, request_, code,
                                         FLAGS_ERROR_UI_FILTER_FOR_ERRORS |
                                             FLAGS_ERROR_UI_FLAGS_CHANGE_OPTIONS |
                                             FLAGS_ERROR_UI_FLAGS_GENERATE_DATA,
@@ -272,7 +271,7 @@ int32_t Connection::GetStatusCode() {
     if (state_ != 1) return -1;
     DWORD status = 0;
     DWORD length = sizeof status;
-    if (!Api().HttpQueryInfoW(m_request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status,
+    if (!Api().HttpQueryInfoW(request_, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status,
                               &length, nullptr))
         return -1;
     return static_cast<int32_t>(status);
@@ -282,11 +281,11 @@ String Connection::GetStatusText() {
     if (state_ != 1) return String();
     std::vector<wchar_t> buffer(100);
     DWORD length = 200;
-    if (!Api().HttpQueryInfoW(m_request, HTTP_QUERY_STATUS_TEXT, buffer.data(), &length, nullptr)) {
+    if (!Api().HttpQueryInfoW(request_, HTTP_QUERY_STATUS_TEXT, buffer.data(), &length, nullptr)) {
         if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return String();
         buffer.assign(length / sizeof(wchar_t) + 1, 0);
         length = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
-        if (!Api().HttpQueryInfoW(m_request, HTTP_QUERY_STATUS_TEXT, buffer.data(), &length,
+        if (!Api().HttpQueryInfoW(request_, HTTP_QUERY_STATUS_TEXT, buffer.data(), &length,
                                   nullptr))
             return String();
     }
@@ -298,12 +297,12 @@ HeaderList Connection::GetResponseHeaders() {
     HeaderList headers;
     if (state_ != 1) return headers;
     DWORD length = 0;
-    if (Api().HttpQueryInfoW(m_request, HTTP_QUERY_RAW_HEADERS_CRLF, nullptr, &length, nullptr) ||
+    if (Api().HttpQueryInfoW(request_, HTTP_QUERY_RAW_HEADERS_CRLF, nullptr, &length, nullptr) ||
         GetLastError() != ERROR_INSUFFICIENT_BUFFER)
         return headers;
     std::vector<wchar_t> buffer(length / sizeof(wchar_t) + 1, 0);
     length = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
-    if (!Api().HttpQueryInfoW(m_request, HTTP_QUERY_RAW_HEADERS_CRLF, buffer.data(), &length,
+    if (!Api().HttpQueryInfoW(request_, HTTP_QUERY_RAW_HEADERS_CRLF, buffer.data(), &length,
                               nullptr))
         return headers;
     const std::size_t chars = std::min<std::size_t>(length / sizeof(wchar_t), buffer.size());
@@ -321,7 +320,7 @@ HeaderList Connection::GetResponseHeaders() {
 
 bool Connection::Read(void* buffer, uint64_t size, uint64_t* read, uint64_t receivedSoFar,
                       uint64_t total) {
-    if (!m_request) {
+    if (!request_) {
         if (read) *read = 0;
         return false;
     }
@@ -329,14 +328,14 @@ bool Connection::Read(void* buffer, uint64_t size, uint64_t* read, uint64_t rece
         if (read) *read = 0;
         return true;
     }
-    if (m_receiveCallback && !m_receiveCallback.Run(receivedSoFar, total)) {
+    if (receiveCallback_ && !receiveCallback_.Run(receivedSoFar, total)) {
         if (read) *read = 0;
         return true;
     }
     DWORD got = 0;
     const DWORD ask = size > std::numeric_limits<DWORD>::max() ? std::numeric_limits<DWORD>::max()
                                                                : static_cast<DWORD>(size);
-    if (!Api().InternetReadFile(m_request, buffer, ask, &got)) {
+    if (!Api().InternetReadFile(request_, buffer, ask, &got)) {
         OnError();
         return false;
     }
@@ -345,7 +344,7 @@ bool Connection::Read(void* buffer, uint64_t size, uint64_t* read, uint64_t rece
 }
 
 void Connection::Close() {
-    for (HINTERNET* handle : {&m_request, &m_connect, &m_internet}) {
+    for (HINTERNET* handle : {&request_, &connect_, &internet_}) {
         if (*handle) Api().InternetCloseHandle(*handle);
         *handle = nullptr;
     }
@@ -354,7 +353,7 @@ void Connection::Close() {
 void Connection::OnError() {
     const DWORD code = GetLastError();
     if (code != ERROR_INTERNET_EXTENDED_ERROR) {
-        m_errorText = WexoUtils::GetSystemErrorMessage(code, L"WININET.DLL", m_language);
+        errorText_ = WexoUtils::GetSystemErrorMessage(code, L"WININET.DLL", language_);
     } else {
         std::vector<wchar_t> buffer(1024, 0);
         DWORD error = 0;
@@ -366,10 +365,10 @@ void Connection::OnError() {
             ok = Api().InternetGetLastResponseInfoW(&error, buffer.data(), &length);
         }
         buffer.back() = 0;
-        m_errorText = ok ? String(buffer.data()) : String();
+        errorText_ = ok ? String(buffer.data()) : String();
     }
-    m_errorText.TrimRight(kBlanks);
-    m_errorText.TrimLeft(kBlanks);
+    errorText_.TrimRight(kBlanks);
+    errorText_.TrimLeft(kBlanks);
     Close();
     state_ = 2;
 }

@@ -79,30 +79,30 @@ public:
                    const String& verb, const String& userAgent, const String& referrer);
 
     uint32_t GetState() override { return state_; }
-    void SetLanguage(uint16_t languageId) override { m_language = languageId; }
-    void SetAllowRedirect(bool allow) override { m_allowRedirect = allow; }
-    void SetKeepConnection(bool keep) override { m_keepConnection = keep; }
-    void SetTimeout(uint64_t ticks) override { m_timeout = ticks; }
-    void SetSendCallback(const ProgressCallback& callback) override { m_sendCallback = callback; }
+    void SetLanguage(uint16_t languageId) override { language_ = languageId; }
+    void SetAllowRedirect(bool allow) override { allowRedirect_ = allow; }
+    void SetKeepConnection(bool keep) override { keepConnection_ = keep; }
+    void SetTimeout(uint64_t ticks) override { timeout_ = ticks; }
+    void SetSendCallback(const ProgressCallback& callback) override { sendCallback_ = callback; }
     void SetReceiveCallback(const ProgressCallback& callback) override {
-        m_receiveCallback = callback;
+        receiveCallback_ = callback;
     }
-    String GetErrorText() override { return m_errorText; }
+    String GetErrorText() override { return errorText_; }
 
 protected:
-    std::shared_ptr<Http::Transport> m_transport;
-    String m_url;
-    String m_verb;
-    String m_userAgent;
-    String m_referrer;
+    std::shared_ptr<Http::Transport> transport_;
+    String url_;
+    String verb_;
+    String userAgent_;
+    String referrer_;
     uint32_t state_ = 0;
-    uint16_t m_language = 0x0400;
-    bool m_allowRedirect = true;
-    bool m_keepConnection = true;
-    uint64_t m_timeout = 0;
-    String m_errorText;
-    ProgressCallback m_sendCallback;
-    ProgressCallback m_receiveCallback;
+    uint16_t language_ = 0x0400;
+    bool allowRedirect_ = true;
+    bool keepConnection_ = true;
+    uint64_t timeout_ = 0;
+    String errorText_;
+    ProgressCallback sendCallback_;
+    ProgressCallback receiveCallback_;
 };
 
 }  // namespace Platform
@@ -191,11 +191,11 @@ public:
     void OnError() override;
 
 private:
-    HINTERNET m_internet = nullptr;
-    HINTERNET m_connect = nullptr;
-    HINTERNET m_request = nullptr;
-    std::vector<uint8_t> m_body;
-    String m_headerBlock;
+    HINTERNET internet_ = nullptr;
+    HINTERNET connect_ = nullptr;
+    HINTERNET request_ = nullptr;
+    std::vector<uint8_t> body_;
+    String headerBlock_;
 };
 
 }  // namespace WinINet

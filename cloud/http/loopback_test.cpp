@@ -270,16 +270,16 @@ TEST_F(HttpLoopbackTest, BrokenRepliesFailWithAText) {
 class TrustingTable final : public WinINet::IPlatformAPI {
 public:
     explicit TrustingTable(std::string caFile)
-        : m_caFile(caFile.begin(), caFile.end()),
-          m_previous(WinINet::g_pPlatformAPIOverride.exchange(this)) {}
-    ~TrustingTable() { WinINet::g_pPlatformAPIOverride.store(m_previous); }
+        : caFile_(caFile.begin(), caFile.end()),
+          previous_(WinINet::g_pPlatformAPIOverride.exchange(this)) {}
+    ~TrustingTable() { WinINet::g_pPlatformAPIOverride.store(previous_); }
 
     HINTERNET InternetOpenW(const wchar_t* a, DWORD t, const wchar_t* p, const wchar_t* b,
                             DWORD f) override {
         HINTERNET handle = Base().InternetOpenW(a, t, p, b, f);
         if (handle)
-            Base().InternetSetOptionW(handle, INTERNET_OPTION_CA_CERTIFICATE_FILE, m_caFile.data(),
-                                      static_cast<DWORD>(m_caFile.size()));
+            Base().InternetSetOptionW(handle, INTERNET_OPTION_CA_CERTIFICATE_FILE, caFile_.data(),
+                                      static_cast<DWORD>(caFile_.size()));
         return handle;
     }
     BOOL InternetSetOptionW(HINTERNET h, DWORD o, void* b, DWORD l) override {
@@ -315,8 +315,8 @@ public:
 
 private:
     static WinINet::IPlatformAPI& Base() { return WinINet::Win32PlatformAPI::Instance(); }
-    std::wstring m_caFile;
-    WinINet::IPlatformAPI* m_previous;
+    std::wstring caFile_;
+    WinINet::IPlatformAPI* previous_;
 };
 
 TEST_F(HttpLoopbackTest, TlsNeedsTheServersCertificateTrusted) {

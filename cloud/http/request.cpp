@@ -81,19 +81,19 @@ std::shared_ptr<Transport> GetTransport() {
 }
 
 Request::Request(const String& url, const wchar_t* verb) {
-    m_connection = GetTransport()->CreateConnection(url, verb ? String(verb) : String(L"GET"),
-                                                    UserAgent(), String());
+    connection_ = GetTransport()->CreateConnection(url, verb ? String(verb) : String(L"GET"),
+                                                   UserAgent(), String());
 }
 
 void Request::SetHeader(const wchar_t* name, const wchar_t* value) {
     const String text = value ? String(value) : String();
-    for (auto& header : m_headers) {
+    for (auto& header : headers_) {
         if (SameName(header.first, name)) {
             header.second = text;
             return;
         }
     }
-    m_headers.emplace_back(String(name), text);
+    headers_.emplace_back(String(name), text);
 }
 
 void Request::SetContentType(const wchar_t* type) { SetHeader(L"Content-Type", type); }
@@ -103,9 +103,9 @@ void Request::SetContentLength(uint64_t length) {
 }
 
 bool Request::SetBody(WexoUtils::Stream body) {
-    if (m_connection->GetState() != 0) return false;
+    if (connection_->GetState() != 0) return false;
     SetContentLength(body.GetRemainingSize());
-    m_body = std::move(body);
+    body_ = std::move(body);
     return true;
 }
 
@@ -119,69 +119,68 @@ bool Request::SetJsonBody(const WexoUtils::Any& json) {
 }
 
 Response Request::Send() {
-    Connection& connection = *m_connection;
+    Connection& connection = *connection_;
     if (connection.GetState() != 0) return Response();
-    if (!connection.Open(std::move(m_headers))) return Response(m_connection);
-    m_headers.clear();
-    if (!m_body) {
+    if (!connection.Open(std::move(headers_))) return Response(connection_);
+    headers_.clear();
+    if (!body_) {
         connection.Send();
-        return Response(m_connection);
+        return Response(connection_);
     }
-    const uint64_t total = m_body.GetRemainingSize();
+    const uint64_t total = body_.GetRemainingSize();
     // The whole body goes over as one 32-bit count; a longer one is refused, not cut.
     if (total > std::numeric_limits<DWORD>::max()) {
         SetLastError(ERROR_FILE_TOO_LARGE);
         connection.OnError();
-        return Response(m_connection);
+        return Response(connection_);
     }
     uint8_t chunk[kChunk];
     uint64_t handed = 0;
     for (;;) {
         uint64_t got = 0;
-        if (!ReadFull(m_body, chunk, kChunk, got)) return Response(m_connection);
+        if (!ReadFull(body_, chunk, kChunk, got)) return Response(connection_);
         if (got == 0) break;
         for (uint64_t at = 0; at < got;) {
             uint64_t written = 0;
             if (!connection.Write(chunk + at, got - at, &written, handed, total) ||
                 written > got - at)
-                return Response(m_connection);
+                return Response(connection_);
             // A declined chunk cancels the upload: offering it again would never end.
             if (written == 0) {
                 SetLastError(ERROR_INTERNET_OPERATION_CANCELLED);
                 connection.OnError();
-                return Response(m_connection);
+                return Response(connection_);
             }
             at += written;
             handed += written;
         }
     }
     connection.Send();
-    return Response(m_connection);
+    return Response(connection_);
 }
 
-Response::Response(std::shared_ptr<Connection> connection) : m_connection(std::move(connection)) {
-    if (m_connection && m_connection->GetState() == 1)
-        m_headers = m_connection->GetResponseHeaders();
+Response::Response(std::shared_ptr<Connection> connection) : connection_(std::move(connection)) {
+    if (connection_ && connection_->GetState() == 1) headers_ = connection_->GetResponseHeaders();
 }
 
 bool Response::IsSuccess() const {
-    if (!m_connection || m_connection->GetState() != 1) return false;
-    const int32_t status = m_connection->GetStatusCode();
+    if (!connection_ || connection_->GetState() != 1) return false;
+    const int32_t status = connection_->GetStatusCode();
     return status >= 100 && status <= 399;
 }
 
 String Response::GetStatusText() const {
-    if (!m_connection || m_connection->GetState() == 2) return String();
-    return m_connection->GetStatusText();
+    if (!connection_ || connection_->GetState() == 2) return String();
+    return connection_->GetStatusText();
 }
 
 String Response::GetErrorText() const {
-    if (m_connection && m_connection->GetState() == 2) return m_connection->GetErrorText();
+    if (connection_ && connection_->GetState() == 2) return connection_->GetErrorText();
     return GetStatusText();
 }
 
 const String* Response::FindHeader(const wchar_t* name) const {
-    for (const auto& header : m_headers)
+    for (const auto& header : headers_)
         if (SameName(header.first, name)) return &header.second;
     return nullptr;
 }
@@ -206,14 +205,14 @@ String Response::GetCharset() const {
 }
 
 WexoUtils::Stream Response::GetBodyStream() const {
-    if (!m_connection || m_connection->GetState() != 1) return WexoUtils::Stream();
+    if (!connection_ || connection_->GetState() != 1) return WexoUtils::Stream();
     const int64_t length = GetContentLength();
-    return WexoUtils::Stream(new Http::Stream(m_connection, length > 0 ? length : 0), false);
+    return WexoUtils::Stream(new Http::Stream(connection_, length > 0 ? length : 0), false);
 }
 
 void Response::ReadBody() const {
-    if (m_bodyRead) return;
-    m_bodyRead = true;
+    if (bodyRead_) return;
+    bodyRead_ = true;
     WexoUtils::Stream stream = GetBodyStream();
     if (!stream) return;
     // The body grows as data arrives: an announced length sizes nothing up front.
@@ -223,43 +222,43 @@ void Response::ReadBody() const {
         uint64_t got = 0;
         const bool ok = ReadFull(stream, chunk, kChunk, got);
         if (!ok) return;
-        m_body.insert(m_body.end(), chunk, chunk + got);
+        body_.insert(body_.end(), chunk, chunk + got);
         if (got < kChunk) break;
     }
     // A reply cut short of its announced length is a failed read, not a whole body.
-    if (announced > 0 && static_cast<uint64_t>(announced) > m_body.size() &&
-        m_connection->GetState() == 1) {
+    if (announced > 0 && static_cast<uint64_t>(announced) > body_.size() &&
+        connection_->GetState() == 1) {
         SetLastError(ERROR_INTERNET_CONNECTION_ABORTED);
-        m_connection->OnError();
+        connection_->OnError();
     }
 }
 
 const std::vector<uint8_t>& Response::GetBody() const {
     ReadBody();
-    return m_body;
+    return body_;
 }
 
 String Response::GetBodyText() const {
-    if (m_textRead) return m_text;
+    if (textRead_) return text_;
     ReadBody();
-    m_textRead = true;
+    textRead_ = true;
     String charset = GetCharset();
     if (charset.IsEmpty()) charset = L"UTF-8";
     WexoUtils::TextStreamReader reader(
-        WexoUtils::MemStream::CreateOnBytes(m_body.data(), m_body.size()), charset);
-    m_text = reader.ReadToEnd();
-    return m_text;
+        WexoUtils::MemStream::CreateOnBytes(body_.data(), body_.size()), charset);
+    text_ = reader.ReadToEnd();
+    return text_;
 }
 
 Stream::Stream(std::shared_ptr<Connection> connection, uint64_t size)
-    : m_connection(std::move(connection)), m_size(size) {}
+    : connection_(std::move(connection)), size_(size) {}
 
 HRESULT Stream::Read(void* pv, ULONG cb, ULONG* pcbRead) {
     uint64_t read = 0;
-    if (!m_connection->Read(pv, cb, &read, position_, m_size)) {
+    if (!connection_->Read(pv, cb, &read, position_, size_)) {
         // The text is worked out again from the last error as it is now.
-        m_connection->OnError();
-        SetLastErrorMessage(m_connection->GetErrorText());
+        connection_->OnError();
+        SetLastErrorMessage(connection_->GetErrorText());
         return E_FAIL;
     }
     position_ += read;
@@ -280,7 +279,7 @@ HRESULT Stream::Stat(STATSTG* pstatstg, DWORD grfStatFlag) {
     const HRESULT hr = StreamBase::Stat(pstatstg, grfStatFlag);
     if (FAILED(hr)) return hr;
     pstatstg->type = STGTY_STREAM;
-    pstatstg->cbSize.QuadPart = m_size;
+    pstatstg->cbSize.QuadPart = size_;
     pstatstg->grfMode = STGM_SIMPLE;
     return hr;
 }

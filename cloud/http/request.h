@@ -42,13 +42,13 @@ public:
     // Sends once; a second call answers an empty response. Consumes the header list.
     Response Send();
 
-    const std::shared_ptr<Connection>& GetConnection() const { return m_connection; }
-    const HeaderList& GetHeaders() const { return m_headers; }
+    const std::shared_ptr<Connection>& GetConnection() const { return connection_; }
+    const HeaderList& GetHeaders() const { return headers_; }
 
 private:
-    std::shared_ptr<Connection> m_connection;
-    WexoUtils::Stream m_body;
-    HeaderList m_headers;
+    std::shared_ptr<Connection> connection_;
+    WexoUtils::Stream body_;
+    HeaderList headers_;
 };
 
 class WEXO_EXPORT Response {
@@ -78,19 +78,19 @@ public:
     // The first header of that name, ignoring case; null when absent.
     const String* FindHeader(const wchar_t* name) const;
 
-    const std::shared_ptr<Connection>& GetConnection() const { return m_connection; }
-    const HeaderList& GetHeaders() const { return m_headers; }
+    const std::shared_ptr<Connection>& GetConnection() const { return connection_; }
+    const HeaderList& GetHeaders() const { return headers_; }
 
 private:
     void ReadBody() const;
 
-    std::shared_ptr<Connection> m_connection;
-    HeaderList m_headers;
+    std::shared_ptr<Connection> connection_;
+    HeaderList headers_;
     // Read and decoded on first use, also through a const response.
-    mutable bool m_bodyRead = false;
-    mutable std::vector<uint8_t> m_body;
-    mutable bool m_textRead = false;
-    mutable String m_text;
+    mutable bool bodyRead_ = false;
+    mutable std::vector<uint8_t> body_;
+    mutable bool textRead_ = false;
+    mutable String text_;
 };
 
 // The reply body as a forward-only stream over the connection.
@@ -104,9 +104,9 @@ public:
     HRESULT Stat(STATSTG* pstatstg, DWORD grfStatFlag) override;
 
 private:
-    std::shared_ptr<Connection> m_connection;
+    std::shared_ptr<Connection> connection_;
     uint64_t position_ = 0;
-    uint64_t m_size;
+    uint64_t size_;
 };
 
 // The transport of new requests while set; empty by default, never set by the library.

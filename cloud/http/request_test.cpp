@@ -31,16 +31,16 @@ std::wstring Header(const Request& request, const wchar_t* name) {
 class UserAgentHost final : public WexoComponent::IHostConfiguration {
 public:
     explicit UserAgentHost(const wchar_t* agent)
-        : m_agent(agent), m_previous(g_pHostConfiguration.exchange(this)) {}
-    ~UserAgentHost() { g_pHostConfiguration.store(m_previous); }
+        : agent_(agent), previous_(g_pHostConfiguration.exchange(this)) {}
+    ~UserAgentHost() { g_pHostConfiguration.store(previous_); }
     void QueryService(const GUID&, void** out) override { *out = nullptr; }
     WexoComponent::IHostUiState* GetUiState() override { return nullptr; }
     String GetApplicationTitle() override { return {}; }
-    String GetUserAgent() override { return m_agent; }
+    String GetUserAgent() override { return agent_; }
 
 private:
-    String m_agent;
-    WexoComponent::IHostConfiguration* m_previous;
+    String agent_;
+    WexoComponent::IHostConfiguration* previous_;
 };
 
 TEST(HttpRequestTest, VerbAndUserAgent) {

@@ -42,17 +42,17 @@ int ToPosition(std::size_t offset) {
 // One parse over a NUL-terminated text; `at` is the offset of the next character.
 class Reader {
 public:
-    Reader(const wchar_t* text, std::size_t at) : m_text(text), m_at(at) {}
+    Reader(const wchar_t* text, std::size_t at) : text_(text), at_(at) {}
 
-    std::size_t At() const { return m_at; }
+    std::size_t At() const { return at_; }
 
     void SkipBlanks() {
-        while (IsBlank(m_text[m_at])) ++m_at;
+        while (IsBlank(text_[at_])) ++at_;
     }
 
     bool Value(Any& out) {
         SkipBlanks();
-        switch (m_text[m_at]) {
+        switch (text_[at_]) {
             case L'{':
                 out = Object();
                 return ObjectBody(out.Get<Object>());
@@ -75,7 +75,7 @@ public:
             case L'N':
                 return Literal(L"null", out, Null);
             default:
-                if (m_text[m_at] == L'-' || IsDigit(m_text[m_at])) {
+                if (text_[at_] == L'-' || IsDigit(text_[at_])) {
                     double number;
                     if (!NumberBody(number)) return false;
                     out = number;
@@ -87,23 +87,23 @@ public:
 
     bool ObjectBody(Object& target) {
         if (!Enter()) return false;
-        ++m_at;
+        ++at_;
         for (;;) {
             SkipBlanks();
-            const wchar_t c = m_text[m_at];
+            const wchar_t c = text_[at_];
             if (c == L'"') {
                 String key;
                 if (!StringBody(key)) return false;
                 SkipBlanks();
-                if (m_text[m_at] != L':') return false;
-                ++m_at;
+                if (text_[at_] != L':') return false;
+                ++at_;
                 auto value = std::make_unique<Any>();
                 if (!Value(*value)) return false;
                 target.Insert(key, std::move(value));
             } else if (c == L',') {
-                ++m_at;
+                ++at_;
             } else if (c == L'}') {
-                ++m_at;
+                ++at_;
                 return Leave();
             } else {
                 return false;
@@ -113,71 +113,71 @@ public:
 
     bool ArrayBody(Array& target) {
         if (!Enter()) return false;
-        ++m_at;
+        ++at_;
         for (;;) {
             SkipBlanks();
-            if (m_text[m_at] == L']') {
-                ++m_at;
+            if (text_[at_] == L']') {
+                ++at_;
                 return Leave();
             }
             auto value = std::make_unique<Any>();
             if (!Value(*value)) return false;
             target.Append(std::move(value));
             SkipBlanks();
-            if (m_text[m_at] == L',')
-                ++m_at;
-            else if (m_text[m_at] != L']')
+            if (text_[at_] == L',')
+                ++at_;
+            else if (text_[at_] != L']')
                 return false;
         }
     }
 
     bool StringBody(String& target) {
-        const std::size_t start = ++m_at;
+        const std::size_t start = ++at_;
         bool escaped = false;
         for (;;) {
-            const wchar_t c = m_text[m_at];
-            if (c == L'\\' && m_text[m_at + 1] != 0) {
-                m_at += 2;
+            const wchar_t c = text_[at_];
+            if (c == L'\\' && text_[at_ + 1] != 0) {
+                at_ += 2;
                 escaped = true;
             } else if (c == 0 || c == L'\n' || c == L'\r') {
                 return false;
             } else if (c == L'"') {
                 break;
             } else {
-                ++m_at;
+                ++at_;
             }
         }
-        String raw(m_text + start, static_cast<std::int32_t>(m_at - start));
-        ++m_at;
+        String raw(text_ + start, static_cast<std::int32_t>(at_ - start));
+        ++at_;
         target = escaped ? Unescape(raw) : std::move(raw);
         return true;
     }
 
     bool NumberBody(double& target) {
-        const bool negative = m_text[m_at] == L'-';
-        if (negative) ++m_at;
-        if (!IsDigit(m_text[m_at])) return false;
+        const bool negative = text_[at_] == L'-';
+        if (negative) ++at_;
+        if (!IsDigit(text_[at_])) return false;
         double value = 0;
-        while (IsDigit(m_text[m_at])) value = value * 10 + (m_text[m_at++] - L'0');
-        if (m_text[m_at] == L'.') {
-            ++m_at;
-            if (!IsDigit(m_text[m_at])) return false;
+        while (IsDigit(text_[at_])) value = value * 10 + (text_[at_++] - L'0');
+        if (text_[at_] == L'.') {
+            ++at_;
+            if (!IsDigit(text_[at_])) return false;
             double fraction = 0, scale = 1;
-            for (int count = 0; IsDigit(m_text[m_at]); ++m_at, ++count) {
+            for (int count = 0; IsDigit(text_[at_]); ++at_, ++count) {
                 if (count >= kMaxFractionDigits) continue;
-                fraction = fraction * 10 + (m_text[m_at] - L'0');
+                fraction = fraction * 10 + (text_[at_] - L'0');
                 scale *= 10;
             }
             value += fraction / scale;
         }
         if (negative) value = -value;
-        if (m_text[m_at] == L'e' || m_text[m_at] == L'E') {
-            ++m_at;
-            const bool negativeExponent = m_text[m_at] == L'-';
-            if (negativeExponent || m_text[m_at] == L'+') ++m_at;
-            if (!IsDigit(m_text[m_at])) return false;
+        if (text_[at_] == L'e' || text_[at_] == L'E') {
+            ++at_;
+            const bool negativeExponent = text_[at_] == L'-';
+            if (negativeExponent || text_[at_] == L'+') ++at_;
+            if (!IsDigit(text_[at_])) return false;
             double exponent = 0;
-            while (IsDigit(m_text[m_at])) exponent = exponent * 10 + (m_text[m_at++] - L'0');
+            while (IsDigit(text_[at_])) exponent = exponent * 10 + (text_[at_++] - L'0');
             // Zero stays zero: 0 times an overflowing power would be NaN.
             if (value != 0) value *= std::pow(10.0, negativeExponent ? -exponent : exponent);
         }
@@ -190,28 +190,28 @@ private:
     bool Literal(const wchar_t* word, Any& out, T value) {
         std::size_t n = 0;
         for (; word[n]; ++n) {
-            const wchar_t c = m_text[m_at + n];
+            const wchar_t c = text_[at_ + n];
             if (c != word[n] && c != word[n] - (L'a' - L'A')) return false;
         }
-        m_at += n;
+        at_ += n;
         out = value;
         return true;
     }
 
     // The reader recurses per level; the limit keeps hostile nesting off the stack.
     bool Enter() {
-        if (m_depth >= kMaxParseDepth) return false;
-        ++m_depth;
+        if (depth_ >= kMaxParseDepth) return false;
+        ++depth_;
         return true;
     }
     bool Leave() {
-        --m_depth;
+        --depth_;
         return true;
     }
 
-    const wchar_t* m_text;
-    std::size_t m_at;
-    int m_depth = 0;
+    const wchar_t* text_;
+    std::size_t at_;
+    int depth_ = 0;
 };
 
 // Runs one of the reader's steps from a caller's position and stores where it stopped.

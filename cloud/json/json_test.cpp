@@ -270,15 +270,15 @@ std::vector<WriteCase> WriteCases() {
 // Number text must not follow the process locale.
 class ScopedNumericLocale {
 public:
-    explicit ScopedNumericLocale(const char* name) : m_old(std::setlocale(LC_NUMERIC, nullptr)) {
-        m_ok = std::setlocale(LC_NUMERIC, name) != nullptr;
+    explicit ScopedNumericLocale(const char* name) : old_(std::setlocale(LC_NUMERIC, nullptr)) {
+        ok_ = std::setlocale(LC_NUMERIC, name) != nullptr;
     }
-    ~ScopedNumericLocale() { std::setlocale(LC_NUMERIC, m_old.c_str()); }
-    bool ok() const { return m_ok; }
+    ~ScopedNumericLocale() { std::setlocale(LC_NUMERIC, old_.c_str()); }
+    bool ok() const { return ok_; }
 
 private:
-    std::string m_old;
-    bool m_ok = false;
+    std::string old_;
+    bool ok_ = false;
 };
 
 TEST(JsonWriteTest, Cases) {

@@ -32,24 +32,24 @@ bool Object::KeyLess::operator()(const String& a, const String& b) const noexcep
 Object::Object(const Object& other) : Object() { *this = other; }
 
 Object::Object(Object&& other) noexcept
-    : m_members(std::move(other.m_members)), m_order(std::move(other.m_order)) {
-    other.m_members.clear();
-    other.m_order.clear();
+    : members_(std::move(other.members_)), order_(std::move(other.order_)) {
+    other.members_.clear();
+    other.order_.clear();
 }
 
 Object& Object::operator=(const Object& other) {
     if (this == &other) return *this;
     Clear();
-    m_order.reserve(other.m_order.size());
-    for (const Member& member : other.m_order) Insert(member.first, CloneValue(member.second));
+    order_.reserve(other.order_.size());
+    for (const Member& member : other.order_) Insert(member.first, CloneValue(member.second));
     return *this;
 }
 
 Object& Object::operator=(Object&& other) noexcept {
     if (this != &other) {
         Clear();
-        m_members.swap(other.m_members);
-        m_order.swap(other.m_order);
+        members_.swap(other.members_);
+        order_.swap(other.order_);
     }
     return *this;
 }
@@ -57,12 +57,12 @@ Object& Object::operator=(Object&& other) noexcept {
 Object::~Object() { Clear(); }
 
 bool Object::Insert(const String& key, std::unique_ptr<Any> value) {
-    const auto [where, inserted] = m_members.try_emplace(key, nullptr);
+    const auto [where, inserted] = members_.try_emplace(key, nullptr);
     if (!inserted) return false;
     try {
-        m_order.emplace_back(key, value.get());
+        order_.emplace_back(key, value.get());
     } catch (...) {
-        m_members.erase(where);
+        members_.erase(where);
         throw;
     }
     where->second = value.release();
@@ -70,21 +70,21 @@ bool Object::Insert(const String& key, std::unique_ptr<Any> value) {
 }
 
 Any* Object::Find(const String& key) const {
-    const auto where = m_members.find(key);
-    return where == m_members.end() ? nullptr : where->second;
+    const auto where = members_.find(key);
+    return where == members_.end() ? nullptr : where->second;
 }
 
 void Object::Clear() noexcept {
-    for (Member& member : m_order) delete member.second;
-    m_order.clear();
-    m_members.clear();
+    for (Member& member : order_) delete member.second;
+    order_.clear();
+    members_.clear();
 }
 
 bool operator==(const Object& a, const Object& b) {
-    if (a.m_order.size() != b.m_order.size()) return false;
-    for (std::size_t i = 0; i < a.m_order.size(); ++i) {
-        const Object::Member& x = a.m_order[i];
-        const Object::Member& y = b.m_order[i];
+    if (a.order_.size() != b.order_.size()) return false;
+    for (std::size_t i = 0; i < a.order_.size(); ++i) {
+        const Object::Member& x = a.order_[i];
+        const Object::Member& y = b.order_[i];
         if (!KeysEqual(x.first, y.first) || !ValuesEqual(x.second, y.second)) return false;
     }
     return true;
@@ -92,20 +92,20 @@ bool operator==(const Object& a, const Object& b) {
 
 Array::Array(const Array& other) : Array() { *this = other; }
 
-Array::Array(Array&& other) noexcept : m_items(std::move(other.m_items)) { other.m_items.clear(); }
+Array::Array(Array&& other) noexcept : items_(std::move(other.items_)) { other.items_.clear(); }
 
 Array& Array::operator=(const Array& other) {
     if (this == &other) return *this;
     Clear();
-    m_items.reserve(other.m_items.size());
-    for (const Any* item : other.m_items) Append(CloneValue(item));
+    items_.reserve(other.items_.size());
+    for (const Any* item : other.items_) Append(CloneValue(item));
     return *this;
 }
 
 Array& Array::operator=(Array&& other) noexcept {
     if (this != &other) {
         Clear();
-        m_items.swap(other.m_items);
+        items_.swap(other.items_);
     }
     return *this;
 }
@@ -113,19 +113,19 @@ Array& Array::operator=(Array&& other) noexcept {
 Array::~Array() { Clear(); }
 
 void Array::Append(std::unique_ptr<Any> value) {
-    m_items.push_back(value.get());
+    items_.push_back(value.get());
     value.release();
 }
 
 void Array::Clear() noexcept {
-    for (Any* item : m_items) delete item;
-    m_items.clear();
+    for (Any* item : items_) delete item;
+    items_.clear();
 }
 
 bool operator==(const Array& a, const Array& b) {
-    if (a.m_items.size() != b.m_items.size()) return false;
-    for (std::size_t i = 0; i < a.m_items.size(); ++i)
-        if (!ValuesEqual(a.m_items[i], b.m_items[i])) return false;
+    if (a.items_.size() != b.items_.size()) return false;
+    for (std::size_t i = 0; i < a.items_.size(); ++i)
+        if (!ValuesEqual(a.items_[i], b.items_[i])) return false;
     return true;
 }
 

@@ -41,11 +41,11 @@ public:
     WexoUtils::Any* Find(const String& key) const;
     void Clear() noexcept;
 
-    std::size_t Size() const noexcept { return m_order.size(); }
-    bool IsEmpty() const noexcept { return m_order.empty(); }
-    const std::vector<Member>& Members() const noexcept { return m_order; }
-    std::vector<Member>::const_iterator begin() const noexcept { return m_order.begin(); }
-    std::vector<Member>::const_iterator end() const noexcept { return m_order.end(); }
+    std::size_t Size() const noexcept { return order_.size(); }
+    bool IsEmpty() const noexcept { return order_.empty(); }
+    const std::vector<Member>& Members() const noexcept { return order_; }
+    std::vector<Member>::const_iterator begin() const noexcept { return order_.begin(); }
+    std::vector<Member>::const_iterator end() const noexcept { return order_.end(); }
 
     // Same members pair by pair in insertion order: keys by code units, values by Any equality.
     friend WEXO_EXPORT bool operator==(const Object& a, const Object& b);
@@ -55,8 +55,8 @@ private:
         bool operator()(const String& a, const String& b) const noexcept;
     };
 
-    std::map<String, WexoUtils::Any*, KeyLess> m_members;
-    std::vector<Member> m_order;
+    std::map<String, WexoUtils::Any*, KeyLess> members_;
+    std::vector<Member> order_;
 };
 
 // Elements in order, owned; an element pointer may be null.
@@ -70,23 +70,23 @@ public:
     ~Array();
 
     void Append(std::unique_ptr<WexoUtils::Any> value);
-    void Reserve(std::size_t count) { m_items.reserve(count); }
+    void Reserve(std::size_t count) { items_.reserve(count); }
     void Clear() noexcept;
 
-    std::size_t Size() const noexcept { return m_items.size(); }
-    bool IsEmpty() const noexcept { return m_items.empty(); }
+    std::size_t Size() const noexcept { return items_.size(); }
+    bool IsEmpty() const noexcept { return items_.empty(); }
     // Null past the end.
     WexoUtils::Any* At(std::size_t index) const noexcept {
-        return index < m_items.size() ? m_items[index] : nullptr;
+        return index < items_.size() ? items_[index] : nullptr;
     }
-    const std::vector<WexoUtils::Any*>& Items() const noexcept { return m_items; }
-    std::vector<WexoUtils::Any*>::const_iterator begin() const noexcept { return m_items.begin(); }
-    std::vector<WexoUtils::Any*>::const_iterator end() const noexcept { return m_items.end(); }
+    const std::vector<WexoUtils::Any*>& Items() const noexcept { return items_; }
+    std::vector<WexoUtils::Any*>::const_iterator begin() const noexcept { return items_.begin(); }
+    std::vector<WexoUtils::Any*>::const_iterator end() const noexcept { return items_.end(); }
 
     friend WEXO_EXPORT bool operator==(const Array& a, const Array& b);
 
 private:
-    std::vector<WexoUtils::Any*> m_items;
+    std::vector<WexoUtils::Any*> items_;
 };
 
 // The member's value when present and of exactly the asked kind; else the default.

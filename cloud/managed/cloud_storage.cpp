@@ -101,15 +101,15 @@ WexoCloud::AuthStatus::Result AuthHandler::ShowAuth(const wchar_t* uri, int widt
                                                     Completion callback) {
     CallbackWrapper wrapper(&callback);
     const Uri address(ConvertString(NativeString(uri ? uri : L"")));
-    const AuthStatus::Result result = m_handler->ShowAuth(
+    const AuthStatus::Result result = handler_->ShowAuth(
         address, width, height, [&wrapper](AuthStatus status) { return wrapper.Callback(status); });
     return static_cast<WexoCloud::AuthStatus::Result>(MapResult(result));
 }
 
-NativeString AuthHandler::GetRefreshToken() { return ConvertString(m_handler->RefreshToken()); }
+NativeString AuthHandler::GetRefreshToken() { return ConvertString(handler_->RefreshToken()); }
 
 void AuthHandler::SetRefreshToken(const wchar_t* token) {
-    m_handler->SetRefreshToken(ConvertString(NativeString(token ? token : L"")));
+    handler_->SetRefreshToken(ConvertString(NativeString(token ? token : L"")));
 }
 
 // Object.

@@ -85,7 +85,7 @@ public:
     };
 
     explicit AuthHandler(std::shared_ptr<CloudStorage::IAuthHandler> handler)
-        : m_handler(std::move(handler)) {}
+        : handler_(std::move(handler)) {}
     virtual ~AuthHandler() = default;
 
     WexoCloud::AuthStatus::Result ShowAuth(const wchar_t* uri, int width, int height,
@@ -94,7 +94,7 @@ public:
     void SetRefreshToken(const wchar_t* token) override;
 
 private:
-    std::shared_ptr<CloudStorage::IAuthHandler> m_handler;
+    std::shared_ptr<CloudStorage::IAuthHandler> handler_;
 };
 
 namespace details {

@@ -25,8 +25,8 @@ bool IsAbsolute(const std::u16string& text) {
 
 }  // namespace
 
-Uri::Uri(std::u16string text) : m_text(std::move(text)) {
-    if (!IsAbsolute(m_text)) {
+Uri::Uri(std::u16string text) : text_(std::move(text)) {
+    if (!IsAbsolute(text_)) {
         throw UriFormatException(u"Invalid URI: The format of the URI could not be determined.");
     }
 }

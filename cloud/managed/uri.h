@@ -22,11 +22,11 @@ public:
     // Throws UriFormatException for text that is no absolute URI.
     explicit Uri(std::u16string text);
 
-    const std::u16string& ToString() const noexcept { return m_text; }
+    const std::u16string& ToString() const noexcept { return text_; }
     friend bool operator==(const Uri&, const Uri&) = default;
 
 private:
-    std::u16string m_text;
+    std::u16string text_;
 };
 
 }  // namespace WexoInterop::CloudStorage

@@ -46,7 +46,7 @@ const String* FindParameter(const ParameterList& parameters, const wchar_t* name
 }  // namespace
 
 Service::Service(IAuthHandler* authHandler, Settings settings)
-    : m_authHandler(authHandler), m_settings(std::move(settings)) {}
+    : authHandler_(authHandler), settings_(std::move(settings)) {}
 
 int Service::RevokeToken(String) { return 0; }
 
@@ -59,45 +59,45 @@ int64_t Service::Now() {
 
 bool Service::IsTokenValid() const {
     const int64_t now = Now();
-    return !m_accessToken.IsEmpty() && m_issued <= now && now < m_expiry;
+    return !accessToken_.IsEmpty() && issued_ <= now && now < expiry_;
 }
 
 void Service::StoreToken(const TokenInfo& token) {
-    m_accessToken = token.accessToken;
-    m_issued = Now();
+    accessToken_ = token.accessToken;
+    issued_ = Now();
     const int64_t lifetime = LessOneMinute(token.expiresIn);
-    m_expiry = m_issued + lifetime;
+    expiry_ = issued_ + lifetime;
 }
 
 ParameterList Service::TokenForm(const wchar_t* grant, const wchar_t* name,
                                  const String& value) const {
     return {{L"grant_type", grant},
             {name, value},
-            {L"client_id", m_settings.clientId},
-            {L"client_secret", m_settings.clientSecret},
-            {L"redirect_uri", m_settings.redirectUri}};
+            {L"client_id", settings_.clientId},
+            {L"client_secret", settings_.clientSecret},
+            {L"redirect_uri", settings_.redirectUri}};
 }
 
 AuthStatus::Result Service::Login() {
-    if (m_authHandler && Refresh(m_authHandler->GetRefreshToken()) == 0) return AuthStatus::Success;
-    if (!m_authHandler) return AuthStatus::Error;
-    ParameterList parameters = {{L"client_id", m_settings.clientId},
-                                {L"scope", JoinScopes(m_settings.scopes)},
+    if (authHandler_ && Refresh(authHandler_->GetRefreshToken()) == 0) return AuthStatus::Success;
+    if (!authHandler_) return AuthStatus::Error;
+    ParameterList parameters = {{L"client_id", settings_.clientId},
+                                {L"scope", JoinScopes(settings_.scopes)},
                                 {L"response_type", L"code"},
-                                {L"redirect_uri", m_settings.redirectUri}};
+                                {L"redirect_uri", settings_.redirectUri}};
     AddAuthorizeParameters(parameters);
-    String url = m_settings.authorizeUrl;
+    String url = settings_.authorizeUrl;
     WexoUtils::Url::AppendQuery(url, parameters);
     const auto completion = IAuthHandler::Completion(this, [](void* service, AuthStatus& status) {
         static_cast<Service*>(service)->OnAuthCompleted(status);
         return status.result;
     });
-    return m_authHandler->ShowAuth(url, m_settings.width, m_settings.height, completion);
+    return authHandler_->ShowAuth(url, settings_.width, settings_.height, completion);
 }
 
 void Service::OnAuthCompleted(AuthStatus& status) {
     if (status.result != AuthStatus::Success) return;
-    if (!status.navigateUri.StartsWith(m_settings.redirectUri)) {
+    if (!status.navigateUri.StartsWith(settings_.redirectUri)) {
         status.result = AuthStatus::Ignore;
         return;
     }
@@ -113,7 +113,7 @@ void Service::OnAuthCompleted(AuthStatus& status) {
         return;
     }
     const WexoWeb::Http::Response response =
-        PostForm(m_settings.tokenUrl, TokenForm(L"authorization_code", L"code", *code));
+        PostForm(settings_.tokenUrl, TokenForm(L"authorization_code", L"code", *code));
     WexoUtils::Any json;
     String errorText;
     if (!WexoWeb::Http::ReadJsonResponse(response, json, &errorText,
@@ -130,13 +130,13 @@ void Service::OnAuthCompleted(AuthStatus& status) {
     }
     StoreToken(token);
     // The code reply's refresh token replaces the kept one, also when it is empty.
-    if (m_authHandler) m_authHandler->SetRefreshToken(token.refreshToken);
+    if (authHandler_) authHandler_->SetRefreshToken(token.refreshToken);
 }
 
 int Service::Refresh(const wchar_t* refreshToken) {
     if (!refreshToken || !*refreshToken) return 1;
     const WexoWeb::Http::Response response =
-        PostForm(m_settings.tokenUrl, TokenForm(L"refresh_token", L"refresh_token", refreshToken));
+        PostForm(settings_.tokenUrl, TokenForm(L"refresh_token", L"refresh_token", refreshToken));
     WexoUtils::Any json;
     if (!WexoWeb::Http::ReadJsonResponse(response, json, nullptr, WexoWeb::Http::ErrorReader()))
         return 1;
@@ -145,8 +145,8 @@ int Service::Refresh(const wchar_t* refreshToken) {
     StoreToken(token);
     // A service that rotates refresh tokens sends a new one; keeping the old would force an
     // interactive sign-in on the next run.
-    if (!token.refreshToken.IsEmpty() && m_authHandler)
-        m_authHandler->SetRefreshToken(token.refreshToken);
+    if (!token.refreshToken.IsEmpty() && authHandler_)
+        authHandler_->SetRefreshToken(token.refreshToken);
     return 0;
 }
 
@@ -169,9 +169,9 @@ std::shared_ptr<WexoWeb::Http::Request> Service::CreateAuthorizedRequest(const w
                                                                          const String& url) {
     if (!IsTokenValid() && Login() != AuthStatus::Success) return nullptr;
     auto request = std::make_shared<WexoWeb::Http::Request>(url, verb);
-    request->GetConnection()->SetLanguage(m_language);
+    request->GetConnection()->SetLanguage(language_);
     String bearer = L"Bearer ";
-    bearer += m_accessToken;
+    bearer += accessToken_;
     request->SetHeader(L"Authorization", bearer);
     return request;
 }
@@ -182,7 +182,7 @@ std::shared_ptr<Json::Variant> Service::SendJsonRequest(const wchar_t* verb, con
                                                         const WexoWeb::Http::ErrorReader& reader) {
     const auto request = CreateAuthorizedRequest(verb, url);
     if (!request) return nullptr;
-    request->GetConnection()->SetLanguage(m_language);
+    request->GetConnection()->SetLanguage(language_);
     if (body) request->SetJsonBody(*body);
     const WexoWeb::Http::Response response = request->Send();
     WexoUtils::Any json;
@@ -199,21 +199,21 @@ WexoWeb::Http::Response Service::PostForm(const String& url, const ParameterList
 
 WexoWeb::Http::Response Service::PostData(const String& url, const void* data, uint64_t size,
                                           const wchar_t* contentType) {
-    if (!data || size == 0) return WexoWeb::Http::Get(url, m_language, 0);
+    if (!data || size == 0) return WexoWeb::Http::Get(url, language_, 0);
     WexoUtils::Memory::Buffer buffer;
     buffer.Write(data, size, nullptr, 0, true);
-    return WexoWeb::Http::Post(url, buffer, contentType, m_language, 0);
+    return WexoWeb::Http::Post(url, buffer, contentType, language_, 0);
 }
 
 bool Service::SignOut() {
-    m_accessToken.Empty();
+    accessToken_.Empty();
     String refreshToken;
-    if (m_authHandler) {
-        refreshToken = m_authHandler->GetRefreshToken();
-        m_authHandler->SetRefreshToken(L"");
+    if (authHandler_) {
+        refreshToken = authHandler_->GetRefreshToken();
+        authHandler_->SetRefreshToken(L"");
     }
-    m_issued = 0;
-    m_expiry = 0;
+    issued_ = 0;
+    expiry_ = 0;
     return RevokeToken(refreshToken) == 0;
 }
 

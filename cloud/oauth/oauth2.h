@@ -76,13 +76,13 @@ public:
     // Empty token, forgotten refresh token, times 0; true when revoking answered 0.
     bool SignOut();
 
-    void SetLanguage(uint16_t language) { m_language = language; }
-    uint16_t GetLanguage() const { return m_language; }
-    const String& GetAccessToken() const { return m_accessToken; }
-    int64_t GetIssued() const { return m_issued; }
-    int64_t GetExpiry() const { return m_expiry; }
-    IAuthHandler* GetAuthHandler() const { return m_authHandler; }
-    const Settings& GetSettings() const { return m_settings; }
+    void SetLanguage(uint16_t language) { language_ = language; }
+    uint16_t GetLanguage() const { return language_; }
+    const String& GetAccessToken() const { return accessToken_; }
+    int64_t GetIssued() const { return issued_; }
+    int64_t GetExpiry() const { return expiry_; }
+    IAuthHandler* GetAuthHandler() const { return authHandler_; }
+    const Settings& GetSettings() const { return settings_; }
 
     // Seconds since 1970 by the wall clock.
     static int64_t Now();
@@ -91,12 +91,12 @@ private:
     void StoreToken(const TokenInfo& token);
     ParameterList TokenForm(const wchar_t* grant, const wchar_t* name, const String& value) const;
 
-    IAuthHandler* m_authHandler;
-    Settings m_settings;
-    String m_accessToken;
-    int64_t m_issued = 0;
-    int64_t m_expiry = 0;
-    uint16_t m_language = 0x0400;
+    IAuthHandler* authHandler_;
+    Settings settings_;
+    String accessToken_;
+    int64_t issued_ = 0;
+    int64_t expiry_ = 0;
+    uint16_t language_ = 0x0400;
 };
 
 }  // namespace WexoCloud::OAuth2

@@ -31,8 +31,8 @@ constexpr wchar_t kRedirect[] = L"https://login.example.net/oauth20_desktop.srf"
 // A clock the tests move by hand, in seconds since 1970.
 class TestClock final : public WexoUtils::IWallClock {
 public:
-    TestClock() : m_previous(WexoUtils::SetWallClock(this)) {}
-    ~TestClock() { WexoUtils::SetWallClock(m_previous); }
+    TestClock() : previous_(WexoUtils::SetWallClock(this)) {}
+    ~TestClock() { WexoUtils::SetWallClock(previous_); }
     WexoUtils::Time Now() override {
         return WexoUtils::Time::FromTicks(WexoUtils::kTicksFrom1601To1970 +
                                           seconds * WexoUtils::kTicksPerSecond);
@@ -41,7 +41,7 @@ public:
     int64_t seconds = 1'800'000'000;
 
 private:
-    WexoUtils::IWallClock* m_previous;
+    WexoUtils::IWallClock* previous_;
 };
 
 // Plays the browser: fetches the sign-in address without following redirects and reports the

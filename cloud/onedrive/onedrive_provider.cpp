@@ -146,18 +146,18 @@ Storage::Provider* Create(const WexoUtils::Any& argument) {
 
 Provider::Provider(WexoCloud::IAuthHandler* handler, const ServiceSettings& settings)
     : Service(handler, MakeOAuthSettings(settings)),
-      m_serial(g_nextSerial.fetch_add(1)),
-      m_restBase(settings.restBase) {}
+      serial_(g_nextSerial.fetch_add(1)),
+      restBase_(settings.restBase) {}
 
 // Other threads' texts stay in their stores until those threads end; nobody can reach them.
-Provider::~Provider() { t_errorTexts.erase(m_serial); }
+Provider::~Provider() { t_errorTexts.erase(serial_); }
 
-String& Provider::ErrorText() { return t_errorTexts[m_serial]; }
+String& Provider::ErrorText() { return t_errorTexts[serial_]; }
 
 String Provider::GetLastErrorMessage() { return ErrorText(); }
 
 void Provider::SetLanguage(uint16_t languageId) {
-    m_language = languageId;
+    language_ = languageId;
     Service::SetLanguage(languageId);
 }
 
@@ -229,7 +229,7 @@ bool Provider::GetStorageQuota(Storage::Quota& out) {
 void Provider::AddAuthorizeParameters(Parameters& parameters) { AddLocaleParameter(parameters); }
 
 String Provider::MakeUrl(const wchar_t* path, const wchar_t* subpath, Parameters parameters) const {
-    String url = m_restBase;
+    String url = restBase_;
     url += OrEmpty(path);
     if (subpath && subpath[0] != 0) {
         if (subpath[0] != L'/') url += L'/';
@@ -276,11 +276,11 @@ Provider::ObjectPtr Provider::CreateObject(const ObjectInfo& record) {
 template <class T>
 bool FileSystemObject<T>::Delete() {
     const auto request =
-        m_provider->CreateAuthorizedRequest(L"DELETE", m_provider->MakeUrl(m_record.id, nullptr, {}));
+        provider_->CreateAuthorizedRequest(L"DELETE", provider_->MakeUrl(record_.id, nullptr, {}));
     if (!request) return false;
     const WexoWeb::Http::Response response = request->Send();
     if (response.IsSuccess()) return true;
-    m_provider->ErrorText() = response.GetErrorText();
+    provider_->ErrorText() = response.GetErrorText();
     return false;
 }
 
@@ -290,11 +290,11 @@ bool FileSystemObject<T>::Rename(const wchar_t* newName) {
     body.Insert(L"name", Text(newName));
     const WexoUtils::Any json(std::move(body));
     const auto reply =
-        m_provider->SendJson(L"PUT", m_provider->MakeUrl(m_record.id, nullptr, {}), &json);
+        provider_->SendJson(L"PUT", provider_->MakeUrl(record_.id, nullptr, {}), &json);
     if (!reply) return false;
     ObjectInfo record;
     const WexoUtils::Any& value = *reply;
-    if (ReadObjectInfo(record, &value, &m_provider->ErrorText())) m_record = std::move(record);
+    if (ReadObjectInfo(record, &value, &provider_->ErrorText())) record_ = std::move(record);
     return true;
 }
 
@@ -304,12 +304,12 @@ template class FileSystemObject<Storage::Folder>;
 
 WexoUtils::Stream File::Download() {
     const auto request =
-        m_provider->CreateAuthorizedRequest(L"GET", m_provider->MakeUrl(m_record.id, L"content", {}));
+        provider_->CreateAuthorizedRequest(L"GET", provider_->MakeUrl(record_.id, L"content", {}));
     if (!request) return {};
     const WexoWeb::Http::Response response = request->Send();
     // An error reply's body is no content of the file.
     if (!response.IsSuccess()) {
-        m_provider->ErrorText() = response.GetErrorText();
+        provider_->ErrorText() = response.GetErrorText();
         return {};
     }
     return response.GetBodyStream();
@@ -317,13 +317,12 @@ WexoUtils::Stream File::Download() {
 
 Provider::ObjectPtr File::CopyOrMove(const wchar_t* verb,
                                      WexoUtils::comlike_ptr<Storage::Folder> destination) {
-    if (!destination || destination->GetProviderID() != m_provider->GetID()) return nullptr;
+    if (!destination || destination->GetProviderID() != provider_->GetID()) return nullptr;
     Json::Object body;
     body.Insert(L"destination", std::make_unique<WexoUtils::Any>(destination->GetID()));
     const WexoUtils::Any json(std::move(body));
-    return ObjectFromReply(*m_provider,
-                           m_provider->SendJson(verb, m_provider->MakeUrl(m_record.id, nullptr, {}),
-                                                &json));
+    return ObjectFromReply(
+        *provider_, provider_->SendJson(verb, provider_->MakeUrl(record_.id, nullptr, {}), &json));
 }
 
 WexoUtils::comlike_ptr<Storage::File> File::Copy(WexoUtils::comlike_ptr<Storage::Folder> destination) {
@@ -337,23 +336,24 @@ bool File::Move(WexoUtils::comlike_ptr<Storage::Folder> destination) {
 }
 
 bool Folder::GetObjects(std::vector<Provider::ObjectPtr>& out) {
-    if (!m_cacheValid.load()) {
+    if (!cacheValid_.load()) {
         WriteLock lock(GetLock());
-        if (!m_cacheValid.load()) {
-            m_cache.clear();
-            const auto reply = m_provider->SendJson(
-                L"GET", m_provider->MakeUrl(m_record.id, L"files", {}), nullptr);
+        if (!cacheValid_.load()) {
+            cache_.clear();
+            const auto reply =
+                provider_->SendJson(L"GET", provider_->MakeUrl(record_.id, L"files", {}), nullptr);
             if (!reply) return false;
             std::vector<ObjectInfo> records;
             const WexoUtils::Any& value = *reply;
-            if (!ReadObjectList(records, &value, &m_provider->ErrorText())) return false;
-            m_cache.reserve(records.size());
-            for (const ObjectInfo& record : records) m_cache.push_back(m_provider->CreateObject(record));
+            if (!ReadObjectList(records, &value, &provider_->ErrorText())) return false;
+            cache_.reserve(records.size());
+            for (const ObjectInfo& record : records)
+                cache_.push_back(provider_->CreateObject(record));
         }
-        m_cacheValid.store(true);
+        cacheValid_.store(true);
     }
     ReadLock lock(GetLock());
-    if (&out != &m_cache) out = m_cache;
+    if (&out != &cache_) out = cache_;
     return true;
 }
 
@@ -417,8 +417,8 @@ WexoUtils::comlike_ptr<Storage::File> Folder::Upload(const wchar_t* name, uint64
     String id;
     {
         // The upload's connection closes before the new file is fetched.
-        const auto request = m_provider->CreateAuthorizedRequest(
-            L"PUT", m_provider->MakeUrl(m_record.id, subpath, std::move(parameters)));
+        const auto request = provider_->CreateAuthorizedRequest(
+            L"PUT", provider_->MakeUrl(record_.id, subpath, std::move(parameters)));
         if (!request) return nullptr;
         request->GetConnection()->SetSendCallback(progress);
         request->SetBody(std::move(data));
@@ -427,12 +427,12 @@ WexoUtils::comlike_ptr<Storage::File> Folder::Upload(const wchar_t* name, uint64
         if (!connection || connection->GetState() != 1) {
             // A failed transfer (a cancel among them) says why.
             if (connection && connection->GetState() == 2) {
-                m_provider->ErrorText() = connection->GetErrorText();
+                provider_->ErrorText() = connection->GetErrorText();
             }
             return nullptr;
         }
         WexoUtils::Any json;
-        if (!WexoWeb::Http::ReadJsonResponse(response, json, &m_provider->ErrorText(),
+        if (!WexoWeb::Http::ReadJsonResponse(response, json, &provider_->ErrorText(),
                                              ErrorReader())) {
             return nullptr;
         }
@@ -440,7 +440,7 @@ WexoUtils::comlike_ptr<Storage::File> Folder::Upload(const wchar_t* name, uint64
         id = Json::GetString(json.Get<Json::Object>(), L"id", String());
     }
     if (id.IsEmpty()) return nullptr;
-    return KeepKind<Storage::File>(m_provider->FetchObject(id), TypeFile);
+    return KeepKind<Storage::File>(provider_->FetchObject(id), TypeFile);
 }
 
 WexoUtils::comlike_ptr<Storage::Folder> Folder::CreateFolder(const wchar_t* name,
@@ -450,9 +450,9 @@ WexoUtils::comlike_ptr<Storage::Folder> Folder::CreateFolder(const wchar_t* name
     body.Insert(L"description", Text(description));
     const WexoUtils::Any json(std::move(body));
     return KeepKind<Storage::Folder>(
-        ObjectFromReply(*m_provider,
-                        m_provider->SendJson(L"POST", m_provider->MakeUrl(m_record.id, nullptr, {}),
-                                             &json)),
+        ObjectFromReply(
+            *provider_,
+            provider_->SendJson(L"POST", provider_->MakeUrl(record_.id, nullptr, {}), &json)),
         TypeFolder);
 }
 

@@ -74,7 +74,7 @@ public:
     // The REST base, path, "/" and subpath when there is one, then the parameters and the locale
     // as a query (always at least "?").
     String MakeUrl(const wchar_t* path, const wchar_t* subpath, Parameters parameters) const;
-    String GetLocaleName() const { return SkyDriveStorageProvider::GetLocaleName(m_language); }
+    String GetLocaleName() const { return SkyDriveStorageProvider::GetLocaleName(language_); }
     void AddLocaleParameter(Parameters& parameters) const;
     // The error reply's "message", else empty.
     static String ReadErrorMessage(const WexoUtils::Any& reply);
@@ -89,9 +89,9 @@ public:
     String& ErrorText();
 
 private:
-    const uint64_t m_serial;
-    String m_restBase;
-    uint16_t m_language = 0x0400;
+    const uint64_t serial_;
+    String restBase_;
+    uint16_t language_ = 0x0400;
 };
 
 // Slots 0 to 17 over a record, for the three kinds of storage objects.
@@ -99,37 +99,37 @@ template <class T>
 class FileSystemObject : public T {
 public:
     FileSystemObject(const ObjectInfo& record, Provider* provider)
-        : m_record(record), m_provider(provider) {}
+        : record_(record), provider_(provider) {}
 
     void AddRef() override { count_.fetch_add(1, std::memory_order_relaxed); }
     void Release() override {
         if (count_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
     }
-    GUID GetProviderID() override { return m_provider->GetID(); }
-    WexoCloud::Storage::Provider* GetProvider() override { return m_provider; }
-    String GetID() override { return m_record.id; }
-    String GetParentID() override { return m_record.parentId; }
-    String GetName() override { return m_record.name; }
-    String GetDescription() override { return m_record.description; }
+    GUID GetProviderID() override { return provider_->GetID(); }
+    WexoCloud::Storage::Provider* GetProvider() override { return provider_; }
+    String GetID() override { return record_.id; }
+    String GetParentID() override { return record_.parentId; }
+    String GetName() override { return record_.name; }
+    String GetDescription() override { return record_.description; }
     String GetThumbnail() override { return Image(L"album"); }
     String GetPreview() override { return Image(L"normal"); }
-    String GetLink() override { return m_record.link; }
-    WexoUtils::Time GetCreationTime() override { return m_record.created; }
-    WexoUtils::Time GetModificationTime() override { return m_record.updated; }
+    String GetLink() override { return record_.link; }
+    WexoUtils::Time GetCreationTime() override { return record_.created; }
+    WexoUtils::Time GetModificationTime() override { return record_.updated; }
     bool Delete() override;
     bool Rename(const wchar_t* newName) override;
 
-    const ObjectInfo& GetRecord() const { return m_record; }
+    const ObjectInfo& GetRecord() const { return record_; }
 
 protected:
     String Image(const wchar_t* type) const {
-        const auto where = m_record.images.find(type);
-        return where == m_record.images.end() ? String() : where->second.source;
+        const auto where = record_.images.find(type);
+        return where == record_.images.end() ? String() : where->second.source;
     }
 
     std::atomic<uint32_t> count_{1};
-    ObjectInfo m_record;
-    Provider* m_provider;
+    ObjectInfo record_;
+    Provider* provider_;
 };
 
 class WEXO_EXPORT Object final : public FileSystemObject<WexoCloud::Storage::FileSystemObject> {
@@ -142,7 +142,7 @@ class WEXO_EXPORT File final : public FileSystemObject<WexoCloud::Storage::File>
 public:
     using FileSystemObject::FileSystemObject;
     Type GetType() override { return TypeFile; }
-    uint64_t GetSize() override { return m_record.size; }
+    uint64_t GetSize() override { return record_.size; }
     // The body of a successful reply; an error reply gives an empty stream and its status text.
     WexoUtils::Stream Download() override;
     bool IsLocal() override { return false; }
@@ -163,12 +163,12 @@ public:
     ~Folder() override = default;
 
     Type GetType() override { return TypeFolder; }
-    void ClearCache() override { m_cacheValid.store(false); }
+    void ClearCache() override { cacheValid_.store(false); }
     bool GetObjects(std::vector<Provider::ObjectPtr>& out) override;
     bool GetFiles(std::vector<WexoUtils::comlike_ptr<WexoCloud::Storage::File>>& out) override;
     bool GetFolders(std::vector<WexoUtils::comlike_ptr<WexoCloud::Storage::Folder>>& out) override;
-    int32_t GetObjectCount() override { return m_record.count; }
-    bool IsRoot() override { return m_record.parentId.IsEmpty(); }
+    int32_t GetObjectCount() override { return record_.count; }
+    bool IsRoot() override { return record_.parentId.IsEmpty(); }
     WexoUtils::comlike_ptr<WexoCloud::Storage::File> Upload(
         const wchar_t* name, uint64_t size, WexoUtils::Stream data,
         WexoCloud::Storage::ProgressCallback progress) override;
@@ -182,9 +182,9 @@ public:
         std::vector<WexoUtils::comlike_ptr<WexoCloud::Storage::Folder>>& out) override;
 
 private:
-    std::vector<Provider::ObjectPtr> m_cache;
+    std::vector<Provider::ObjectPtr> cache_;
     // Written without the lock by ClearCache.
-    std::atomic<bool> m_cacheValid{false};
+    std::atomic<bool> cacheValid_{false};
 };
 
 }  // namespace SkyDriveStorageProvider

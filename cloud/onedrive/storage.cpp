@@ -25,18 +25,18 @@ bool ProviderRegistryImpl::GuidBytesLess::operator()(const GUID& a, const GUID& 
 
 std::vector<GUID> ProviderRegistryImpl::GetProviderIDs() {
     std::vector<GUID> ids;
-    ids.reserve(m_factories.size());
-    for (const auto& entry : m_factories) ids.push_back(entry.first);
+    ids.reserve(factories_.size());
+    for (const auto& entry : factories_) ids.push_back(entry.first);
     return ids;
 }
 
 Provider* ProviderRegistryImpl::CreateProvider(const GUID& id, const WexoUtils::Any& argument) {
-    const auto where = m_factories.find(id);
-    return where == m_factories.end() ? nullptr : where->second(argument);
+    const auto where = factories_.find(id);
+    return where == factories_.end() ? nullptr : where->second(argument);
 }
 
 void ProviderRegistryImpl::RegisterProvider(const GUID& id, ProviderFactory factory) {
-    if (factory) m_factories.emplace(id, factory);
+    if (factory) factories_.emplace(id, factory);
 }
 
 // The built-in provider is registered where the process-wide registry is first handed out, so

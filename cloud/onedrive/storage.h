@@ -178,7 +178,7 @@ private:
         bool operator()(const GUID& a, const GUID& b) const noexcept;
     };
 
-    std::map<GUID, ProviderFactory, GuidBytesLess> m_factories;
+    std::map<GUID, ProviderFactory, GuidBytesLess> factories_;
 };
 
 }  // namespace WexoCloud::Storage

@@ -20,16 +20,16 @@ GUID MakeGuid(uint32_t data1, uint8_t last = 0) {
 // A folder whose parent id is given; everything else answers nothing.
 class FakeFolder final : public Folder {
 public:
-    FakeFolder(Provider* provider, String parent) : m_provider(provider), m_parent(parent) {}
+    FakeFolder(Provider* provider, String parent) : provider_(provider), parent_(parent) {}
     void AddRef() override { ++refs_; }
     void Release() override {
         if (--refs_ == 0) delete this;
     }
     Type GetType() override { return TypeFolder; }
-    GUID GetProviderID() override { return m_provider ? m_provider->GetID() : GUID{}; }
-    Provider* GetProvider() override { return m_provider; }
+    GUID GetProviderID() override { return provider_ ? provider_->GetID() : GUID{}; }
+    Provider* GetProvider() override { return provider_; }
     String GetID() override { return L"folder"; }
-    String GetParentID() override { return m_parent; }
+    String GetParentID() override { return parent_; }
     String GetName() override { return {}; }
     String GetDescription() override { return {}; }
     String GetThumbnail() override { return {}; }
@@ -44,7 +44,7 @@ public:
     bool GetFiles(std::vector<comlike_ptr<File>>&) override { return false; }
     bool GetFolders(std::vector<comlike_ptr<Folder>>&) override { return false; }
     int32_t GetObjectCount() override { return 0; }
-    bool IsRoot() override { return m_parent.IsEmpty(); }
+    bool IsRoot() override { return parent_.IsEmpty(); }
     comlike_ptr<File> Upload(const wchar_t*, uint64_t, WexoUtils::Stream,
                              ProgressCallback) override {
         return nullptr;
@@ -60,8 +60,8 @@ public:
 
 private:
     std::atomic<int> refs_{1};
-    Provider* m_provider;
-    String m_parent;
+    Provider* provider_;
+    String parent_;
 };
 
 // Hands out a root folder for the id "root" and nothing else.

@@ -98,22 +98,22 @@ void WDataBind<T>::PostConstruct(BindParser*) {
     IDataSource& source = *m_pSource;
     const WexoStringW& property = this->m_dataProperty;
     const WexoStringW path = BindingHelpers::SplitPathAndArg::FromPath(property).path;
-    m_getter = source.GetPropGetDelegate<T>(property);
-    if (!m_getter) m_argGetter = source.GetPropGetArgedDelegate<T>(path);
+    getter_ = source.GetPropGetDelegate<T>(property);
+    if (!getter_) m_argGetter = source.GetPropGetArgedDelegate<T>(path);
     if (m_bindType == kBindReadWrite) {
         m_setter = source.GetPropSetDelegate<T>(property);
         if (!m_setter) m_argSetter = source.GetPropSetArgedDelegate<T>(path);
     }
     m_destroySubscription.Cancel();
     m_destroySubscription = source.RegisterForDestroyNotification(
-        WexoUtils::BindRepeating(&WDataBind::OnDataSourceDestroyed, m_weakFactory.GetWeakPtr()));
+        WexoUtils::BindRepeating(&WDataBind::OnDataSourceDestroyed, weakFactory_.GetWeakPtr()));
 }
 
 template <class T>
 void WDataBind<T>::ReadDataSource(T& value) const {
     try {
-        if (m_getter)
-            value = m_getter.Run();
+        if (getter_)
+            value = getter_.Run();
         else if (m_argGetter)
             value = m_argGetter.Run(BindingHelpers::SplitPathAndArg::FromPath(this->m_dataProperty).arg);
     } catch (...) {
@@ -147,7 +147,7 @@ WexoUtils::Subscription WDataBind<T>::RegisterForChangeNotification(
 template <class T>
 void WDataBind<T>::OnDataSourceDestroyed() {
     m_destroySubscription.Cancel();
-    m_getter.Reset();
+    getter_.Reset();
     m_setter.Reset();
     m_argGetter.Reset();
     m_argSetter.Reset();
@@ -187,8 +187,8 @@ void WEventBind<void()>::PostConstruct() {
     if (!m_pSource) return;
     m_invokable.Bind(*m_pSource, m_dataProperty);
     m_destroySubscription.Cancel();
-    m_destroySubscription = m_pSource->RegisterForDestroyNotification(WexoUtils::BindRepeating(
-        &WEventBind::OnDataSourceDestroyed, m_weakFactory.GetWeakPtr()));
+    m_destroySubscription = m_pSource->RegisterForDestroyNotification(
+        WexoUtils::BindRepeating(&WEventBind::OnDataSourceDestroyed, weakFactory_.GetWeakPtr()));
 }
 
 void WEventBind<void()>::OnDataSourceDestroyed() {

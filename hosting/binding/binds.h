@@ -158,7 +158,7 @@ private:
     void OnDataSourceDestroyed();
 
     IDataSource* m_pSource;
-    WexoUtils::RepeatingCallback<T()> m_getter;
+    WexoUtils::RepeatingCallback<T()> getter_;
     WexoUtils::RepeatingCallback<T(const WexoStringW&)> m_argGetter;
     WexoUtils::RepeatingCallback<void(const T&)> m_setter;
     WexoUtils::RepeatingCallback<void(const WexoStringW&, const T&)> m_argSetter;
@@ -166,7 +166,7 @@ private:
     UpdateTypeEnum m_updateType;
     WexoUtils::Subscription m_destroySubscription;
     // Last, so it is destroyed first and a pending destruction notice finds the bind gone.
-    WexoUtils::WeakPtrFactory<WDataBind> m_weakFactory{this};
+    WexoUtils::WeakPtrFactory<WDataBind> weakFactory_{this};
 };
 
 extern template class WDataBind<int>;
@@ -230,7 +230,7 @@ private:
     IDataSource* m_pSource = nullptr;
     UpdateTypeEnum m_updateType = kUpdateEvent;
     WexoUtils::Subscription m_destroySubscription;
-    WexoUtils::WeakPtrFactory<WEventBind> m_weakFactory{this};
+    WexoUtils::WeakPtrFactory<WEventBind> weakFactory_{this};
 };
 
 }  // namespace Framework
