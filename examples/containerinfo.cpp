@@ -1,7 +1,8 @@
 // Describes zip containers through the managed container classes: MIME type, metadata, part
 // names and the best thumbnail, and for a fill package its type and whether it has a preview.
 //   containerinfo <file>...   describes each file
-// Without arguments it makes a sample container in a temporary folder and describes that.
+// Without arguments it makes a sample container and a sample fill package in a temporary folder
+// and describes them.
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,8 +11,11 @@
 #include <string>
 #include <typeinfo>
 
+#include "containers/fills/fill_info.h"
+#include "containers/fills/fill_schema.h"
 #include "containers/managed/fill_container.h"
 #include "containers/managed/zip_container.h"
+#include "containers/native/fill_container.h"
 #include "foundation/imaging/image.h"
 #include "foundation/text/conversions.h"
 #include "platform/clr/exception.h"
@@ -133,10 +137,24 @@ int Describe(const std::string& path, const std::string& shownName) {
     }
 }
 
-// A container with a page, a thumbnail and fixed metadata, so the description is the same on
-// every run.
+namespace Schema = ZipContainerSchema::Metadata;
+
+// One fixed time for the three dates, so a description is the same on every run.
+void SetDates(::ZipContainer& native) {
+    const SYSTEMTIME saved{2024, 3, 6, 9, 18, 30, 0, 0};
+    const WexoUtils::Time time = WexoUtils::Time::FromSystemTime(saved, WexoUtils::TimeZone::UTC);
+    for (const auto* def : {&Schema::CreateDate, &Schema::ModifyDate, &Schema::MetadataDate}) {
+        native.SetMetadata(*def, time);
+    }
+}
+
+ZipContainerImpl::ImageHolder GreyImage(int width, int height) {
+    return std::make_unique<ZipContainerImpl::HeldImage>(
+        new Gdiplus::Bitmap(width, height, Gdiplus::PixelFormat24bppRGB));
+}
+
+// A container with a page, a thumbnail and fixed metadata.
 bool MakeSample(const std::string& path) {
-    namespace Schema = ZipContainerSchema::Metadata;
     ::ZipContainer native = ::ZipContainer::Open(WexoUtils::String::Utf8ToWide(path.c_str()),
                                                  ZipFile::OpenMode::ReadWrite,
                                                  L"application/x-vnd.example.doc+zip", {});
@@ -150,20 +168,28 @@ bool MakeSample(const std::string& path) {
     native.SetMetadata(Schema::Rating, 4.5);
     native.SetMetadata(Schema::DocumentID,
                        WexoUtils::Guid::Parse(L"6f9619ff-8b86-d011-b42d-00c04fc964ff"));
-    const SYSTEMTIME saved{2024, 3, 6, 9, 18, 30, 0, 0};
-    const WexoUtils::Time time = WexoUtils::Time::FromSystemTime(saved, WexoUtils::TimeZone::UTC);
-    for (const auto* def : {&Schema::CreateDate, &Schema::ModifyDate, &Schema::MetadataDate}) {
-        native.SetMetadata(*def, time);
-    }
+    SetDates(native);
     native.SetMetadata(Schema::ContentVersion, WString(L"2.1"));
     WexoUtils::Stream page =
         native.GetEngine()->OpenPartForWriting(L"content/page1.xml", false, false, nullptr);
     const char pageText[] = "<page number=\"1\"/>\n";
     if (!page || !page.Write(pageText, sizeof pageText - 1)) return false;
     page = WexoUtils::Stream();
-    ZipContainerImpl::ImageHolder image = std::make_unique<ZipContainerImpl::HeldImage>(
-        new Gdiplus::Bitmap(64, 48, Gdiplus::PixelFormat24bppRGB));
-    return native.GetEngine()->StoreThumbnail(image, true) && native.Close();
+    return native.GetEngine()->StoreThumbnail(GreyImage(64, 48), true) && native.Close();
+}
+
+// A fountain fill package with fixed identifiers and a preview.
+bool MakeSampleFill(const std::string& path) {
+    ::FillContainer native = ::FillContainer::Open(WexoUtils::String::Utf8ToWide(path.c_str()),
+                                                   ZipFile::OpenMode::ReadWrite);
+    FountainFillInfo fountain;
+    fountain.documentId = WexoUtils::Guid::Parse(L"11111111-2222-3333-4444-555555555555");
+    fountain.instanceId = WexoUtils::Guid::Parse(L"66666666-7777-8888-9999-aaaaaaaaaaaa");
+    if (!native || !native.SetSubtypeInfo(fountain)) return false;
+    SetDates(native);
+    return native.GetEngine()->StoreImage(
+               GreyImage(96, 96), FillContainerSchema::RootFileKind::preview, nullptr, 0, true) &&
+           native.Close();
 }
 
 }  // namespace
@@ -178,8 +204,10 @@ int main(int argc, char** argv) {
     std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/containerinfo-XXXXXX";
     if (mkdtemp(folder.data()) == nullptr) return 1;
     const std::string sample = folder + "/sample.zip";
-    std::printf("$ containerinfo sample.zip\n");
-    const int result = MakeSample(sample) ? Describe(sample, "sample.zip") : 1;
+    const std::string fill = folder + "/sample.fill";
+    std::printf("$ containerinfo sample.zip sample.fill\n");
+    int result = MakeSample(sample) ? Describe(sample, "sample.zip") : 1;
+    result |= MakeSampleFill(fill) ? Describe(fill, "sample.fill") : 1;
     std::filesystem::remove_all(folder);
     return result;
 }

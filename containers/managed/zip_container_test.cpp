@@ -259,6 +259,11 @@ TEST_F(ManagedZipContainerTest, ClosedAndEmptyObjectsAnswerEmpty) {
         EXPECT_FALSE(container->Close());
     }
     EXPECT_FALSE(fs::exists(PathOf("out")));
+    // What is written through them is not read back.
+    for (ZipContainer* container : {&closed, &none}) {
+        container->SetMultiLanguageStringMetadata(P::Title, MultiLanguageString(Mls(L"lost")));
+        EXPECT_EQ(container->GetMultiLanguageStringMetadata(P::Title)->GetDefaultLangString(), u"");
+    }
 
     closed.Dispose();
     closed.Dispose();
