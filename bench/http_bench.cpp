@@ -33,15 +33,15 @@ uint64_t Resident() {
 
 class PeakMemory {
 public:
-    PeakMemory() : m_base(Resident()), m_peak(m_base) {}
+    PeakMemory() : base_(Resident()), peak_(base_) {}
     void Sample() {
         const uint64_t now = Resident();
-        if (now > m_peak) m_peak = now;
+        if (now > peak_) peak_ = now;
     }
-    double GrowthMiB() const { return static_cast<double>(m_peak - m_base) / (1 << 20); }
+    double GrowthMiB() const { return static_cast<double>(peak_ - base_) / (1 << 20); }
 
 private:
-    uint64_t m_base, m_peak;
+    uint64_t base_, peak_;
 };
 
 Server::Reply Generated(uint64_t size) {

@@ -88,19 +88,19 @@ const Json::String& ListingWide() {
 class PassCounters {
 public:
     explicit PassCounters(benchmark::State& state) : state_(state) {}
-    void Start() { m_start = g_allocations.load(); }
-    void Stop() { m_total += g_allocations.load() - m_start; }
+    void Start() { start_ = g_allocations.load(); }
+    void Stop() { total_ += g_allocations.load() - start_; }
     ~PassCounters() {
         state_.SetBytesProcessed(state_.iterations() *
                                  static_cast<long long>(ListingUtf8().size()));
         state_.counters["allocs"] =
-            benchmark::Counter(static_cast<double>(m_total), benchmark::Counter::kAvgIterations);
+            benchmark::Counter(static_cast<double>(total_), benchmark::Counter::kAvgIterations);
     }
 
 private:
     benchmark::State& state_;
-    long long m_start = 0;
-    long long m_total = 0;
+    long long start_ = 0;
+    long long total_ = 0;
 };
 
 void BM_Wexo_Parse(benchmark::State& state) {

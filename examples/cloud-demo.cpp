@@ -30,11 +30,11 @@ public:
         status.navigateUri = Uri(u"http://localhost/oauth20_redirect?code=demo");
         return callback(status);
     }
-    std::u16string RefreshToken() override { return m_token; }
-    void SetRefreshToken(std::u16string token) override { m_token = std::move(token); }
+    std::u16string RefreshToken() override { return token_; }
+    void SetRefreshToken(std::u16string token) override { token_ = std::move(token); }
 
 private:
-    std::u16string m_token;
+    std::u16string token_;
 };
 
 void List(Folder& folder) {

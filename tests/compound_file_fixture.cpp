@@ -17,15 +17,15 @@ constexpr size_t kMiniSector = 64;
 constexpr size_t kCutoff = 4096;
 constexpr uint32_t kHeaderDifat = 109;
 
-uint32_t Units(size_t size, size_t unit) { return uint32_t((size + unit - 1) / unit); }
+uint32_t Units(size_t size, size_t unit) { return static_cast<uint32_t>((size + unit - 1) / unit); }
 
 void PutU16(Bytes& bytes, size_t offset, uint16_t value) {
-    bytes[offset] = uint8_t(value);
-    bytes[offset + 1] = uint8_t(value >> 8);
+    bytes[offset] = static_cast<uint8_t>(value);
+    bytes[offset + 1] = static_cast<uint8_t>(value >> 8);
 }
 
 // Upper case of ASCII letters, as the names' order needs.
-char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; }
+char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
 
 bool NameLess(const std::u16string& a, const std::u16string& b) {
     if (a.size() != b.size()) return a.size() < b.size();
@@ -61,13 +61,13 @@ std::vector<uint32_t> Range(uint32_t first, uint32_t count) {
 }  // namespace
 
 void PutU32(Bytes& bytes, size_t offset, uint32_t value) {
-    PutU16(bytes, offset, uint16_t(value));
-    PutU16(bytes, offset + 2, uint16_t(value >> 16));
+    PutU16(bytes, offset, static_cast<uint16_t>(value));
+    PutU16(bytes, offset + 2, static_cast<uint16_t>(value >> 16));
 }
 
 void PutU64(Bytes& bytes, size_t offset, uint64_t value) {
-    PutU32(bytes, offset, uint32_t(value));
-    PutU32(bytes, offset + 4, uint32_t(value >> 32));
+    PutU32(bytes, offset, static_cast<uint32_t>(value));
+    PutU32(bytes, offset + 4, static_cast<uint32_t>(value >> 32));
 }
 
 size_t Layout::EntryOffset(uint32_t entry) const {
@@ -101,7 +101,7 @@ File Build(const Spec& spec) {
         else
             regularSectors += Units(stream.data.size(), sectorSize);
     }
-    const uint32_t entries = uint32_t(spec.streams.size()) + 1;
+    const uint32_t entries = static_cast<uint32_t>(spec.streams.size()) + 1;
     const uint32_t directory = Units(entries * kDirectoryEntry, sectorSize);
     const uint32_t miniFat = Units(miniSectors * 4, sectorSize);
     const uint32_t miniStream = Units(miniSectors * kMiniSector, sectorSize);
@@ -112,11 +112,11 @@ File Build(const Spec& spec) {
     uint32_t difat = 0;
     for (;;) {
         difat = fat > kHeaderDifat ? Units(fat - kHeaderDifat, perSector - 1) : 0;
-        if (size_t(fat) * perSector >= size_t(fat) + difat + data) break;
+        if (static_cast<size_t>(fat) * perSector >= static_cast<size_t>(fat) + difat + data) break;
         ++fat;
     }
     const uint32_t total = fat + difat + data;
-    std::vector<uint32_t> table(size_t(fat) * perSector, kFreeSector);
+    std::vector<uint32_t> table(static_cast<size_t>(fat) * perSector, kFreeSector);
 
     uint32_t next = 0;
     layout.fatSectors = Range(next, fat);
@@ -136,8 +136,8 @@ File Build(const Spec& spec) {
     next += miniStream;
 
     Bytes& bytes = file.bytes;
-    bytes.assign(size_t(total + 1) * sectorSize, 0);
-    std::vector<uint32_t> miniTable(size_t(miniFat) * perSector, kFreeSector);
+    bytes.assign(static_cast<size_t>(total + 1) * sectorSize, 0);
+    std::vector<uint32_t> miniTable(static_cast<size_t>(miniFat) * perSector, kFreeSector);
     uint32_t nextMini = 0;
     for (size_t i = 0; i < spec.streams.size(); ++i) {
         const Bytes& content = spec.streams[i].data;
@@ -158,22 +158,22 @@ File Build(const Spec& spec) {
             next += count;
         }
         // The mini stream's sectors are contiguous, so a mini stream's bytes are too.
-        std::copy(content.begin(), content.end(), bytes.begin() + long(at));
-        layout.streamEntries.push_back(uint32_t(i + 1));
+        std::copy(content.begin(), content.end(), bytes.begin() + static_cast<long>(at));
+        layout.streamEntries.push_back(static_cast<uint32_t>(i + 1));
     }
 
     // Header.
     const uint8_t signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
     std::copy(std::begin(signature), std::end(signature), bytes.begin());
     PutU16(bytes, 24, 0x003E);
-    PutU16(bytes, kHeaderMajorVersion, uint16_t(spec.version));
+    PutU16(bytes, kHeaderMajorVersion, static_cast<uint16_t>(spec.version));
     PutU16(bytes, 28, 0xFFFE);
     PutU16(bytes, kHeaderSectorShift, spec.version == 4 ? 12 : 9);
     PutU16(bytes, 32, 6);
     PutU32(bytes, 40, spec.version == 4 ? directory : 0);
     PutU32(bytes, 44, fat);
     PutU32(bytes, 48, layout.directorySectors[0]);
-    PutU32(bytes, 56, uint32_t(kCutoff));
+    PutU32(bytes, 56, static_cast<uint32_t>(kCutoff));
     PutU32(bytes, 60, miniFat > 0 ? layout.miniFatSectors[0] : kEndOfChain);
     PutU32(bytes, 64, miniFat);
     PutU32(bytes, 68, difat > 0 ? layout.difatSectors[0] : kEndOfChain);
@@ -193,7 +193,7 @@ File Build(const Spec& spec) {
         PutU32(bytes, layout.SectorOffset(layout.fatSectors[i / perSector]) + (i % perSector) * 4,
                table[i]);
     for (size_t i = 0; i < miniTable.size(); ++i)
-        PutU32(bytes, layout.MiniFatEntryOffset(uint32_t(i)), miniTable[i]);
+        PutU32(bytes, layout.MiniFatEntryOffset(static_cast<uint32_t>(i)), miniTable[i]);
 
     // Directory: the root, then the streams in the spec's order, linked as a balanced tree.
     std::vector<uint32_t> sorted(spec.streams.size());
@@ -203,7 +203,7 @@ File Build(const Spec& spec) {
     });
     std::vector<std::pair<uint32_t, uint32_t>> siblings(entries, {kNoStream, kNoStream});
     const uint32_t top = LinkTree(sorted, 0, sorted.size(), siblings);
-    const uint32_t slots = directory * sectorSize / uint32_t(kDirectoryEntry);
+    const uint32_t slots = directory * sectorSize / static_cast<uint32_t>(kDirectoryEntry);
     for (uint32_t e = 0; e < slots; ++e) {
         const size_t at = layout.EntryOffset(e);
         PutU32(bytes, at + kEntryLeft, kNoStream);
@@ -212,21 +212,21 @@ File Build(const Spec& spec) {
         if (e >= entries) continue;
         const std::u16string name = e == 0 ? u"Root Entry" : spec.streams[e - 1].name;
         for (size_t c = 0; c < name.size() && c < 31; ++c) PutU16(bytes, at + c * 2, name[c]);
-        PutU16(bytes, at + 64, uint16_t((std::min<size_t>(name.size(), 31) + 1) * 2));
+        PutU16(bytes, at + 64, static_cast<uint16_t>((std::min<size_t>(name.size(), 31) + 1) * 2));
         bytes[at + 66] = e == 0 ? 5 : 2;
         bytes[at + 67] = 1;  // black
         if (e == 0) {
             PutU32(bytes, at + kEntryChild, top);
             PutU32(bytes, at + kEntryStart,
                    miniStream > 0 ? layout.miniStreamSectors[0] : kEndOfChain);
-            PutU64(bytes, at + kEntryStreamSize, uint64_t(miniSectors) * kMiniSector);
+            PutU64(bytes, at + kEntryStreamSize, static_cast<uint64_t>(miniSectors) * kMiniSector);
             continue;
         }
         PutU32(bytes, at + kEntryLeft, siblings[e].first);
         PutU32(bytes, at + kEntryRight, siblings[e].second);
         PutU32(bytes, at + kEntryStart, layout.streamStarts[e - 1]);
         uint64_t size = spec.streams[e - 1].data.size();
-        if (spec.version == 3) size |= uint64_t(spec.sizeHighHalf) << 32;
+        if (spec.version == 3) size |= static_cast<uint64_t>(spec.sizeHighHalf) << 32;
         PutU64(bytes, at + kEntryStreamSize, size);
     }
     return file;
@@ -235,7 +235,7 @@ File Build(const Spec& spec) {
 std::vector<std::pair<std::string, Bytes>> SeedFiles() {
     const Bytes small(100, 's');
     Bytes large(5000);
-    for (size_t i = 0; i < large.size(); ++i) large[i] = uint8_t(i * 7);
+    for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<uint8_t>(i * 7);
     std::vector<std::pair<std::string, Bytes>> seeds;
     seeds.emplace_back("v3", Build({3, {{u"PvxContainerStream", large}, {u"small", small}}}).bytes);
     seeds.emplace_back("v4", Build({4, {{u"a", small}, {u"b", large}, {u"c", {}}}}).bytes);

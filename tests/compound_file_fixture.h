@@ -40,7 +40,9 @@ struct Layout {
     std::vector<uint32_t> streamEntries;
     std::vector<uint32_t> streamStarts;
 
-    size_t SectorOffset(uint32_t sector) const { return (size_t(sector) + 1) * sectorSize; }
+    size_t SectorOffset(uint32_t sector) const {
+        return (static_cast<size_t>(sector) + 1) * sectorSize;
+    }
     // Byte offsets in the file of a directory entry, of a FAT entry and of a mini FAT entry.
     size_t EntryOffset(uint32_t entry) const;
     size_t FatEntryOffset(uint32_t sector) const;

@@ -74,8 +74,7 @@ std::vector<std::string> Split(const std::string& path) {
 FakeCloudService::FakeCloudService() : FakeCloudService(HttpTestServer::Options{false, 256, true, 60}) {}
 
 FakeCloudService::FakeCloudService(HttpTestServer::Options options)
-    : m_server([this](const HttpTestServer::Request& request) { return Answer(request); },
-               options) {
+    : server_([this](const HttpTestServer::Request& request) { return Answer(request); }, options) {
     Add({"root", "SkyDrive", "folder", ""});
 }
 
@@ -102,12 +101,12 @@ void FakeCloudService::SetNext(Switches next) {
 
 void FakeCloudService::SetToken(std::string token) {
     std::lock_guard lock(lock_);
-    m_token = std::move(token);
+    token_ = std::move(token);
 }
 
 int FakeCloudService::Count(const std::string& method, const std::string& targetPrefix) {
     int count = 0;
-    for (const auto& request : m_server.Requests()) {
+    for (const auto& request : server_.Requests()) {
         if (request.method == method && request.target.rfind(targetPrefix, 0) == 0) ++count;
     }
     return count;
@@ -149,12 +148,12 @@ Reply FakeCloudService::Answer(const HttpTestServer::Request& request) {
     const std::size_t question = request.target.find('?');
     const std::string path = request.target.substr(0, question);
     if (path == "/oauth20_token.srf") {
-        return Json(200, R"({"access_token":)" + Quote(m_token) +
+        return Json(200, R"({"access_token":)" + Quote(token_) +
                              R"(,"refresh_token":"refresh-1","expires_in":3600})");
     }
     if (path.rfind("/v5.0/", 0) != 0) return Error(404, "request_url_invalid", "No such address");
     const std::string* authorization = request.Find("Authorization");
-    if (!authorization || *authorization != "Bearer " + m_token) {
+    if (!authorization || *authorization != "Bearer " + token_) {
         return Error(401, "request_token_expired", "The access token has expired");
     }
     const Switches next = std::exchange(next_, Switches());

@@ -44,9 +44,9 @@ public:
     FakeCloudService();
     explicit FakeCloudService(HttpTestServer::Options options);
 
-    std::string RestBase() const { return m_server.Url("/v5.0/"); }
-    std::string TokenUrl() const { return m_server.Url("/oauth20_token.srf"); }
-    std::string AuthorizeUrl() const { return m_server.Url("/oauth20_authorize.srf"); }
+    std::string RestBase() const { return server_.Url("/v5.0/"); }
+    std::string TokenUrl() const { return server_.Url("/oauth20_token.srf"); }
+    std::string AuthorizeUrl() const { return server_.Url("/oauth20_authorize.srf"); }
 
     void Add(Item item);
     bool Has(const std::string& id);
@@ -55,7 +55,7 @@ public:
     // The access token REST requests must bear; the token endpoint hands out this one.
     void SetToken(std::string token);
 
-    std::vector<HttpTestServer::Request> Requests() { return m_server.Requests(); }
+    std::vector<HttpTestServer::Request> Requests() { return server_.Requests(); }
     // REST requests whose method matches and whose raw target starts with the prefix.
     int Count(const std::string& method, const std::string& targetPrefix);
 
@@ -72,9 +72,9 @@ private:
     std::map<std::string, Item> items_;
     std::vector<std::string> order_;
     Switches next_;
-    std::string m_token = "access-1";
+    std::string token_ = "access-1";
     int serial_ = 0;
-    HttpTestServer m_server;
+    HttpTestServer server_;
 };
 
 }  // namespace WexoTest

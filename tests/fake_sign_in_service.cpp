@@ -64,33 +64,33 @@ FakeSignInService::Form FakeSignInService::ParseForm(const std::string& text) {
 }
 
 FakeSignInService::FakeSignInService(Config config)
-    : m_config(std::move(config)),
-      m_server([this](const HttpTestServer::Request& request) { return Answer(request); }, {}) {}
+    : config_(std::move(config)),
+      server_([this](const HttpTestServer::Request& request) { return Answer(request); }, {}) {}
 
 HttpTestServer::Reply FakeSignInService::Answer(const HttpTestServer::Request& request) {
     std::lock_guard lock(lock_);
     const std::size_t question = request.target.find('?');
     const std::string path = request.target.substr(0, question);
     if (request.method == "GET" && path == "/oauth20_authorize.srf") {
-        ++m_authorize;
+        ++authorize_;
         const Form query =
             ParseForm(question == std::string::npos ? "" : request.target.substr(question + 1));
         const auto value = [&](const char* name) {
             const auto it = query.find(name);
             return it == query.end() ? std::string() : it->second;
         };
-        if (value("client_id") != m_config.clientId || value("response_type") != "code" ||
-            value("redirect_uri") != m_config.redirectUri) {
-            ++m_refused;
+        if (value("client_id") != config_.clientId || value("response_type") != "code" ||
+            value("redirect_uri") != config_.redirectUri) {
+            ++refused_;
             return JsonReply(400, "Bad Request", R"({"error":"invalid_request"})");
         }
-        std::string location = m_config.redirectUri + "?";
-        if (m_config.error.empty()) {
-            location += "code=" + Encode(m_config.code);
+        std::string location = config_.redirectUri + "?";
+        if (config_.error.empty()) {
+            location += "code=" + Encode(config_.code);
         } else {
-            location += "error=" + Encode(m_config.error);
-            if (!m_config.errorDescription.empty())
-                location += "&error_description=" + Encode(m_config.errorDescription);
+            location += "error=" + Encode(config_.error);
+            if (!config_.errorDescription.empty())
+                location += "&error_description=" + Encode(config_.errorDescription);
         }
         HttpTestServer::Reply reply;
         reply.status = 302;
@@ -104,33 +104,33 @@ HttpTestServer::Reply FakeSignInService::Answer(const HttpTestServer::Request& r
             const auto it = form.find(name);
             return it == form.end() ? std::string() : it->second;
         };
-        if (value("client_id") != m_config.clientId ||
-            value("client_secret") != m_config.clientSecret ||
-            value("redirect_uri") != m_config.redirectUri) {
-            ++m_refused;
+        if (value("client_id") != config_.clientId ||
+            value("client_secret") != config_.clientSecret ||
+            value("redirect_uri") != config_.redirectUri) {
+            ++refused_;
             return JsonReply(401, "Unauthorized", R"({"error":"invalid_client"})");
         }
-        const std::size_t turn = std::min(m_forms.size(), m_config.tokenReplies.size() - 1);
-        m_forms.push_back(form);
-        return JsonReply(200, "OK", m_config.tokenReplies[turn]);
+        const std::size_t turn = std::min(forms_.size(), config_.tokenReplies.size() - 1);
+        forms_.push_back(form);
+        return JsonReply(200, "OK", config_.tokenReplies[turn]);
     }
-    ++m_refused;
+    ++refused_;
     return JsonReply(404, "Not Found", "{}");
 }
 
 int FakeSignInService::AuthorizeRequests() {
     std::lock_guard lock(lock_);
-    return m_authorize;
+    return authorize_;
 }
 
 std::vector<FakeSignInService::Form> FakeSignInService::TokenForms() {
     std::lock_guard lock(lock_);
-    return m_forms;
+    return forms_;
 }
 
 int FakeSignInService::RefusedRequests() {
     std::lock_guard lock(lock_);
-    return m_refused;
+    return refused_;
 }
 
 }  // namespace WexoTest

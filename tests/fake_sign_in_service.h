@@ -32,8 +32,8 @@ public:
 
     explicit FakeSignInService(Config config);
 
-    std::string AuthorizeUrl() const { return m_server.Url("/oauth20_authorize.srf"); }
-    std::string TokenUrl() const { return m_server.Url("/oauth20_token.srf"); }
+    std::string AuthorizeUrl() const { return server_.Url("/oauth20_authorize.srf"); }
+    std::string TokenUrl() const { return server_.Url("/oauth20_token.srf"); }
     int AuthorizeRequests();
     // The forms of the token requests that passed the checks, in order.
     std::vector<Form> TokenForms();
@@ -45,12 +45,12 @@ public:
 private:
     HttpTestServer::Reply Answer(const HttpTestServer::Request& request);
 
-    Config m_config;
+    Config config_;
     std::mutex lock_;
-    int m_authorize = 0;
-    int m_refused = 0;
-    std::vector<Form> m_forms;
-    HttpTestServer m_server;
+    int authorize_ = 0;
+    int refused_ = 0;
+    std::vector<Form> forms_;
+    HttpTestServer server_;
 };
 
 }  // namespace WexoTest

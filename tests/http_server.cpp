@@ -93,42 +93,42 @@ struct HttpTestServer::Tls {
 class HttpTestServer::Channel {
 public:
     Channel(int socket, SSL_CTX* context, const std::atomic<bool>& stop)
-        : m_socket(socket), m_stop(stop) {
+        : socket_(socket), stop_(stop) {
         if (context) {
-            m_ssl = SSL_new(context);
-            SSL_set_fd(m_ssl, socket);
-            if (SSL_accept(m_ssl) != 1) m_failed = true;
+            ssl_ = SSL_new(context);
+            SSL_set_fd(ssl_, socket);
+            if (SSL_accept(ssl_) != 1) failed_ = true;
         }
     }
     ~Channel() {
-        if (m_ssl) {
-            if (!m_failed) SSL_shutdown(m_ssl);
-            SSL_free(m_ssl);
+        if (ssl_) {
+            if (!failed_) SSL_shutdown(ssl_);
+            SSL_free(ssl_);
         }
-        ::close(m_socket);
+        ::close(socket_);
     }
-    bool Failed() const { return m_failed; }
-    int Socket() const { return m_socket; }
+    bool Failed() const { return failed_; }
+    int Socket() const { return socket_; }
 
     // Up to n bytes; 0 at the end, on failure, after waiting waitMs or when the server stops.
     std::size_t Receive(char* buffer, std::size_t n, int waitMs) {
-        if (!(m_ssl && SSL_pending(m_ssl) > 0)) {
+        if (!(ssl_ && SSL_pending(ssl_) > 0)) {
             for (int waited = 0;; waited += 50) {
-                if (m_stop || waited >= waitMs) return 0;
-                pollfd p{m_socket, POLLIN, 0};
+                if (stop_ || waited >= waitMs) return 0;
+                pollfd p{socket_, POLLIN, 0};
                 const int ready = ::poll(&p, 1, 50);
                 if (ready < 0) return 0;
                 if (ready > 0) break;
             }
         }
         const long got =
-            m_ssl ? SSL_read(m_ssl, buffer, static_cast<int>(n)) : ::recv(m_socket, buffer, n, 0);
+            ssl_ ? SSL_read(ssl_, buffer, static_cast<int>(n)) : ::recv(socket_, buffer, n, 0);
         return got > 0 ? static_cast<std::size_t>(got) : 0;
     }
     bool Send(const char* data, std::size_t n) {
         while (n > 0) {
-            const long sent = m_ssl ? SSL_write(m_ssl, data, static_cast<int>(n))
-                                    : ::send(m_socket, data, n, MSG_NOSIGNAL);
+            const long sent = ssl_ ? SSL_write(ssl_, data, static_cast<int>(n))
+                                   : ::send(socket_, data, n, MSG_NOSIGNAL);
             if (sent <= 0) return false;
             data += sent;
             n -= static_cast<std::size_t>(sent);
@@ -170,60 +170,60 @@ private:
         return true;
     }
 
-    int m_socket;
-    const std::atomic<bool>& m_stop;
-    SSL* m_ssl = nullptr;
-    bool m_failed = false;
+    int socket_;
+    const std::atomic<bool>& stop_;
+    SSL* ssl_ = nullptr;
+    bool failed_ = false;
     std::string pending_;
 };
 
 HttpTestServer::HttpTestServer(std::vector<Reply> script) : HttpTestServer(std::move(script), {}) {}
 
 HttpTestServer::HttpTestServer(Responder responder, Options options)
-    : m_responder(std::move(responder)), m_options(options) {
+    : responder_(std::move(responder)), options_(options) {
     Start();
 }
 
 HttpTestServer::HttpTestServer(std::vector<Reply> script, Options options)
-    : m_script(std::move(script)), m_options(options) {
+    : script_(std::move(script)), options_(options) {
     Start();
 }
 
 void HttpTestServer::Start() {
-    if (m_options.tls) {
+    if (options_.tls) {
         // A client that hangs up mid-write must not end the test process.
         std::signal(SIGPIPE, SIG_IGN);
-        m_tls = std::make_unique<Tls>();
-        m_certificateFile = m_tls->certificateFile;
+        tls_ = std::make_unique<Tls>();
+        certificateFile_ = tls_->certificateFile;
     }
-    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
     socklen_t length = sizeof address;
-    if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        ::listen(m_listener, 8) != 0 ||
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::listen(listener_, 8) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
         throw std::runtime_error("test server: no loopback socket");
-    m_port = ntohs(address.sin_port);
-    m_thread = std::thread([this] { Run(); });
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Run(); });
 }
 
 HttpTestServer::~HttpTestServer() {
     {
         std::lock_guard lock(lock_);
-        m_stop = true;
+        stop_ = true;
     }
-    m_stopping = true;
-    m_wake.notify_all();
-    m_thread.join();
-    ::close(m_listener);
+    stopping_ = true;
+    wake_.notify_all();
+    thread_.join();
+    ::close(listener_);
 }
 
 std::string HttpTestServer::Url(const std::string& path) const {
-    return std::string(m_options.tls ? "https" : "http") +
-           "://127.0.0.1:" + std::to_string(m_port) + path;
+    return std::string(options_.tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_) +
+           path;
 }
 
 std::wstring HttpTestServer::WideUrl(const std::wstring& path) const {
@@ -233,34 +233,34 @@ std::wstring HttpTestServer::WideUrl(const std::wstring& path) const {
 
 std::vector<HttpTestServer::Request> HttpTestServer::Requests() {
     std::lock_guard lock(lock_);
-    return m_requests;
+    return requests_;
 }
 
 // Called under the lock.
 bool HttpTestServer::Exhausted() const {
-    return m_responder ? next_ >= m_options.maxRequests : next_ >= m_script.size();
+    return responder_ ? next_ >= options_.maxRequests : next_ >= script_.size();
 }
 
 // Sleeps, waking early when the server stops; false then.
 bool HttpTestServer::Wait(int ms) {
     std::unique_lock lock(lock_);
-    return !m_wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_stop; });
+    return !wake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stop_; });
 }
 
 void HttpTestServer::Run() {
     const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::seconds(m_options.maxSeconds);
+        std::chrono::steady_clock::now() + std::chrono::seconds(options_.maxSeconds);
     for (;;) {
         {
             std::lock_guard lock(lock_);
-            if (m_stop || Exhausted()) return;
+            if (stop_ || Exhausted()) return;
         }
         if (std::chrono::steady_clock::now() > deadline) return;
-        pollfd p{m_listener, POLLIN, 0};
+        pollfd p{listener_, POLLIN, 0};
         if (::poll(&p, 1, 50) <= 0) continue;
-        const int socket = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        const int socket = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         if (socket < 0) continue;
-        Channel channel(socket, m_tls ? m_tls->context : nullptr, m_stopping);
+        Channel channel(socket, tls_ ? tls_->context : nullptr, stopping_);
         if (channel.Failed()) continue;
         while (Serve(channel)) {
         }
@@ -285,7 +285,7 @@ bool HttpTestServer::Serve(Channel& channel) {
         if (colon == std::string::npos) continue;
         request.headers.emplace_back(line.substr(0, colon), Trim(line.substr(colon + 1)));
     }
-    std::string* body = m_options.keepBodies ? &request.body : nullptr;
+    std::string* body = options_.keepBodies ? &request.body : nullptr;
     if (const std::string* te = request.Find("Transfer-Encoding");
         te && EqualNoCase(*te, "chunked")) {
         request.chunked = true;
@@ -308,12 +308,12 @@ bool HttpTestServer::Serve(Channel& channel) {
     Reply reply;
     {
         std::lock_guard lock(lock_);
-        m_requests.push_back(request);
+        requests_.push_back(request);
         if (Exhausted()) return false;
-        if (!m_responder) reply = m_script[next_];
+        if (!responder_) reply = script_[next_];
         ++next_;
     }
-    if (m_responder) reply = m_responder(request);
+    if (responder_) reply = responder_(request);
     if (reply.stallBeforeHeadersMs && !Wait(reply.stallBeforeHeadersMs)) return false;
     if (reply.reset) {
         linger hard{1, 0};

@@ -73,12 +73,12 @@ public:
     HttpTestServer(const HttpTestServer&) = delete;
     HttpTestServer& operator=(const HttpTestServer&) = delete;
 
-    int Port() const { return m_port; }
+    int Port() const { return port_; }
     // "http://127.0.0.1:<port>" (or https) followed by the path.
     std::string Url(const std::string& path) const;
     std::wstring WideUrl(const std::wstring& path) const;
     // The PEM file that trusts the server's certificate (TLS only).
-    const std::string& CertificateFile() const { return m_certificateFile; }
+    const std::string& CertificateFile() const { return certificateFile_; }
     // What arrived so far.
     std::vector<Request> Requests();
     // The byte at offset of a generated body.
@@ -95,20 +95,20 @@ private:
 
     bool Exhausted() const;
 
-    std::vector<Reply> m_script;
-    Responder m_responder;
-    Options m_options;
+    std::vector<Reply> script_;
+    Responder responder_;
+    Options options_;
     std::size_t next_ = 0;
-    int m_listener = -1;
-    int m_port = 0;
-    std::string m_certificateFile;
-    std::unique_ptr<Tls> m_tls;
+    int listener_ = -1;
+    int port_ = 0;
+    std::string certificateFile_;
+    std::unique_ptr<Tls> tls_;
     std::mutex lock_;
-    std::condition_variable m_wake;
-    bool m_stop = false;
-    std::atomic<bool> m_stopping{false};
-    std::vector<Request> m_requests;
-    std::thread m_thread;
+    std::condition_variable wake_;
+    bool stop_ = false;
+    std::atomic<bool> stopping_{false};
+    std::vector<Request> requests_;
+    std::thread thread_;
 };
 
 }  // namespace WexoTest

@@ -99,7 +99,7 @@ public:
     template <class T>
     Slot<T>& NewSlot() {
         auto slot = std::make_shared<Slot<T>>();
-        m_slots.push_back(slot);
+        slots_.push_back(slot);
         return *slot;
     }
 
@@ -116,9 +116,9 @@ public:
     }
 
     // A lookup of this member name throws.
-    void ThrowOnLookup(const wchar_t* member) { m_throwing = member; }
+    void ThrowOnLookup(const wchar_t* member) { throwing_ = member; }
     Memento GetDynamicDelegate(const wchar_t* name, const runtime_type_base& signature) override {
-        if (!m_throwing.empty() && m_throwing == name) throw std::runtime_error("lookup fails");
+        if (!throwing_.empty() && throwing_ == name) throw std::runtime_error("lookup fails");
         return DataSource::GetDynamicDelegate(name, signature);
     }
 
@@ -129,13 +129,13 @@ private:
                     runtime_type<Signature>::signature);
     }
     Event& NewEvent() {
-        m_events.emplace_back();
-        return m_events.back();
+        events_.emplace_back();
+        return events_.back();
     }
 
-    std::vector<std::shared_ptr<void>> m_slots;
-    std::deque<Event> m_events;
-    std::wstring m_throwing;
+    std::vector<std::shared_ptr<void>> slots_;
+    std::deque<Event> events_;
+    std::wstring throwing_;
 };
 
 }  // namespace WexoTest

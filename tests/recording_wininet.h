@@ -116,9 +116,9 @@ public:
     BOOL InternetReadFile(HINTERNET, void* buffer, DWORD toRead, DWORD* read) override {
         calls.push_back("InternetReadFile " + std::to_string(toRead));
         if (!Outcome("InternetReadFile")) return FALSE;
-        const std::size_t n = std::min<std::size_t>(toRead, body.size() - m_bodyAt);
-        std::memcpy(buffer, body.data() + m_bodyAt, n);
-        m_bodyAt += n;
+        const std::size_t n = std::min<std::size_t>(toRead, body.size() - bodyAt_);
+        std::memcpy(buffer, body.data() + bodyAt_, n);
+        bodyAt_ += n;
         *read = static_cast<DWORD>(n);
         return TRUE;
     }
@@ -166,7 +166,7 @@ private:
     }
 
     WexoWeb::Http::WinINet::IPlatformAPI* previous_;
-    std::size_t m_bodyAt = 0;
+    std::size_t bodyAt_ = 0;
 };
 
 }  // namespace WexoTest

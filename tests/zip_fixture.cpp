@@ -9,7 +9,8 @@ namespace WexoTest::ZipFixture {
 using WexoUtils::ByteWriter;
 
 uint32_t Crc32(const std::string& bytes) {
-    return uint32_t(crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
+    return static_cast<uint32_t>(
+        crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
 }
 
 std::string RawDeflate(const std::string& data, int level) {
@@ -62,7 +63,7 @@ Bytes Build(const Archive& archive) {
     ByteWriter w(out);
     std::vector<uint32_t> offsets;
     for (const Entry& e : archive.entries) {
-        offsets.push_back(uint32_t(out.size()));
+        offsets.push_back(static_cast<uint32_t>(out.size()));
         w.WriteU32(0x04034B50);
         w.WriteU16(e.versionNeeded);
         w.WriteU16(e.flags);
@@ -70,9 +71,9 @@ Bytes Build(const Archive& archive) {
         w.WriteU16(e.dosTime);
         w.WriteU16(e.dosDate);
         w.WriteU32(e.crc.value_or(Crc32(e.data)));
-        w.WriteU32(uint32_t(e.data.size()));
-        w.WriteU32(uint32_t(e.data.size()));
-        w.WriteU16(uint16_t(e.name.size()));
+        w.WriteU32(static_cast<uint32_t>(e.data.size()));
+        w.WriteU32(static_cast<uint32_t>(e.data.size()));
+        w.WriteU16(static_cast<uint16_t>(e.name.size()));
         w.WriteU16(0);
         w.WriteBytes(e.name.data(), e.name.size());
         w.WriteBytes(e.data.data(), e.data.size());
@@ -85,7 +86,7 @@ Bytes Build(const Archive& archive) {
         ByteWriter x(extra);
         for (const Extra& field : e.extras) {
             x.WriteU16(field.tag);
-            x.WriteU16(field.declaredSize.value_or(uint16_t(field.data.size())));
+            x.WriteU16(field.declaredSize.value_or(static_cast<uint16_t>(field.data.size())));
             x.WriteBytes(field.data.data(), field.data.size());
         }
         w.WriteU32(e.signature);
@@ -96,11 +97,11 @@ Bytes Build(const Archive& archive) {
         w.WriteU16(e.dosTime);
         w.WriteU16(e.dosDate);
         w.WriteU32(e.crc.value_or(Crc32(e.data)));
-        w.WriteU32(e.compressedSize.value_or(uint32_t(e.data.size())));
-        w.WriteU32(e.uncompressedSize.value_or(uint32_t(e.data.size())));
-        w.WriteU16(uint16_t(e.name.size()));
-        w.WriteU16(uint16_t(extra.size()));
-        w.WriteU16(uint16_t(e.comment.size()));
+        w.WriteU32(e.compressedSize.value_or(static_cast<uint32_t>(e.data.size())));
+        w.WriteU32(e.uncompressedSize.value_or(static_cast<uint32_t>(e.data.size())));
+        w.WriteU16(static_cast<uint16_t>(e.name.size()));
+        w.WriteU16(static_cast<uint16_t>(extra.size()));
+        w.WriteU16(static_cast<uint16_t>(e.comment.size()));
         w.WriteU16(e.diskStart);
         w.WriteU16(e.internalAttributes);
         w.WriteU32(e.externalAttributes);
@@ -146,11 +147,13 @@ Bytes Build(const Archive& archive) {
     w.WriteU32(0x06054B50);
     w.WriteU16(archive.disk);
     w.WriteU16(archive.directoryDisk);
-    w.WriteU16(archive.diskEntries.value_or(z ? 0xFFFF : uint16_t(count)));
-    w.WriteU16(archive.totalEntries.value_or(z ? 0xFFFF : uint16_t(count)));
-    w.WriteU32(archive.directorySize.value_or(z ? 0xFFFFFFFF : uint32_t(directorySize)));
-    w.WriteU32(archive.directoryOffset.value_or(z ? 0xFFFFFFFF : uint32_t(directoryOffset)));
-    w.WriteU16(archive.commentLength.value_or(uint16_t(archive.comment.size())));
+    w.WriteU16(archive.diskEntries.value_or(z ? 0xFFFF : static_cast<uint16_t>(count)));
+    w.WriteU16(archive.totalEntries.value_or(z ? 0xFFFF : static_cast<uint16_t>(count)));
+    w.WriteU32(
+        archive.directorySize.value_or(z ? 0xFFFFFFFF : static_cast<uint32_t>(directorySize)));
+    w.WriteU32(
+        archive.directoryOffset.value_or(z ? 0xFFFFFFFF : static_cast<uint32_t>(directoryOffset)));
+    w.WriteU16(archive.commentLength.value_or(static_cast<uint16_t>(archive.comment.size())));
     w.WriteBytes(archive.comment.data(), archive.comment.size());
     return out;
 }

@@ -78,7 +78,7 @@ bool WLegacyTray::Convert(const String& packagePath, bool copy, String& trayFold
             ok = SystemIO::File::CreateShortcut(source, trayFolder) && ok;
             target += L".lnk";
         }
-        item.m_ProviderItemID = target;
+        item.providerItemID_ = target;
     }
     if (ok && tray.SetItems(items)) return DeleteFileW(packagePath) != 0;
     SystemIO::Directory::Delete(trayFolder, true);

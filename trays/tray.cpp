@@ -86,41 +86,41 @@ WTrayItem NewLocalItem(const String& path, const String& name) {
 }  // namespace
 
 WTray::WTray(const String& folder)
-    : m_folder(folder), m_package(Path::Combine(folder, kPackageName)) {}
+    : folder_(folder), package_(Path::Combine(folder, kPackageName)) {}
 
 bool WTray::Create() { return WriteIndexPackage({}); }
 
-bool WTray::Delete() { return SystemIO::Directory::Delete(m_folder, true); }
+bool WTray::Delete() { return SystemIO::Directory::Delete(folder_, true); }
 
-bool WTray::Exists() const { return SystemIO::Directory::Exists(m_folder); }
+bool WTray::Exists() const { return SystemIO::Directory::Exists(folder_); }
 
-bool WTray::IsReadOnly() const { return IsReadOnlyEntry(m_package); }
+bool WTray::IsReadOnly() const { return IsReadOnlyEntry(package_); }
 
 bool WTray::Rename(const wchar_t* newName) {
-    String target = Path::GetFolderName(Path::WithoutTrailingSeparator(m_folder));
+    String target = Path::GetFolderName(Path::WithoutTrailingSeparator(folder_));
     Path::AppendComponent(target, Path::GetFileName(newName ? newName : L""));
-    if (!SystemIO::Directory::Move(m_folder, target)) return false;
-    m_folder = target;
-    m_package = Path::Combine(target, kPackageName);
+    if (!SystemIO::Directory::Move(folder_, target)) return false;
+    folder_ = target;
+    package_ = Path::Combine(target, kPackageName);
     return true;
 }
 
-String WTray::Name() const { return Path::GetFileName(m_folder); }
+String WTray::Name() const { return Path::GetFileName(folder_); }
 
 WTrayItems WTray::LoadIndex() const {
     WTrayItems items;
-    ReadPackage(m_package, m_folder, items);
+    ReadPackage(package_, folder_, items);
     MergeStrayIndexPackages(items);
     return items;
 }
 
 void WTray::MergeStrayIndexPackages(WTrayItems& items) const {
     bool added = false;
-    for (const String& path : SystemIO::Directory::GetEntries(m_folder, false)) {
+    for (const String& path : SystemIO::Directory::GetEntries(folder_, false)) {
         const String name = Path::GetFileName(path);
         if (!Path::HasExtension(name, L".tray") || name.CompareNoCase(kPackageName) == 0) continue;
         WTrayItems stray;
-        if (!ReadPackage(path, m_folder, stray)) continue;
+        if (!ReadPackage(path, folder_, stray)) continue;
         for (WTrayItem& item : stray) {
             bool present = false;
             for (const WTrayItem& have : items) {
@@ -141,8 +141,8 @@ void WTray::MergeStrayIndexPackages(WTrayItems& items) const {
 }
 
 bool WTray::WriteIndexPackage(const WTrayItems& items) const {
-    if (!CreateFolder(m_folder)) return false;
-    ZipFile zip = ZipFile::Open(m_package, ZipFile::OpenMode::ReadWrite);
+    if (!CreateFolder(folder_)) return false;
+    ZipFile zip = ZipFile::Open(package_, ZipFile::OpenMode::ReadWrite);
     if (!zip) return false;
 
     // Items without an ID are numbered here, and a thumbnail stored under the zero ID of
@@ -151,8 +151,8 @@ bool WTray::WriteIndexPackage(const WTrayItems& items) const {
     std::set<std::wstring> listed;
     std::set<std::wstring> zeroMoved;
     for (WTrayItem& item : written) {
-        if (item.m_ID.IsNil()) {
-            item.m_ID = NewGuid();
+        if (item.iD_.IsNil()) {
+            item.iD_ = NewGuid();
             const String zeroName = ThumbnailEntryName(item.ProviderID(), WexoUtils::Guid());
             if (zeroMoved.insert(Fold(zeroName)).second && zip.Exists(zeroName)) {
                 WexoUtils::Stream source = zip.OpenEntry(zeroName, false);
@@ -176,7 +176,7 @@ bool WTray::WriteIndexPackage(const WTrayItems& items) const {
     if (ok) {
         Wexo::XmlFile document;
         document.AddDeclaration();
-        ok = WriteTrayIndex(written, document, m_folder) &&
+        ok = WriteTrayIndex(written, document, folder_) &&
              document.SaveToStream(zip.CreateEntry(kIndexEntry, kLevelNormal, false));
     }
     return zip.Close() && ok;
@@ -184,11 +184,11 @@ bool WTray::WriteIndexPackage(const WTrayItems& items) const {
 
 bool WTray::CopyIntoTray(const String& sourcePath, String& newName) const {
     newName = String();
-    if (!CreateFolder(m_folder)) return false;
+    if (!CreateFolder(folder_)) return false;
     String folder, base, extension;
     if (!Path::Split(sourcePath, &folder, &base, &extension)) return false;
     auto isTaken = [&](const WexoPlatform::WexoStringW& candidate) {
-        String path = m_folder;
+        String path = folder_;
         Path::AppendComponent(path, candidate + extension);
         return IsFile(path);
     };
@@ -197,7 +197,7 @@ bool WTray::CopyIntoTray(const String& sourcePath, String& newName) const {
             base,
             WexoUtils::Delegate<bool(const WexoPlatform::WexoStringW&)>::FromCallable(isTaken)) +
         extension;
-    String target = m_folder;
+    String target = folder_;
     Path::AppendComponent(target, name);
     if (!SystemIO::Native::CopyFileBytes(NativePath(sourcePath), NativePath(target), true)) {
         return false;
@@ -215,7 +215,7 @@ WTrayItems WTray::Items() const {
     for (const WTrayItem& item : items) {
         if (item.IsLocal()) names.insert(Fold(Path::GetFileName(item.ProviderItemID())));
     }
-    for (const String& path : SystemIO::Directory::GetEntries(m_folder, false)) {
+    for (const String& path : SystemIO::Directory::GetEntries(folder_, false)) {
         const String name = Path::GetFileName(path);
         if (IsSkippedFile(name) || names.count(Fold(name)) != 0) continue;
         items.push_back(NewLocalItem(path, name));
@@ -227,13 +227,13 @@ bool WTray::SetItems(WTrayItems& items) {
     for (WTrayItem& item : items) {
         const String& path = item.ProviderItemID();
         if (!item.IsLocal() || !Path::IsFullPath(path) ||
-            SameFolder(Path::GetFolderName(path), m_folder)) {
+            SameFolder(Path::GetFolderName(path), folder_)) {
             continue;
         }
         String name;
         if (CopyIntoTray(path, name)) {
-            item.m_Name = name;
-            item.m_ProviderItemID = name;
+            item.name_ = name;
+            item.providerItemID_ = name;
         }
     }
     return WriteIndexPackage(items);
@@ -242,11 +242,11 @@ bool WTray::SetItems(WTrayItems& items) {
 bool WTray::AddLocalFile(const String& sourcePath) {
     String name;
     if (!CopyIntoTray(sourcePath, name)) return false;
-    String path = m_folder;
+    String path = folder_;
     Path::AppendComponent(path, name);
     WTrayItems items = LoadIndex();
     WTrayItem item = NewLocalItem(path, name);
-    item.m_ProviderItemID = name;
+    item.providerItemID_ = name;
     items.push_back(std::move(item));
     return WriteIndexPackage(items);
 }
@@ -261,7 +261,7 @@ bool WTray::DeleteItem(const WTrayItem& item) {
     // A bare local name lies in the tray folder.
     const auto fullPath = [this](const String& id) {
         if (Path::IsFullPath(id)) return id;
-        String path = m_folder;
+        String path = folder_;
         Path::AppendComponent(path, id);
         return path;
     };
@@ -282,14 +282,14 @@ bool WTray::DeleteItem(const WTrayItem& item) {
 
     if (!item.IsLocal()) return false;
     const String path = fullPath(item.ProviderItemID());
-    if (!SameFolder(Path::GetFolderName(path), m_folder)) return false;
+    if (!SameFolder(Path::GetFolderName(path), folder_)) return false;
     return DeleteFileW(path) != 0;
 }
 
 bool WTray::AddThumbnail(const WexoUtils::Guid& providerID, const WexoUtils::Guid& id,
                          WexoUtils::Stream thumbnail) {
-    if (!CreateFolder(m_folder)) return false;
-    ZipFile zip = ZipFile::Open(m_package, ZipFile::OpenMode::ReadWrite);
+    if (!CreateFolder(folder_)) return false;
+    ZipFile zip = ZipFile::Open(package_, ZipFile::OpenMode::ReadWrite);
     if (!zip) return false;
     bool copied = false;
     if (thumbnail) {
@@ -302,8 +302,8 @@ bool WTray::AddThumbnail(const WexoUtils::Guid& providerID, const WexoUtils::Gui
 
 WexoUtils::Stream WTray::GetThumbnail(const WexoUtils::Guid& providerID,
                                       const WexoUtils::Guid& id) const {
-    if (!IsFile(m_package)) return {};
-    ZipFile zip = ZipFile::Open(m_package, ZipFile::OpenMode::ReadOnly);
+    if (!IsFile(package_)) return {};
+    ZipFile zip = ZipFile::Open(package_, ZipFile::OpenMode::ReadOnly);
     if (!zip) return {};
     return zip.OpenEntry(ThumbnailEntryName(providerID, id), true);
 }

@@ -22,7 +22,7 @@ public:
     // Renames the folder in its parent to the last component of the name.
     bool Rename(const wchar_t* newName);
     String Name() const;
-    const String& Path() const { return m_folder; }
+    const String& Path() const { return folder_; }
 
     // The indexed items whose files exist, then the unindexed files of the folder with new IDs.
     WTrayItems Items() const;
@@ -46,8 +46,8 @@ private:
     bool WriteIndexPackage(const WTrayItems& items) const;
     bool CopyIntoTray(const String& sourcePath, String& newName) const;
 
-    String m_folder;
-    String m_package;
+    String folder_;
+    String package_;
 };
 
 }  // namespace WexoTray

@@ -25,7 +25,9 @@ constexpr ExtensionType kExtensionTypes[] = {
 
 bool EqualNoCase(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b) {
-        const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        const auto fold = [](char c) {
+            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        };
         if (fold(*a) != fold(*b)) return false;
     }
     return *a == *b;
@@ -57,20 +59,20 @@ WTrayItem::WTrayItem(const WexoUtils::Guid& providerID, const wchar_t* providerI
                      const wchar_t* description, const wchar_t* websiteUrl, const wchar_t* badgeID,
                      bool isComp, const wchar_t* smallImageUrl, const wchar_t* largeImageUrl,
                      const Attributes& unknownAttributes)
-    : m_ID(id),
-      m_ProviderID(providerID),
-      m_ProviderItemID(Text(providerItemID)),
-      m_Name(Text(name)),
-      m_Description(Text(description)),
-      m_WebsiteUrl(Text(websiteUrl)),
-      m_BadgeID(Text(badgeID)),
-      m_AssetType(assetType),
-      m_IsComp(isComp),
-      m_SmallImageUrl(Text(smallImageUrl)),
-      m_LargeImageUrl(Text(largeImageUrl)),
-      m_UnknownAttributes(unknownAttributes) {}
+    : iD_(id),
+      providerID_(providerID),
+      providerItemID_(Text(providerItemID)),
+      name_(Text(name)),
+      description_(Text(description)),
+      websiteUrl_(Text(websiteUrl)),
+      badgeID_(Text(badgeID)),
+      assetType_(assetType),
+      isComp_(isComp),
+      smallImageUrl_(Text(smallImageUrl)),
+      largeImageUrl_(Text(largeImageUrl)),
+      unknownAttributes_(unknownAttributes) {}
 
-bool WTrayItem::IsLocal() const { return m_ProviderID == LocalProviderGuid(); }
+bool WTrayItem::IsLocal() const { return providerID_ == LocalProviderGuid(); }
 
 String ThumbnailEntryName(const WexoUtils::Guid& providerID, const WexoUtils::Guid& id) {
     String name(L"Thumbnails/");

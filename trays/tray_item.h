@@ -35,18 +35,18 @@ public:
               bool isComp, const wchar_t* smallImageUrl, const wchar_t* largeImageUrl,
               const Attributes& unknownAttributes);
 
-    const WexoUtils::Guid& ID() const { return m_ID; }
-    const WexoUtils::Guid& ProviderID() const { return m_ProviderID; }
-    const String& ProviderItemID() const { return m_ProviderItemID; }
-    const String& Name() const { return m_Name; }
-    const String& Description() const { return m_Description; }
-    const String& WebsiteUrl() const { return m_WebsiteUrl; }
-    const String& BadgeID() const { return m_BadgeID; }
-    WexoTray::AssetType AssetType() const { return m_AssetType; }
-    bool IsComp() const { return m_IsComp; }
-    const String& SmallImageUrl() const { return m_SmallImageUrl; }
-    const String& LargeImageUrl() const { return m_LargeImageUrl; }
-    const Attributes& UnknownAttributes() const { return m_UnknownAttributes; }
+    const WexoUtils::Guid& ID() const { return iD_; }
+    const WexoUtils::Guid& ProviderID() const { return providerID_; }
+    const String& ProviderItemID() const { return providerItemID_; }
+    const String& Name() const { return name_; }
+    const String& Description() const { return description_; }
+    const String& WebsiteUrl() const { return websiteUrl_; }
+    const String& BadgeID() const { return badgeID_; }
+    WexoTray::AssetType AssetType() const { return assetType_; }
+    bool IsComp() const { return isComp_; }
+    const String& SmallImageUrl() const { return smallImageUrl_; }
+    const String& LargeImageUrl() const { return largeImageUrl_; }
+    const Attributes& UnknownAttributes() const { return unknownAttributes_; }
 
     bool IsLocal() const;
 
@@ -55,18 +55,18 @@ private:
     friend class WTray;
     friend class WLegacyTray;
 
-    WexoUtils::Guid m_ID;
-    WexoUtils::Guid m_ProviderID;
-    String m_ProviderItemID;
-    String m_Name;
-    String m_Description;
-    String m_WebsiteUrl;
-    String m_BadgeID;
-    WexoTray::AssetType m_AssetType = 0;
-    bool m_IsComp = false;
-    String m_SmallImageUrl;
-    String m_LargeImageUrl;
-    Attributes m_UnknownAttributes;
+    WexoUtils::Guid iD_;
+    WexoUtils::Guid providerID_;
+    String providerItemID_;
+    String name_;
+    String description_;
+    String websiteUrl_;
+    String badgeID_;
+    WexoTray::AssetType assetType_ = 0;
+    bool isComp_ = false;
+    String smallImageUrl_;
+    String largeImageUrl_;
+    Attributes unknownAttributes_;
 };
 
 using WTrayItems = std::vector<WTrayItem>;

@@ -41,21 +41,21 @@ bool IsLegacyRootFile(const String& name) {
 
 }  // namespace
 
-WTrays::WTrays(const String& root) : m_root(root) {}
+WTrays::WTrays(const String& root) : root_(root) {}
 
 String WTrays::Expand(const char* text) const {
     String path = text ? WexoUtils::String::MultiByteToWide(text, -1, kUtf8) : String();
     if (!path.StartsWith(kRootPrefix)) return path;
-    String full = m_root;
+    String full = root_;
     Path::AppendComponent(full, path.Mid(2));
     Path::ToNativeSeparators(full);
     return full;
 }
 
 String WTrays::Store(const String& path) const {
-    const int32_t length = m_root.GetLength();
-    if (length == 0 || !path.StartsWith(m_root)) return path;
-    const bool rootEndsInSeparator = IsSeparator(m_root[length - 1]);
+    const int32_t length = root_.GetLength();
+    if (length == 0 || !path.StartsWith(root_)) return path;
+    const bool rootEndsInSeparator = IsSeparator(root_[length - 1]);
     if (!rootEndsInSeparator && (path.GetLength() == length || !IsSeparator(path[length]))) {
         return path;
     }
@@ -66,7 +66,7 @@ String WTrays::Store(const String& path) const {
 
 std::vector<String> WTrays::ReadLegacyRootTrays(TraysInfoList& info) const {
     std::vector<String> read;
-    for (const String& file : SystemIO::Directory::GetEntries(m_root, false)) {
+    for (const String& file : SystemIO::Directory::GetEntries(root_, false)) {
         if (!IsLegacyRootFile(Path::GetFileName(file))) continue;
         Wexo::XmlFile document(file.GetString());
         // An unreadable or malformed file stays for a later reader.
@@ -87,7 +87,7 @@ std::vector<String> WTrays::ReadLegacyRootTrays(TraysInfoList& info) const {
 }
 
 void WTrays::ReadTrayOrder(TraysInfoList& info) const {
-    String path = m_root;
+    String path = root_;
     Path::AppendComponent(path, kOrderFile);
     Wexo::XmlFile document(path.GetString());
     if (document.document.Error()) return;
@@ -108,7 +108,7 @@ TraysInfoList WTrays::TraysInfo() const {
     std::erase_if(info, [](const auto& pair) {
         return !IsFolder(Path::WithoutTrailingSeparator(pair.first));
     });
-    for (const String& folder : SystemIO::Directory::GetEntries(m_root, true)) {
+    for (const String& folder : SystemIO::Directory::GetEntries(root_, true)) {
         const String name = Path::GetFileName(Path::WithoutTrailingSeparator(folder));
         if (Path::HasExtension(folder, L".tmp") || folder.EndsWith(L"~") || name.StartsWith(L".")) {
             continue;
@@ -137,9 +137,9 @@ bool WTrays::WriteTrayOrder(const TraysInfoList& info) const {
         root->InsertEndChild(tray);
     }
     // Written beside the old file and renamed over it, so a failed write leaves the old one.
-    const String temporary = Path::GetTempFileName(m_root);
+    const String temporary = Path::GetTempFileName(root_);
     if (temporary.IsEmpty()) return false;
-    String target = m_root;
+    String target = root_;
     Path::AppendComponent(target, kOrderFile);
     if (document.SaveFile(temporary) &&
         Platform::Win32::RenamePath(NativePath(temporary).c_str(), NativePath(target).c_str()) ==

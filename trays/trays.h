@@ -31,7 +31,7 @@ private:
     String Expand(const char* path) const;
     String Store(const String& path) const;
 
-    String m_root;
+    String root_;
 };
 
 }  // namespace WexoTray

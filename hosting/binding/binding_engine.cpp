@@ -65,7 +65,7 @@ WWPFBindingEngine& WWPFBindingEngine::Instance() {
 }
 
 WWPFBindingEngine::~WWPFBindingEngine() {
-    for (auto& [hwnd, context] : m_contexts) delete context;
+    for (auto& [hwnd, context] : contexts_) delete context;
 }
 
 WBindingContext* WWPFBindingEngine::Bind(DependencyObject& element, WBindCollection& binds,
@@ -130,13 +130,13 @@ WInteropBinding* WWPFBindingEngine::BindEvent(DependencyObject& element, const W
 
 void WWPFBindingEngine::RegisterHwnd(HWND hwnd, WBindingContext* context) {
     if (!context) return;
-    if (!m_contexts.try_emplace(hwnd, context).second) delete context;
+    if (!contexts_.try_emplace(hwnd, context).second) delete context;
 }
 
 void WWPFBindingEngine::UnregisterHwnd(HWND hwnd) {
-    const auto found = m_contexts.find(hwnd);
-    if (found == m_contexts.end()) return;
+    const auto found = contexts_.find(hwnd);
+    if (found == contexts_.end()) return;
     WBindingContext* context = found->second;
-    m_contexts.erase(found);
+    contexts_.erase(found);
     delete context;
 }

@@ -42,8 +42,8 @@ public:
     void RegisterHwnd(HWND hwnd, WBindingContext* context);
     // Destroys the handle's context; nothing for an unknown handle.
     void UnregisterHwnd(HWND hwnd);
-    bool IsRegistered(HWND hwnd) const { return m_contexts.count(hwnd) != 0; }
+    bool IsRegistered(HWND hwnd) const { return contexts_.count(hwnd) != 0; }
 
 private:
-    std::map<HWND, WBindingContext*> m_contexts;
+    std::map<HWND, WBindingContext*> contexts_;
 };

@@ -32,49 +32,49 @@ void EventType<void()>::Bind(IDataSource& source, const WexoStringW& name) {
         source.FindSignature({name.GetString(), split.path.GetString()}).second;
     if (!signature) return;
     if (*signature == runtime_type<void()>::signature) {
-        m_callback = source.GetDelegate<void()>(name.GetString());
+        callback_ = source.GetDelegate<void()>(name.GetString());
     } else if (!split.arg.IsEmpty() &&
                *signature == runtime_type<void(const WexoStringW&)>::signature) {
-        m_argument = split.arg;
-        m_stringCallback = source.GetDelegate<void(const WexoStringW&)>(split.path.GetString());
+        argument_ = split.arg;
+        stringCallback_ = source.GetDelegate<void(const WexoStringW&)>(split.path.GetString());
     }
 }
 
 bool EventType<void()>::Invoke() const {
-    if (m_callback) {
-        m_callback.Run();
+    if (callback_) {
+        callback_.Run();
         return true;
     }
-    if (m_stringCallback) {
-        m_stringCallback.Run(m_argument);
+    if (stringCallback_) {
+        stringCallback_.Run(argument_);
         return true;
     }
     return false;
 }
 
 void EventType<void()>::Reset() noexcept {
-    m_callback.Reset();
-    m_stringCallback.Reset();
+    callback_.Reset();
+    stringCallback_.Reset();
 }
 
 }  // namespace BindingHelpers
 
 IBaseBind::IBaseBind(const WexoStringW& context, const WexoStringW& sourceName,
                      const WexoStringW& property)
-    : m_dataContext(context), m_dataSourceName(sourceName), m_dataProperty(property) {}
+    : dataContext_(context), dataSourceName_(sourceName), dataProperty_(property) {}
 
 IBaseBind::~IBaseBind() = default;
 
 WexoStringW IBaseBind::QualifiedName() const {
     WexoStringW name;
-    if (Names(m_dataContext, kstrNullData)) name += m_dataContext;
-    if (Names(m_dataSourceName, kstrNullData)) {
+    if (Names(dataContext_, kstrNullData)) name += dataContext_;
+    if (Names(dataSourceName_, kstrNullData)) {
         name += L"::";
-        name += m_dataSourceName;
+        name += dataSourceName_;
     }
-    if (Names(m_dataProperty, kstrNullPath)) {
+    if (Names(dataProperty_, kstrNullPath)) {
         name += L"::";
-        name += m_dataProperty;
+        name += dataProperty_;
     }
     return name;
 }
@@ -84,9 +84,9 @@ WDataBind<T>::WDataBind(const WexoStringW& context, IDataSource& source,
                         const WexoStringW& property, BindTypeEnum bindType,
                         UpdateTypeEnum updateType)
     : IDataBind<T>(context, WexoStringW(source.GetName()), property),
-      m_pSource(&source),
-      m_bindType(bindType),
-      m_updateType(updateType) {}
+      pSource_(&source),
+      bindType_(bindType),
+      updateType_(updateType) {}
 
 // Members go in reverse order: the weak factory, the destruction subscription, the accessors.
 template <class T>
@@ -94,18 +94,18 @@ WDataBind<T>::~WDataBind() = default;
 
 template <class T>
 void WDataBind<T>::PostConstruct(BindParser*) {
-    if (!m_pSource) return;
-    IDataSource& source = *m_pSource;
-    const WexoStringW& property = this->m_dataProperty;
+    if (!pSource_) return;
+    IDataSource& source = *pSource_;
+    const WexoStringW& property = this->dataProperty_;
     const WexoStringW path = BindingHelpers::SplitPathAndArg::FromPath(property).path;
     getter_ = source.GetPropGetDelegate<T>(property);
-    if (!getter_) m_argGetter = source.GetPropGetArgedDelegate<T>(path);
-    if (m_bindType == kBindReadWrite) {
-        m_setter = source.GetPropSetDelegate<T>(property);
-        if (!m_setter) m_argSetter = source.GetPropSetArgedDelegate<T>(path);
+    if (!getter_) argGetter_ = source.GetPropGetArgedDelegate<T>(path);
+    if (bindType_ == kBindReadWrite) {
+        setter_ = source.GetPropSetDelegate<T>(property);
+        if (!setter_) argSetter_ = source.GetPropSetArgedDelegate<T>(path);
     }
-    m_destroySubscription.Cancel();
-    m_destroySubscription = source.RegisterForDestroyNotification(
+    destroySubscription_.Cancel();
+    destroySubscription_ = source.RegisterForDestroyNotification(
         WexoUtils::BindRepeating(&WDataBind::OnDataSourceDestroyed, weakFactory_.GetWeakPtr()));
 }
 
@@ -114,8 +114,9 @@ void WDataBind<T>::ReadDataSource(T& value) const {
     try {
         if (getter_)
             value = getter_.Run();
-        else if (m_argGetter)
-            value = m_argGetter.Run(BindingHelpers::SplitPathAndArg::FromPath(this->m_dataProperty).arg);
+        else if (argGetter_)
+            value =
+                argGetter_.Run(BindingHelpers::SplitPathAndArg::FromPath(this->dataProperty_).arg);
     } catch (...) {
     }
 }
@@ -123,11 +124,11 @@ void WDataBind<T>::ReadDataSource(T& value) const {
 template <class T>
 void WDataBind<T>::WriteDataSource(const T& value) const {
     try {
-        if (m_setter)
-            m_setter.Run(value);
-        else if (m_argSetter)
-            m_argSetter.Run(BindingHelpers::SplitPathAndArg::FromPath(this->m_dataProperty).arg,
-                            value);
+        if (setter_)
+            setter_.Run(value);
+        else if (argSetter_)
+            argSetter_.Run(BindingHelpers::SplitPathAndArg::FromPath(this->dataProperty_).arg,
+                           value);
     } catch (...) {
     }
 }
@@ -135,23 +136,23 @@ void WDataBind<T>::WriteDataSource(const T& value) const {
 template <class T>
 WexoUtils::Subscription WDataBind<T>::RegisterForChangeNotification(
     const WexoUtils::RepeatingCallback<void()>& listener) {
-    if (!m_pSource) return {};
-    const WexoStringW& property = this->m_dataProperty;
+    if (!pSource_) return {};
+    const WexoStringW& property = this->dataProperty_;
     std::vector<WexoUtils::Subscription> parts;
-    parts.push_back(m_pSource->Subscribe(listener, property));
+    parts.push_back(pSource_->Subscribe(listener, property));
     const BindingHelpers::SplitPathAndArg split = BindingHelpers::SplitPathAndArg::FromPath(property);
-    if (!split.arg.IsEmpty()) parts.push_back(m_pSource->Subscribe(listener, split.path));
+    if (!split.arg.IsEmpty()) parts.push_back(pSource_->Subscribe(listener, split.path));
     return WexoUtils::Subscription(std::move(parts));
 }
 
 template <class T>
 void WDataBind<T>::OnDataSourceDestroyed() {
-    m_destroySubscription.Cancel();
+    destroySubscription_.Cancel();
     getter_.Reset();
-    m_setter.Reset();
-    m_argGetter.Reset();
-    m_argSetter.Reset();
-    m_pSource = nullptr;
+    setter_.Reset();
+    argGetter_.Reset();
+    argSetter_.Reset();
+    pSource_ = nullptr;
 }
 
 template class WDataBind<int>;
@@ -163,9 +164,9 @@ template class WDataBind<WexoStringW>;
 IEventBind::IEventBind() : IBaseBind(kstrNullData, kstrNullData, kstrNullPath) {}
 
 IEventBind::~IEventBind() {
-    m_subscription.Cancel();
+    subscription_.Cancel();
     function_ = nullptr;
-    delete std::exchange(m_pOwnedInvokable, nullptr);
+    delete std::exchange(pOwnedInvokable_, nullptr);
 }
 
 WEventBind<void()>::WEventBind() = default;
@@ -175,26 +176,26 @@ WEventBind<void()>::~WEventBind() = default;
 void WEventBind<void()>::SetEventParameters(const WexoStringW& context, IDataSource& source,
                                             const WexoStringW& property,
                                             UpdateTypeEnum updateType) {
-    m_destroySubscription.Cancel();
-    m_pSource = &source;
-    m_dataContext = context;
-    m_dataSourceName = source.GetName();
-    m_dataProperty = property;
-    m_updateType = updateType;
+    destroySubscription_.Cancel();
+    pSource_ = &source;
+    dataContext_ = context;
+    dataSourceName_ = source.GetName();
+    dataProperty_ = property;
+    updateType_ = updateType;
 }
 
 void WEventBind<void()>::PostConstruct() {
-    if (!m_pSource) return;
-    m_invokable.Bind(*m_pSource, m_dataProperty);
-    m_destroySubscription.Cancel();
-    m_destroySubscription = m_pSource->RegisterForDestroyNotification(
+    if (!pSource_) return;
+    invokable_.Bind(*pSource_, dataProperty_);
+    destroySubscription_.Cancel();
+    destroySubscription_ = pSource_->RegisterForDestroyNotification(
         WexoUtils::BindRepeating(&WEventBind::OnDataSourceDestroyed, weakFactory_.GetWeakPtr()));
 }
 
 void WEventBind<void()>::OnDataSourceDestroyed() {
-    m_destroySubscription.Cancel();
-    m_invokable.Reset();
-    m_pSource = nullptr;
+    destroySubscription_.Cancel();
+    invokable_.Reset();
+    pSource_ = nullptr;
 }
 
 }  // namespace Framework

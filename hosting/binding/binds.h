@@ -80,9 +80,9 @@ public:
     void Reset() noexcept;
 
 private:
-    WexoUtils::RepeatingCallback<void()> m_callback;
-    WexoStringW m_argument;
-    WexoUtils::RepeatingCallback<void(const WexoStringW&)> m_stringCallback;
+    WexoUtils::RepeatingCallback<void()> callback_;
+    WexoStringW argument_;
+    WexoUtils::RepeatingCallback<void(const WexoStringW&)> stringCallback_;
 };
 
 }  // namespace BindingHelpers
@@ -96,9 +96,9 @@ public:
     // Context, "::" source name and "::" property, each left out when empty or a null marker.
     virtual WexoStringW QualifiedName() const;
 
-    const WexoStringW& DataContext() const noexcept { return m_dataContext; }
-    const WexoStringW& DataSourceName() const noexcept { return m_dataSourceName; }
-    const WexoStringW& DataProperty() const noexcept { return m_dataProperty; }
+    const WexoStringW& DataContext() const noexcept { return dataContext_; }
+    const WexoStringW& DataSourceName() const noexcept { return dataSourceName_; }
+    const WexoStringW& DataProperty() const noexcept { return dataProperty_; }
 
 protected:
     IBaseBind(const WexoStringW& context, const WexoStringW& sourceName,
@@ -106,9 +106,9 @@ protected:
     IBaseBind(const IBaseBind&) = delete;
     IBaseBind& operator=(const IBaseBind&) = delete;
 
-    WexoStringW m_dataContext;
-    WexoStringW m_dataSourceName;
-    WexoStringW m_dataProperty;
+    WexoStringW dataContext_;
+    WexoStringW dataSourceName_;
+    WexoStringW dataProperty_;
 };
 
 class WEXO_EXPORT IBaseDataBind : public IBaseBind {
@@ -146,8 +146,8 @@ public:
               BindTypeEnum bindType, UpdateTypeEnum updateType);
     ~WDataBind() override;
 
-    BindTypeEnum BindType() const override { return m_bindType; }
-    UpdateTypeEnum UpdateType() const override { return m_updateType; }
+    BindTypeEnum BindType() const override { return bindType_; }
+    UpdateTypeEnum UpdateType() const override { return updateType_; }
     WexoUtils::Subscription RegisterForChangeNotification(
         const WexoUtils::RepeatingCallback<void()>& listener) override;
     void PostConstruct(BindParser* parser) override;
@@ -157,14 +157,14 @@ public:
 private:
     void OnDataSourceDestroyed();
 
-    IDataSource* m_pSource;
+    IDataSource* pSource_;
     WexoUtils::RepeatingCallback<T()> getter_;
-    WexoUtils::RepeatingCallback<T(const WexoStringW&)> m_argGetter;
-    WexoUtils::RepeatingCallback<void(const T&)> m_setter;
-    WexoUtils::RepeatingCallback<void(const WexoStringW&, const T&)> m_argSetter;
-    BindTypeEnum m_bindType;
-    UpdateTypeEnum m_updateType;
-    WexoUtils::Subscription m_destroySubscription;
+    WexoUtils::RepeatingCallback<T(const WexoStringW&)> argGetter_;
+    WexoUtils::RepeatingCallback<void(const T&)> setter_;
+    WexoUtils::RepeatingCallback<void(const WexoStringW&, const T&)> argSetter_;
+    BindTypeEnum bindType_;
+    UpdateTypeEnum updateType_;
+    WexoUtils::Subscription destroySubscription_;
     // Last, so it is destroyed first and a pending destruction notice finds the bind gone.
     WexoUtils::WeakPtrFactory<WDataBind> weakFactory_{this};
 };
@@ -198,9 +198,9 @@ protected:
     ~IEventBind() override;
 
     // For binds made by the host; the library's own leaves them empty.
-    BindingHelpers::IInvokableBase* m_pOwnedInvokable = nullptr;
+    BindingHelpers::IInvokableBase* pOwnedInvokable_ = nullptr;
     std::function<void()> function_;
-    WexoUtils::Subscription m_subscription;
+    WexoUtils::Subscription subscription_;
 };
 
 template <class Signature>
@@ -216,20 +216,20 @@ public:
     const runtime_type_base& Signature() const override {
         return runtime_type<void()>::signature;
     }
-    UpdateTypeEnum UpdateType() const override { return m_updateType; }
+    UpdateTypeEnum UpdateType() const override { return updateType_; }
     void SetEventParameters(const WexoStringW& context, IDataSource& source,
                             const WexoStringW& property, UpdateTypeEnum updateType) override;
-    bool IsInvokable() const override { return m_pSource != nullptr; }
+    bool IsInvokable() const override { return pSource_ != nullptr; }
     void PostConstruct() override;
-    const BindingHelpers::IInvokableBase* GetInvokable() const override { return &m_invokable; }
+    const BindingHelpers::IInvokableBase* GetInvokable() const override { return &invokable_; }
 
 private:
     void OnDataSourceDestroyed();
 
-    BindingHelpers::EventType<void()> m_invokable;
-    IDataSource* m_pSource = nullptr;
-    UpdateTypeEnum m_updateType = kUpdateEvent;
-    WexoUtils::Subscription m_destroySubscription;
+    BindingHelpers::EventType<void()> invokable_;
+    IDataSource* pSource_ = nullptr;
+    UpdateTypeEnum updateType_ = kUpdateEvent;
+    WexoUtils::Subscription destroySubscription_;
     WexoUtils::WeakPtrFactory<WEventBind> weakFactory_{this};
 };
 

@@ -21,41 +21,41 @@ public:
     // Wide-string keys hash with the library's wide-string hash.
     using Map = std::unordered_map<K, T*, std::hash<K>>;
 
-    explicit WDictionary(bool owns = true) : m_owns(owns) {}
+    explicit WDictionary(bool owns = true) : owns_(owns) {}
     WDictionary(const WDictionary&) = delete;
     WDictionary& operator=(const WDictionary&) = delete;
     virtual ~WDictionary() {
-        if (m_pMap && m_owns)
-            for (auto& [key, entry] : *m_pMap) delete entry;
-        delete m_pMap;
+        if (pMap_ && owns_)
+            for (auto& [key, entry] : *pMap_) delete entry;
+        delete pMap_;
     }
 
     // A new pointer under a known key replaces the old one, which is deleted when owned; the
     // same pointer again changes nothing.
     void Add(const K& key, T* entry) {
-        if (!m_pMap) m_pMap = new Map;
-        auto [position, added] = m_pMap->try_emplace(key, entry);
+        if (!pMap_) pMap_ = new Map;
+        auto [position, added] = pMap_->try_emplace(key, entry);
         if (added || position->second == entry) return;
         T* old = position->second;
         position->second = entry;
-        if (m_owns) delete old;
+        if (owns_) delete old;
     }
 
     // True when a non-null entry is found; entry is set to it or to null.
     bool Lookup(const K& key, T*& entry) const {
         entry = nullptr;
-        if (!m_pMap) return false;
-        if (auto found = m_pMap->find(key); found != m_pMap->end()) entry = found->second;
+        if (!pMap_) return false;
+        if (auto found = pMap_->find(key); found != pMap_->end()) entry = found->second;
         return entry != nullptr;
     }
 
-    bool Owns() const noexcept { return m_owns; }
-    std::size_t Count() const noexcept { return m_pMap ? m_pMap->size() : 0; }
+    bool Owns() const noexcept { return owns_; }
+    std::size_t Count() const noexcept { return pMap_ ? pMap_->size() : 0; }
 
 private:
     friend class WDictionaryIterator<T, K>;
-    Map* m_pMap = nullptr;
-    bool m_owns;
+    Map* pMap_ = nullptr;
+    bool owns_;
 };
 
 // Walks a dictionary in its map's order; stops at the end or at a null entry. The dictionary
@@ -63,13 +63,12 @@ private:
 template <class T, class K>
 class WDictionaryIterator {
 public:
-    explicit WDictionaryIterator(const WDictionary<T, K>& dictionary)
-        : m_pDictionary(&dictionary) {
-        if (dictionary.m_pMap) position_ = dictionary.m_pMap->begin();
+    explicit WDictionaryIterator(const WDictionary<T, K>& dictionary) : pDictionary_(&dictionary) {
+        if (dictionary.pMap_) position_ = dictionary.pMap_->begin();
     }
 
     bool GetNext(K& key, T*& entry) {
-        const auto* map = m_pDictionary->m_pMap;
+        const auto* map = pDictionary_->pMap_;
         if (!map || position_ == map->end() || !position_->second) return false;
         key = position_->first;
         entry = position_->second;
@@ -78,7 +77,7 @@ public:
     }
 
 private:
-    const WDictionary<T, K>* m_pDictionary;
+    const WDictionary<T, K>* pDictionary_;
     typename WDictionary<T, K>::Map::const_iterator position_{};
 };
 

@@ -13,15 +13,15 @@ using Platform::Wpf::BindingExpression;
 class WInteropBinding::NotifyState final : public WexoUtils::RefCounted<NotifyState> {
 public:
     explicit NotifyState(Ref<BindingExpression> expression)
-        : m_expression(GCHandle::Alloc(std::move(expression))) {}
-    ~NotifyState() { m_expression.Free(); }
+        : expression_(GCHandle::Alloc(std::move(expression))) {}
+    ~NotifyState() { expression_.Free(); }
 
-    void End() noexcept { m_ended.store(true, std::memory_order_release); }
+    void End() noexcept { ended_.store(true, std::memory_order_release); }
 
     void Notify() {
-        if (m_ended.load(std::memory_order_acquire)) return;
+        if (ended_.load(std::memory_order_acquire)) return;
         try {
-            const Ref<Platform::Clr::Object> target = m_expression.Target();
+            const Ref<Platform::Clr::Object> target = expression_.Target();
             if (auto* expression = dynamic_cast<BindingExpression*>(target.get()))
                 expression->UpdateTarget();
         } catch (const Platform::Clr::InvalidOperationException&) {
@@ -29,19 +29,19 @@ public:
     }
 
 private:
-    GCHandle m_expression;
-    std::atomic<bool> m_ended{false};
+    GCHandle expression_;
+    std::atomic<bool> ended_{false};
 };
 
 WInteropBinding::WInteropBinding(Framework::IBaseBind* bind)
-    : m_interopDS(GCHandle::Alloc(Platform::Clr::New<CManagedInteropDS>(bind))) {}
+    : interopDS_(GCHandle::Alloc(Platform::Clr::New<CManagedInteropDS>(bind))) {}
 
 WInteropBinding::~WInteropBinding() {
     if (Ref<CManagedInteropDS> source = GetInteropDS()) source->UnBind();
     if (state_) state_->End();
-    m_subscription.Cancel();
+    subscription_.Cancel();
     state_.reset();
-    m_interopDS.Free();
+    interopDS_.Free();
 }
 
 void WInteropBinding::RegisterForChangeNotification(Framework::IBaseDataBind* bind,
@@ -51,8 +51,8 @@ void WInteropBinding::RegisterForChangeNotification(Framework::IBaseDataBind* bi
     state_ = WexoUtils::comlike_take(new NotifyState(std::move(expression)));
     WexoUtils::Subscription subscription =
         bind->RegisterForChangeNotification(WexoUtils::BindRepeating(&NotifyState::Notify, state_));
-    m_subscription.Cancel();
-    m_subscription = std::move(subscription);
+    subscription_.Cancel();
+    subscription_ = std::move(subscription);
 }
 
 void WInteropBinding::Notify() {
@@ -60,5 +60,5 @@ void WInteropBinding::Notify() {
 }
 
 Ref<CManagedInteropDS> WInteropBinding::GetInteropDS() const {
-    return Platform::Clr::RefCast<CManagedInteropDS>(m_interopDS.Target());
+    return Platform::Clr::RefCast<CManagedInteropDS>(interopDS_.Target());
 }

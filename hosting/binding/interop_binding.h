@@ -31,7 +31,7 @@ public:
 private:
     class NotifyState;
 
-    Platform::Clr::GCHandle m_interopDS;
+    Platform::Clr::GCHandle interopDS_;
     WexoUtils::comlike_ptr<NotifyState> state_;
-    WexoUtils::Subscription m_subscription;
+    WexoUtils::Subscription subscription_;
 };
