@@ -166,7 +166,12 @@ bool Buffer::Write(const void* source, uint64_t length, uint64_t* written, uint6
     const uint64_t newSize = grow ? std::max(oldSize, position + length) : oldSize;
     const uint64_t available = position < newSize ? std::min(length, newSize - position) : 0;
     if (available < length && !written) return false;
-    if (!Reshape(newSize, false) || !impl_->Resize(this, newSize)) return false;
+    // Without `written` the write is whole or undone, so when it leaves no gap, the bytes it adds
+    // past the end need no clearing before it fills them.
+    const bool fills = !written && position <= oldSize;
+    if (!Reshape(newSize, false) ||
+        !(fills ? impl_->ResizeForOverwrite(this, newSize) : impl_->Resize(this, newSize)))
+        return false;
     // Take every window before copying, so a copy-on-write that fails changes nothing.
     std::vector<WriteDataAccessor> windows;
     uint64_t covered = 0;
@@ -583,6 +588,14 @@ bool Buffer_Impl_MultiBlock::MakeBlockPrivate(Buffer* owner, size_t index) {
 }
 
 bool Buffer_Impl_MultiBlock::Resize(Buffer* owner, uint64_t size) {
+    return ResizeBlocks(owner, size, true);
+}
+
+bool Buffer_Impl_MultiBlock::ResizeForOverwrite(Buffer* owner, uint64_t size) {
+    return ResizeBlocks(owner, size, false);
+}
+
+bool Buffer_Impl_MultiBlock::ResizeBlocks(Buffer* owner, uint64_t size, bool clearAdded) {
     const LayoutChange change(this);
     if (size == Size()) return true;
     if (!ReserveFor(owner, size)) return false;
@@ -604,10 +617,16 @@ bool Buffer_Impl_MultiBlock::Resize(Buffer* owner, uint64_t size) {
             blocks_[i] = copy;
             continue;
         }
-        return MakeBlockPrivate(owner, i) && Resize(owner, size);
+        return MakeBlockPrivate(owner, i) && ResizeBlocks(owner, size, clearAdded);
     }
-    for (size_t i = 0; i < blocks_.size(); ++i)
-        if (wanted[i] != blocks_[i]->Size() && !blocks_[i]->SetSize(owner, wanted[i])) return false;
+    for (size_t i = 0; i < blocks_.size(); ++i) {
+        MemBlock* block = blocks_[i];
+        if (wanted[i] == block->Size()) continue;
+        const bool set = clearAdded || wanted[i] < block->Size()
+                             ? block->SetSize(owner, wanted[i])
+                             : block->SetSizeUncleared(owner, wanted[i]);
+        if (!set) return false;
+    }
     return true;
 }
 

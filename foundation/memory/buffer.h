@@ -134,6 +134,9 @@ public:
     virtual uint64_t Capacity() const = 0;
     virtual bool IsEmpty() const = 0;
     virtual bool Resize(Buffer* owner, uint64_t size) = 0;
+    // As Resize, but the bytes it adds may be left as they were: for a write that fills them at
+    // once, or resizes back when it cannot.
+    virtual bool ResizeForOverwrite(Buffer* owner, uint64_t size) = 0;
     virtual bool Reserve(Buffer* owner, uint64_t capacity) = 0;
     virtual bool Clear() = 0;
     virtual void Compact(Buffer* owner) = 0;
@@ -168,6 +171,8 @@ public:
     bool IsEmpty() const override { return Size() == 0; }
     bool CopyRange(Buffer* owner, uint64_t sourcePosition, uint64_t length,
                    BufferImplInterface* destination, uint64_t destinationPosition) override;
+    // Resize: one heap block is cheap to clear.
+    bool ResizeForOverwrite(Buffer* owner, uint64_t size) override { return Resize(owner, size); }
     // Through read windows; the kinds below copy straight out of their blocks.
     uint64_t CopyOut(Buffer* owner, uint64_t position, void* destination, uint64_t length) override;
     MemBlock* AllocateBlock(uint64_t size, uint64_t total, int kind) override;
@@ -227,6 +232,7 @@ public:
     uint64_t Size() const override;
     uint64_t Capacity() const override;
     bool Resize(Buffer* owner, uint64_t size) override;
+    bool ResizeForOverwrite(Buffer* owner, uint64_t size) override;
     bool Reserve(Buffer* owner, uint64_t capacity) override;
     bool Clear() override;
     void Compact(Buffer* owner) override;
@@ -265,6 +271,7 @@ private:
     // Index of the last block that holds bytes (0 when none does): room exists from there on.
     size_t LastFilled() const;
     bool MakeBlockPrivate(Buffer* owner, size_t index);
+    bool ResizeBlocks(Buffer* owner, uint64_t size, bool clearAdded);
 
     std::vector<MemBlock*> blocks_;
     // Rebuilds ends_ and bases_ when stale.

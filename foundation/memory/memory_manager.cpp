@@ -239,6 +239,14 @@ bool MemBlock::SetSize(Buffer*, uint64_t size) {
     return true;
 }
 
+bool MemBlock::SetSizeUncleared(Buffer*, uint64_t size) {
+    if (size > Capacity()) return false;
+    const uint64_t old = Size();
+    SetSizeRaw(size);
+    if (size < old) RepointAll();
+    return true;
+}
+
 MemBlock* MemBlock::Unshare(Buffer* owner, BufferImplInterface* implementation) {
     if (refs_ <= 1) return this;
     const uint64_t size = Size();

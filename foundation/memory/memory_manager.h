@@ -127,6 +127,8 @@ public:
     MemBlock* Unshare(Buffer* owner, BufferImplInterface* implementation) override;
     // False above the capacity; bytes it adds are zero, and shrinking re-points the accessors.
     bool SetSize(Buffer* owner, uint64_t size) override;
+    // As SetSize, but bytes it adds keep whatever the memory holds: for a write that fills them.
+    bool SetSizeUncleared(Buffer* owner, uint64_t size);
     bool IsShared() const override { return refs_ > 1; }
     ~MemBlock() override;
 
