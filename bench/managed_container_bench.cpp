@@ -2,7 +2,8 @@
 // date, document identifier) and the thumbnail of each: the managed container class against
 // libzip reading the metadata part and the thumbnail entry, with exempi parsing the packet and
 // reading the same properties. The managed class also reads the MIME type, the links and the
-// root-file list at every open, as a container must; the libzip side knows the part names.
+// root-file list at every open, as a container must; the libzip side knows the part names. The
+// native handle doing the same reads shows what the managed layer adds.
 #include <benchmark/benchmark.h>
 #include <exempi/xmp.h>
 #include <unistd.h>
@@ -93,6 +94,32 @@ void BM_ManagedContainer(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kContainers);
 }
 
+// The same reads on the native handle, to tell the managed layer's share.
+void BM_NativeContainer(benchmark::State& state) {
+    std::vector<std::wstring> paths;
+    for (const std::string& path : Containers().Paths())
+        paths.emplace_back(path.begin(), path.end());
+    for (auto _ : state) {
+        for (const std::wstring& path : paths) {
+            ::ZipContainer container =
+                ::ZipContainer::Open(path.c_str(), ZipFile::OpenMode::ReadOnly, nullptr, {});
+            benchmark::DoNotOptimize(container.GetMetadata<MultiLanguageString>(Schema::Title));
+            benchmark::DoNotOptimize(container.GetStringMetadata(Schema::Author));
+            benchmark::DoNotOptimize(container.GetMetadata(Schema::Rating).Get<double>());
+            benchmark::DoNotOptimize(container.GetMetadata<WexoUtils::Time>(Schema::CreateDate));
+            benchmark::DoNotOptimize(container.GetMetadata(Schema::DocumentID));
+            const auto [name, info] =
+                container.FindBestMatchImage(kRootFileKindThumbnail, 0, 0, -1);
+            std::vector<uint8_t> bytes;
+            WexoUtils::Stream thumbnail = container.OpenFile(name.GetString(), false);
+            if (!thumbnail || !thumbnail.ReadAppend(bytes, 1 << 20) || bytes.empty()) {
+                state.SkipWithError("no thumbnail");
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kContainers);
+}
+
 std::string ReadEntry(zip_t* archive, const char* name) {
     zip_stat_t stat;
     zip_file_t* entry = zip_fopen(archive, name, 0);
@@ -149,4 +176,5 @@ void BM_LibzipExempi(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ManagedContainer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NativeContainer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibzipExempi)->Unit(benchmark::kMillisecond);
