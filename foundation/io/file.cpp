@@ -146,4 +146,32 @@ bool ReplaceWithBackup(const wchar_t* new_file, const wchar_t* target, int backu
     return false;
 }
 
+bool ReplaceContents(const wchar_t* path, const void* data, size_t size) {
+    if (!path || !*path) {
+        errno = EINVAL;
+        return false;
+    }
+    const std::string target = NativePath(V(path));
+    unsigned permissions = Os::NewFilePermissions();
+    Os::EntryStatus existing;
+    if (Os::StatusOf(target.c_str(), true, existing)) {
+        if (!Os::MayWrite(target.c_str())) return false;
+        permissions = existing.permissions;
+    }
+    String folder = Path::GetFolderName(path);
+    if (folder.IsEmpty()) folder = L".";
+    const String temp = Path::GetTempFileName(folder.GetString());
+    if (temp.IsEmpty()) return false;
+    const std::string temp_native = Native::ToUtf8(V(temp));
+    if (!Os::OverwriteFile(temp_native.c_str(), data, size) ||
+        !Os::SetPermissions(temp_native.c_str(), permissions) ||
+        Os::RenamePath(temp_native.c_str(), target.c_str()) != 0) {
+        const int err = errno;
+        Os::RemoveFile(temp_native.c_str());
+        errno = err;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace SystemIO::File

@@ -1,7 +1,9 @@
-// File operations: whether a file is held open, shortcut files, and replacing a file by a new
-// one with backup copies. None of them throws for a file-system failure.
+// File operations: whether a file is held open, shortcut files, replacing a file by a new one
+// with backup copies, and writing a file whole or not at all. None of them throws for a
+// file-system failure.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 
 #include "foundation/strings/wexo_string.h"
@@ -24,5 +26,10 @@ WEXO_EXPORT bool CreateShortcut(const wchar_t* target, const wchar_t* folder);
 // replaced by rename, so it is never missing: when the replacement fails it is still there.
 WEXO_EXPORT bool ReplaceWithBackup(const wchar_t* new_file, const wchar_t* target, int backup_count,
                                    BackupName name);
+// Writes the bytes into a new temporary file beside the target and renames it over the target,
+// so the target holds either all of them or what it held before; the temporary never remains.
+// A replaced file keeps its permission bits, a new one gets those of a file made with 0666. A
+// target this process may not write is refused (EACCES), as writing into it would be.
+WEXO_EXPORT bool ReplaceContents(const wchar_t* path, const void* data, size_t size);
 
 }  // namespace SystemIO::File

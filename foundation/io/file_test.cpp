@@ -12,6 +12,7 @@
 #include "platform/win/file_api.h"
 #include "platform/win/last_error.h"
 #include "tests/child_process.h"
+#include "tests/current_folder.h"
 #include "tests/file_faults.h"
 #include "tests/folder_test.h"
 #include "tests/text_helpers.h"
@@ -55,6 +56,22 @@ TEST_F(FileTest, IsLockedSeesOpensOfThisLibrary) {
     EXPECT_TRUE(File::IsLocked(file.wstring().c_str()));
     CloseHandle(r1);
     CloseHandle(r2);
+}
+
+// The temporary file is made in the target's own folder (the current one for a bare name), so
+// the rename never crosses file systems; a target that cannot be replaced keeps no temporary.
+TEST_F(FileTest, ReplaceContentsWritesBesideTheTarget) {
+    {
+        WexoTest::CurrentFolder here(dir.path());
+        ASSERT_TRUE(File::ReplaceContents(L"bare.txt", "abc", 3));
+    }
+    EXPECT_EQ(FileText(dir.path() / "bare.txt"), "abc");
+    EXPECT_FALSE(File::ReplaceContents(At(L"missing/x.txt").c_str(), "abc", 3));
+    fs::create_directory(dir.path() / "folder");
+    dir.Write("folder/inside.txt", "x");
+    EXPECT_FALSE(File::ReplaceContents(At(L"folder").c_str(), "abc", 3));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 2);
+    EXPECT_FALSE(File::ReplaceContents(nullptr, "abc", 3));
 }
 
 TEST_F(FileTest, ReplaceWithBackup) {

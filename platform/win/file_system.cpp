@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <memory>
 
 #include "platform/win/file_api.h"
@@ -205,6 +206,21 @@ bool MakeFolder(const char* path, unsigned permissions) { return ::mkdir(path, p
 
 bool SetPermissions(const char* path, unsigned permissions) {
     return ::chmod(path, permissions) == 0;
+}
+
+bool MayWrite(const char* path) { return ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0; }
+
+unsigned NewFilePermissions() {
+    // Read, not asked with umask(2), which sets it and so races with other threads creating files.
+    unsigned mask = 022;
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status)) {
+            if (std::sscanf(line, "Umask: %o", &mask) == 1) break;
+        }
+        std::fclose(status);
+    }
+    return 0666 & ~mask;
 }
 
 bool ReadLinkText(const char* path, std::string& target) {

@@ -67,6 +67,11 @@ WEXO_EXPORT bool RemoveFile(const char* path);
 WEXO_EXPORT bool RemoveFolder(const char* path);
 WEXO_EXPORT bool MakeFolder(const char* path, unsigned permissions);
 WEXO_EXPORT bool SetPermissions(const char* path, unsigned permissions);
+// Whether this process may write into the file, with its effective rights (as an open would).
+WEXO_EXPORT bool MayWrite(const char* path);
+// The bits a file created with 0666 gets: the process's umask taken away (0644 when it cannot be
+// read).
+WEXO_EXPORT unsigned NewFilePermissions();
 // A symbolic link's target text, and a new link to a target.
 WEXO_EXPORT bool ReadLinkText(const char* path, std::string& target);
 WEXO_EXPORT bool MakeLink(const char* target, const char* path);

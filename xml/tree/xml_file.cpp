@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "foundation/io/file.h"
 #include "foundation/io/native_path.h"
 #include "foundation/io/path.h"
 #include "foundation/streams/file_stream.h"
@@ -183,11 +185,17 @@ void XmlFile::Parse(const char* text, TiXmlEncoding encoding) {
 void XmlFile::AddDeclaration() { document.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", "")); }
 
 bool XmlFile::SaveFile(const wchar_t* path) const {
-    FilePtr file = OpenFile(path, "wbe");
-    if (!file) return false;
-    const bool printed = document.SaveFile(file.get());
-    // A failed flush at close loses the end of the file.
-    return std::fclose(file.release()) == 0 && printed;
+    if (!path) return false;
+    // TinyXML prints into memory first (its own bytes, byte-order mark included), so the file is
+    // replaced whole and a failed write leaves the old one.
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* memory = ::open_memstream(&text, &size);
+    if (!memory) return false;
+    const bool printed = document.SaveFile(memory);
+    const bool closed = std::fclose(memory) == 0;
+    const std::unique_ptr<char, decltype(&std::free)> owned(text, &std::free);
+    return printed && closed && SystemIO::File::ReplaceContents(path, text, size);
 }
 
 bool XmlFile::SaveToStream(WexoUtils::Stream stream) const {

@@ -5,10 +5,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
 #include "foundation/streams/mem_stream.h"
+#include "tests/access_override.h"
+#include "tests/file_faults.h"
 #include "tests/temp_dir.h"
 #include "tests/xml_print.h"
 
@@ -198,6 +201,55 @@ TEST_F(XmlFileOnDiskTest, SavingKeepsTheByteOrderMarkThatWasRead) {
     XmlFile file("<a/>");
     EXPECT_FALSE(file.SaveFile(W(dir.path() / "no" / "such" / "folder.xml").c_str()));
     EXPECT_FALSE(file.SaveFile(nullptr));
+}
+
+// A save replaces the file whole: one that fails at any step leaves the old bytes and no
+// temporary file beside them.
+TEST_F(XmlFileOnDiskTest, AFailedSaveLeavesTheOldFileAsItWas) {
+    const XmlFile file("<new><child>text</child></new>");
+    const std::string old = "<old>kept</old>\n";
+    const struct {
+        const char* name;
+        std::function<void(WexoTest::FileFaults&)> fault;
+    } cases[] = {
+        {"first write fails", [](WexoTest::FileFaults& f) { f.failingWrite = 1; }},
+        {"disk full midway", [](WexoTest::FileFaults& f) { f.byteBudget = 7; }},
+        {"rename fails", [](WexoTest::FileFaults& f) { f.crossDeviceRenames = 1; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WexoTest::TempDir folder;
+        const auto target = folder.Write("doc.xml", old);
+        {
+            WexoTest::FileFaults faults;
+            c.fault(faults);
+            EXPECT_FALSE(file.SaveFile(W(target).c_str()));
+        }
+        EXPECT_EQ(ReadBytes(target), old);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+    }
+}
+
+TEST_F(XmlFileOnDiskTest, SavingKeepsPermissionsAndRefusesAReadOnlyFile) {
+    namespace fs = std::filesystem;
+    const XmlFile file("<a/>");
+    const auto kept = dir.Write("kept.xml", "<old/>");
+    fs::permissions(kept, static_cast<fs::perms>(0640));
+    ASSERT_TRUE(file.SaveFile(W(kept).c_str()));
+    EXPECT_EQ(ReadBytes(kept), "<a />\n");
+    EXPECT_EQ(fs::status(kept).permissions(), static_cast<fs::perms>(0640));
+
+    // A new file gets what any program's new file gets under the same umask.
+    const auto made = dir.Write("plain.txt", "");
+    ASSERT_TRUE(file.SaveFile(W(dir.path() / "new.xml").c_str()));
+    EXPECT_EQ(fs::status(dir.path() / "new.xml").permissions(), fs::status(made).permissions());
+
+    const auto locked = dir.Write("locked.xml", "<old/>");
+    fs::permissions(locked, static_cast<fs::perms>(0444));
+    WexoTest::WithoutAccessOverride plain;
+    ASSERT_TRUE(plain.Active());
+    EXPECT_FALSE(file.SaveFile(W(locked).c_str()));
+    EXPECT_EQ(ReadBytes(locked), "<old/>");
 }
 
 TEST_F(XmlFileOnDiskTest, StreamsRoundTripAndLeaveNoTemporaryFile) {
