@@ -531,7 +531,8 @@ void Buffer_Impl_MultiBlock::MapBlocks() const {
     endsValid_ = true;
 }
 
-bool Buffer_Impl_MultiBlock::Locate(uint64_t position, size_t& index, uint64_t& offset) const {
+inline bool Buffer_Impl_MultiBlock::Locate(uint64_t position, size_t& index,
+                                           uint64_t& offset) const {
     if (!endsValid_) MapBlocks();
     // The first block ending past the position (empty blocks end where the one before does),
     // bisected with conditional moves: random positions would mispredict most branches.
