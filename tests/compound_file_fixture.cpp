@@ -195,7 +195,7 @@ File Build(const Spec& spec) {
     for (size_t i = 0; i < miniTable.size(); ++i)
         PutU32(bytes, layout.MiniFatEntryOffset(static_cast<uint32_t>(i)), miniTable[i]);
 
-    // Directory: the root, then the streams in the spec's order, linked as a balanced tree.
+    // Directory: the root, then the streams in the order given, linked as a balanced tree.
     std::vector<uint32_t> sorted(spec.streams.size());
     std::iota(sorted.begin(), sorted.end(), 1u);
     std::sort(sorted.begin(), sorted.end(), [&](uint32_t a, uint32_t b) {

@@ -36,7 +36,7 @@ struct Layout {
     std::vector<uint32_t> directorySectors;
     std::vector<uint32_t> miniFatSectors;
     std::vector<uint32_t> miniStreamSectors;  // the root entry's chain
-    // Per stream of the spec, in its order: the directory entry and the first (mini) sector.
+    // Per stream, in the order given: the directory entry and the first (mini) sector.
     std::vector<uint32_t> streamEntries;
     std::vector<uint32_t> streamStarts;
 

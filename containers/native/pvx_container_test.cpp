@@ -155,13 +155,23 @@ TEST_F(PvxContainerTest, WritableOpensNeverLookIntoTheStorage) {
     EXPECT_EQ("abc", ReadPart(container, L"content/a"));
 }
 
-TEST_F(PvxContainerTest, PlainZipOpensWithItsLayoutRecognised) {
+TEST_F(PvxContainerTest, PlainZipOpensWithItsLayoutRecognisedAndTheCallersFlags) {
     const fs::path zip = MakeZip("c.zip", "abc");
-    PvxContainer container =
-        PvxContainer::Open(zip.wstring().c_str(), Mode::ReadOnly, nullptr, {}, false, true);
-    ASSERT_TRUE(container);
-    EXPECT_TRUE(container.GetEngine()->IsNewLayout());
-    EXPECT_EQ(WString(L"Title"), container.GetStringMetadata(Schema::Title));
+    for (const bool flag : {false, true}) {
+        SCOPED_TRACE(flag);
+        // The new-layout flag is off: the current layout is recognised, not assumed.
+        PvxContainer container =
+            PvxContainer::Open(zip.wstring().c_str(), Mode::ReadOnly, nullptr, {}, false, flag);
+        ASSERT_TRUE(container);
+        EXPECT_TRUE(container.GetEngine()->IsNewLayout());
+        EXPECT_EQ(flag, !container.GetStringMetadata(Schema::Title).IsEmpty());
+        // A missing file in a writable mode is created in the layout the caller asks for.
+        const fs::path created = Path("new" + std::to_string(flag) + ".zip");
+        PvxContainer made =
+            PvxContainer::Open(created.wstring().c_str(), Mode::ReadWrite, L"x", {}, flag, false);
+        ASSERT_TRUE(made);
+        EXPECT_EQ(flag, made.GetEngine()->IsNewLayout());
+    }
 }
 
 TEST_F(PvxContainerTest, StorageContainerHasNoPath) {

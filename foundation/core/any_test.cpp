@@ -11,39 +11,11 @@
 #include <utility>
 #include <vector>
 
-// Counts the allocations of the calling thread. Every form of the global operator new and delete
-// that can meet an unaligned block is replaced together, so a sanitizer runtime sees matching
-// pairs; malloc's own accounting cannot be used, as it hides blocks reused from its caches.
+#include "tests/thread_allocations.h"
+
 namespace {
-thread_local std::size_t allocations = 0;
-
-void* Allocate(std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-
-std::size_t Allocations() { return allocations; }
+std::size_t Allocations() { return WexoTest::threadAllocations; }
 }  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-    return operator new(size, tag);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 // Kinds of held types whose comparison a trait chooses: an enumeration, a pointer compared by
 // address, and a heap-held list compared by its own == only.

@@ -207,21 +207,25 @@ HRESULT CompoundFile::Parse() {
     sectorCount_ = size_ > sectorSize_ ? UnitsFor(size_ - sectorSize_, sectorShift_) : 0;
     sectorCount_ = std::min<uint64_t>(sectorCount_, uint64_t(kMaxRegularSector) + 1);
 
+    // A sparse file can claim far more sectors than it holds bytes for, so a table is read only
+    // as far as ids can reach: the FAT to the file's last sector, the mini FAT to the mini
+    // stream's last mini sector. The rest of a longer table is checked, not read; the directory
+    // is read entry by entry.
     std::vector<uint32_t> fatSectorIds;
     if (HRESULT result = CollectFatSectors(header, fatSectors, firstDifat, fatSectorIds);
         FAILED(result))
         return result;
+    TrimToIds(fatSectorIds, sectorCount_);
     std::vector<uint8_t> table;
     if (!ReadSectors(fatSectorIds, table)) return STG_E_DOCFILECORRUPT;
     DecodeTable(table, fat_);
 
     std::vector<uint32_t> chain;
-    std::vector<uint8_t> directory;
-    if (!WalkChain(fat_, sectorCount_, firstDirectory, kToEnd, chain) || chain.empty() ||
-        !ReadSectors(chain, directory))
-        return STG_E_DOCFILECORRUPT;
+    uint8_t rootBytes[kEntrySize];
     RawEntry root;
-    if (!ParseEntry(directory.data(), version_, root) || root.type != kRootType)
+    if (!WalkChain(fat_, sectorCount_, firstDirectory, kToEnd, directorySectors_) ||
+        !ReadEntry(0, rootBytes) || !ParseEntry(rootBytes, version_, root) ||
+        root.type != kRootType)
         return STG_E_DOCFILECORRUPT;
     miniStreamSize_ = root.size;
     if (!WalkChain(fat_, sectorCount_, root.start, UnitsFor(root.size, sectorShift_),
@@ -229,12 +233,25 @@ HRESULT CompoundFile::Parse() {
         return STG_E_DOCFILECORRUPT;
 
     if (firstMiniFat != kEndOfChain && firstMiniFat != kFreeSector) {
-        if (!WalkChain(fat_, sectorCount_, firstMiniFat, kToEnd, chain) ||
-            !ReadSectors(chain, table))
+        if (!WalkChain(fat_, sectorCount_, firstMiniFat, kToEnd, chain))
             return STG_E_DOCFILECORRUPT;
+        TrimToIds(chain, UnitsFor(miniStreamSize_, kMiniShift));
+        if (!ReadSectors(chain, table)) return STG_E_DOCFILECORRUPT;
         DecodeTable(table, miniFat_);
     }
-    return ReadTree(directory, root.child);
+    return ReadTree(root.child);
+}
+
+void CompoundFile::TrimToIds(std::vector<uint32_t>& tableSectors, uint64_t ids) const {
+    const uint64_t needed = UnitsFor(ids, sectorShift_ - 2);
+    if (tableSectors.size() > needed) tableSectors.resize(static_cast<size_t>(needed));
+}
+
+bool CompoundFile::ReadEntry(uint32_t id, uint8_t* bytes) const {
+    const uint32_t perSector = sectorSize_ / uint32_t(kEntrySize);
+    if (id / perSector >= directorySectors_.size()) return false;
+    return ReadAt(SectorOffset(directorySectors_[id / perSector]) + (id % perSector) * kEntrySize,
+                  bytes, kEntrySize);
 }
 
 HRESULT CompoundFile::CollectFatSectors(const uint8_t* header, uint32_t fatSectors,
@@ -263,10 +280,11 @@ HRESULT CompoundFile::CollectFatSectors(const uint8_t* header, uint32_t fatSecto
     return S_OK;
 }
 
-HRESULT CompoundFile::ReadTree(const std::vector<uint8_t>& directory, uint32_t first) {
+HRESULT CompoundFile::ReadTree(uint32_t first) {
     // Every entry is visited once at most, so a loop among siblings ends the walk; the root
-    // counts as visited, so a link back to it is a loop too.
-    const uint64_t count = directory.size() / kEntrySize;
+    // counts as visited, so a link back to it is a loop too. Entries are read one by one, as
+    // the tree names only a few of a long directory's.
+    const uint64_t count = uint64_t(directorySectors_.size()) * (sectorSize_ / kEntrySize);
     std::vector<bool> seen(count);
     seen[0] = true;
     std::vector<uint32_t> pending{first};
@@ -276,8 +294,9 @@ HRESULT CompoundFile::ReadTree(const std::vector<uint8_t>& directory, uint32_t f
         if (id == kNoStream) continue;
         if (id >= count || seen[id]) return STG_E_DOCFILECORRUPT;
         seen[id] = true;
+        uint8_t bytes[kEntrySize];
         RawEntry entry;
-        if (!ParseEntry(directory.data() + size_t(id) * kEntrySize, version_, entry) ||
+        if (!ReadEntry(id, bytes) || !ParseEntry(bytes, version_, entry) ||
             (entry.type != kStorage && entry.type != kStream))
             return STG_E_DOCFILECORRUPT;
         entries_.push_back({std::move(entry.name), entry.type, entry.start, entry.size});

@@ -70,7 +70,11 @@ private:
     uint64_t SectorOffset(uint32_t sector) const { return (uint64_t(sector) + 1) << sectorShift_; }
     HRESULT CollectFatSectors(const uint8_t* header, uint32_t fatSectors, uint32_t firstDifat,
                               std::vector<uint32_t>& out) const;
-    HRESULT ReadTree(const std::vector<uint8_t>& directory, uint32_t first);
+    // Keeps the first sectors of a table that hold `ids` entries.
+    void TrimToIds(std::vector<uint32_t>& tableSectors, uint64_t ids) const;
+    // The 128 bytes of a directory entry; false past the directory or the file.
+    bool ReadEntry(uint32_t id, uint8_t* bytes) const;
+    HRESULT ReadTree(uint32_t first);
 
     HANDLE file_;
     std::vector<uint8_t> bytes_;
@@ -82,6 +86,7 @@ private:
     uint64_t sectorCount_ = 0;
     std::vector<uint32_t> fat_;
     std::vector<uint32_t> miniFat_;
+    std::vector<uint32_t> directorySectors_;
     // The root entry's chain, which holds the mini stream.
     std::vector<uint32_t> miniStreamSectors_;
     uint64_t miniStreamSize_ = 0;

@@ -7,12 +7,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/win/file_share.h"
 #include "tests/compound_file_fixture.h"
 #include "tests/storage_peers.h"
 #include "tests/temp_dir.h"
+#include "tests/thread_allocations.h"
 
 namespace fs = std::filesystem;
 namespace Cfb = WexoTest::CompoundFileFixture;
@@ -170,6 +172,67 @@ TEST_F(StorageTest, VersionFourReadsSizesBeyondFourGiB) {
     EXPECT_EQ(Text(Pattern(5000, 1)), read);
 }
 
+TEST_F(StorageTest, TablesClaimingASparseFileWholeAllocateOnlyWhatTheyNeed) {
+    // 1 GiB of 4 KiB sectors, nearly all a hole: a table may claim it, but a few MiB of real
+    // bytes must not make the open allocate what the whole file would hold.
+    constexpr uint32_t kSectors = 1u << 18;
+    constexpr uint32_t kEndOfChain = 0xFFFFFFFE;
+    const Cfb::Bytes content = Pattern(100, 3);
+    // Runs a chain from `from` over every sector of the hole, which starts past the real bytes.
+    const auto chainThroughHole = [&](Cfb::File& f, uint32_t from) {
+        uint32_t next = uint32_t(f.bytes.size() / f.layout.sectorSize) - 1;
+        Cfb::PutU32(f.bytes, f.layout.FatEntryOffset(from), next);
+        for (; next < kSectors; ++next)
+            Cfb::PutU32(f.bytes, f.layout.FatEntryOffset(next),
+                        next + 1 < kSectors ? next + 1 : kEndOfChain);
+    };
+    using Mutation = std::function<void(Cfb::File&)>;
+    const std::vector<std::tuple<const char*, uint32_t, Mutation>> cases = {
+        // The header counts a FAT sector per sector of the file, listed by DIFAT sectors that
+        // follow the real bytes; all but the real one name a sector of the hole.
+        {"FAT sector count", 1,
+         [&](Cfb::File& f) {
+             const uint32_t perSector = f.layout.sectorSize / 4 - 1;
+             const uint32_t first = uint32_t(f.bytes.size() / f.layout.sectorSize) - 1;
+             const uint32_t difat = (kSectors - 109 + perSector - 1) / perSector;
+             const uint32_t inHole = kSectors - 1;
+             Cfb::PutU32(f.bytes, 44, kSectors);
+             Cfb::PutU32(f.bytes, 68, first);
+             Cfb::PutU32(f.bytes, Cfb::kHeaderDifatCount, difat);
+             for (uint32_t i = 1; i < 109; ++i) Cfb::PutU32(f.bytes, 76 + i * 4, inHole);
+             f.bytes.resize(f.layout.SectorOffset(first + difat), 0);
+             for (uint32_t d = 0; d < difat; ++d) {
+                 const size_t at = f.layout.SectorOffset(first + d);
+                 for (uint32_t i = 0; i < perSector; ++i) Cfb::PutU32(f.bytes, at + i * 4, inHole);
+                 Cfb::PutU32(f.bytes, at + perSector * 4,
+                             d + 1 < difat ? first + d + 1 : kEndOfChain);
+                 Cfb::PutU32(f.bytes, f.layout.FatEntryOffset(first + d), 0xFFFFFFFC);
+             }
+         }},
+        {"directory chain", kSectors / 1024,
+         [&](Cfb::File& f) { chainThroughHole(f, f.layout.directorySectors.back()); }},
+        {"mini FAT chain", kSectors / 1024,
+         [&](Cfb::File& f) { chainThroughHole(f, f.layout.miniFatSectors.back()); }},
+    };
+    for (const auto& [name, fatSectors, mutate] : cases) {
+        SCOPED_TRACE(name);
+        Cfb::File file = Cfb::Build({4, {{u"s", content}}, fatSectors});
+        mutate(file);
+        const fs::path path = Write("sparse.cfb", file.bytes);
+        fs::resize_file(path, file.layout.SectorOffset(kSectors));
+        std::string read;
+        HRESULT result = E_OUTOFMEMORY;
+        try {
+            // The FAT that 1 GiB needs is 1 MiB.
+            const WexoTest::AllocationCap cap(8 << 20);
+            result = ReadStream(path, L"s", read);
+        } catch (const std::bad_alloc&) {
+        }
+        EXPECT_EQ(S_OK, result);
+        EXPECT_EQ(Text(content), read);
+    }
+}
+
 TEST_F(StorageTest, StreamsSeekStatCloneAndRefuseWrites) {
     const Cfb::Bytes content = Pattern(10000, 9);
     const fs::path path = Write("s.cfb", Cfb::Build({3, {{u"Data", content}}}).bytes);
@@ -276,9 +339,18 @@ TEST_F(StorageTest, MalformedFilesFail) {
              Cfb::PutU32(f.bytes, f.layout.MiniFatEntryOffset(start), start);
          },
          L"m"},
-        {"sector id past the end", plain,
+        {"sector id past the FAT", plain,
          [](Cfb::File& f) {
              Cfb::PutU32(f.bytes, f.layout.EntryOffset(1) + Cfb::kEntryStart, 100000);
+         }},
+        // The FAT's one sector lists 128 sectors, the file holds fewer: a chain the FAT holds
+        // may still run past the end of the file.
+        {"sector id past the end", plain,
+         [](Cfb::File& f) {
+             Cfb::PutU32(f.bytes, f.layout.EntryOffset(1) + Cfb::kEntryStart, 100);
+             for (uint32_t id = 100; id < 110; ++id)
+                 Cfb::PutU32(f.bytes, f.layout.FatEntryOffset(id),
+                             id + 1 < 110 ? id + 1 : 0xFFFFFFFE);
          }},
         {"FAT sector past the end", plain,
          [](Cfb::File& f) { Cfb::PutU32(f.bytes, 76, 0x00FFFFFF); }},
