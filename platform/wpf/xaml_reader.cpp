@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/clr/managed_string.h"
+#include "platform/markup_depth.h"
 #include "platform/win/utf8.h"
 #include "platform/wpf/brush.h"
 #include "platform/wpf/resource_dictionary.h"
@@ -329,6 +330,9 @@ Clr::Ref<Clr::Object> XamlReader::Load(std::u16string_view xaml) {
     if (xaml.find(u'\0') != std::u16string_view::npos)
         throw XamlParseException(u"The text holds a NUL character.", 0, 0);
     const std::string utf8 = Win32::WideToUtf8(Clr::FromManaged(xaml));
+    if (MarkupNestsDeeperThan(utf8.c_str(), kMaxDepth))
+        throw XamlParseException(
+            u"The elements are nested deeper than " + Number(kMaxDepth) + u" levels.", 0, 0);
     TiXmlDocument document;
     document.Parse(utf8.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (document.Error()) {

@@ -27,6 +27,8 @@ private:
 
 class WEXO_EXPORT XamlReader {
 public:
+    // Elements nested deeper than this raise XamlParseException before anything is read.
+    static constexpr int kMaxDepth = 1000;
     // The root object of the XAML document that the text holds.
     static Clr::Ref<Clr::Object> Load(std::u16string_view xaml);
 };

@@ -162,6 +162,30 @@ TEST(WpfXamlReader, WhatItCannotReadRaisesTheParseException) {
     }
 }
 
+// The parser recurses per element: nesting that would run it out of stack is refused first.
+TEST(WpfXamlReader, DeepNestingRaisesTheParseException) {
+    const auto nested = [](int depth, const std::u16string& element) {
+        std::u16string text;
+        for (int i = 0; i < depth; ++i) text += u"<" + element + u">";
+        return text;
+    };
+    std::u16string chain = kOpen;
+    for (int i = 1; i < XamlReader::kMaxDepth; ++i) chain += u"<ResourceDictionary x:Key=\"d\">";
+    for (int i = 1; i < XamlReader::kMaxDepth; ++i) chain += u"</ResourceDictionary>";
+    auto dictionary = Clr::RefCast<ResourceDictionary>(XamlReader::Load(chain + kClose));
+    ASSERT_TRUE(dictionary);
+    EXPECT_EQ(dictionary->Count(), 1u);
+
+    for (const std::u16string& text : {
+             kOpen + nested(XamlReader::kMaxDepth, u"a") + kClose,
+             nested(200000, u"a"),
+             Dictionary(u"<!-- x -->" + nested(200000, u"ResourceDictionary")),
+         }) {
+        SCOPED_TRACE(text.size());
+        EXPECT_THROW(XamlReader::Load(text), XamlParseException);
+    }
+}
+
 TEST(WpfXamlReader, TheExceptionTellsWhereTheFaultIs) {
     try {
         XamlReader::Load(Dictionary(u"\n  <Button x:Key=\"b\"/>"));

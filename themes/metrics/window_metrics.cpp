@@ -1,7 +1,8 @@
 #include "themes/metrics/window_metrics.h"
 
+#include <atomic>
+#include <cstdint>
 #include <iterator>
-#include <thread>
 
 #include "foundation/strings/wexo_string.h"
 #include "platform/clr/boxed.h"
@@ -24,8 +25,16 @@ using Platform::Wpf::GridLength;
 using Platform::Wpf::ResourceDictionary;
 using Platform::Wpf::Thickness;
 
+// A number per thread, never given twice: a thread's system id is reused once it has ended, and
+// the thread started next must not take over the first thread's dictionary.
+uint64_t CurrentThread() {
+    static std::atomic<uint64_t> last{0};
+    thread_local const uint64_t mine = ++last;
+    return mine;
+}
+
 struct Statics {
-    std::thread::id m_Thread = std::this_thread::get_id();
+    uint64_t m_Thread = CurrentThread();
     Ref<ResourceDictionary> m_ColorDictionary = New<ResourceDictionary>();
     Ref<ResourceDictionary> m_DimensionDictionary = New<ResourceDictionary>();
 };
@@ -130,9 +139,8 @@ Ref<ResourceDictionary> WindowMetrics::ColorDictionary() {
 
 Ref<ResourceDictionary> WindowMetrics::DimensionDictionary() {
     Statics& state = State();
-    Ref<ResourceDictionary> dictionary = std::this_thread::get_id() == state.m_Thread
-                                             ? state.m_DimensionDictionary
-                                             : New<ResourceDictionary>();
+    Ref<ResourceDictionary> dictionary =
+        CurrentThread() == state.m_Thread ? state.m_DimensionDictionary : New<ResourceDictionary>();
     if (dictionary->Count() == 0) FillDimensions(*dictionary);
     return dictionary;
 }

@@ -111,6 +111,55 @@ TEST(WindowMetrics, TheFirstColorDictionaryHoldsTheFrameBrushesAndTheSchemesDict
     EXPECT_EQ(WindowMetrics::GetCurrentColorScheme(), u"Scheme_01_LightestGrey");
 }
 
+// The schemes' own frames are grey with equal normal and disabled faces and borders, so only
+// distinct channels and states show which record, member and channel each brush takes.
+TEST(WindowMetrics, EachFrameBrushTakesItsMemberOfTheNormalOrDisabledMainFrameRecord) {
+    Host host;
+    const auto set = [&](int state, ARGB face, ARGB border, ARGB text) {
+        auto* frame = Framework::Theme::MakeWritable<Framework::Theme::FrameProps_>(
+            host.fake.props(ThemeRow::MainFrame, state));
+        frame->face = face;
+        frame->border = border;
+        frame->text = text;
+    };
+    set(0, {0x81, 0x12, 0x34, 0x56}, {0x82, 0x21, 0x43, 0x65}, {0x83, 0x0A, 0x0B, 0x0C});
+    set(Framework::Theme::Disabled, {0x91, 0x56, 0x34, 0x12}, {0x92, 0x65, 0x43, 0x21},
+        {0x93, 0x0C, 0x0B, 0x0A});
+    const struct {
+        const char16_t* key;
+        uint32_t argb;
+    } expected[] = {
+        {u"ContrastEdgeBrush", 0x82214365},          {u"Frame.Face.Normal", 0x81123456},
+        {u"Frame.Face.Disabled", 0x91563412},        {u"Frame.OuterBorder.Normal", 0x82214365},
+        {u"Frame.OuterBorder.Disabled", 0x92654321}, {u"Frame.InnerBorder.Normal", 0x82214365},
+        {u"Frame.InnerBorder.Disabled", 0x92654321}, {u"Frame.Text.Normal", 0x830A0B0C},
+        {u"Frame.Text.Disabled", 0x930C0B0A},
+    };
+    const Clr::Ref<ResourceDictionary> dictionary = WindowMetrics::ColorDictionary();
+    for (const auto& [key, argb] : expected)
+        EXPECT_EQ(ColorAt(*dictionary, key).ToArgb(), argb)
+            << std::string(key, key + std::char_traits<char16_t>::length(key));
+}
+
+TEST(WindowMetrics, EverySchemesDictionaryLoads) {
+    Host host;
+    const Clr::Ref<ResourceDictionary> dictionary = WindowMetrics::ColorDictionary();
+    for (const Framework::Theme::SchemeRegistryEntry& scheme : Framework::Theme::SchemeRegistry()) {
+        const std::wstring name = scheme.name.GetString();
+        SCOPED_TRACE(std::string(name.begin(), name.end()));
+        host.fake.props = *scheme.props;
+        host.fake.xaml = scheme.xaml.GetString();
+        host.fake.name = name;
+        ASSERT_EQ(WindowMetrics::ColorDictionary(), dictionary);
+        ASSERT_EQ(dictionary->Count(), 9u + 390u);
+        EXPECT_EQ(FrameColours(*dictionary), FrameColours(*scheme.props));
+        const std::vector<std::u16string> keys = dictionary->Keys();
+        for (size_t i = 0; i < Framework::Theme::kPaletteSize; ++i)
+            EXPECT_EQ(ColorAt(*dictionary, keys[9 + 350 + i].c_str()),
+                      ColorOf((*scheme.palette)[i]));
+    }
+}
+
 TEST(WindowMetrics, ANameChangeReloadsInPlaceOtherChangesNeedAForcedUpdate) {
     Host host;
     const Clr::Ref<ResourceDictionary> dictionary = WindowMetrics::ColorDictionary();
@@ -251,6 +300,24 @@ TEST(WindowMetrics, TheDimensionDictionaryIsSharedOnlyOnTheFirstThread) {
     check(*first);
     check(*second);
     EXPECT_EQ(WindowMetrics::DimensionDictionary(), shared);
+}
+
+// The first touch of the class names the thread that owns the shared dictionary; a thread
+// started after that one ended is another thread, even where the system reuses its id.
+TEST(WindowMetrics, TheDimensionDictionaryBelongsToTheThreadThatFirstTouchedTheClass) {
+    Clr::Ref<ResourceDictionary> shared, again, later;
+    std::thread([&] {
+        shared = WindowMetrics::DimensionDictionary();
+        again = WindowMetrics::DimensionDictionary();
+    }).join();
+    EXPECT_EQ(again, shared);
+    std::thread([&] { later = WindowMetrics::DimensionDictionary(); }).join();
+    EXPECT_FALSE(later == shared);
+    EXPECT_EQ(later->Count(), 14u);
+
+    const Clr::Ref<ResourceDictionary> mine = WindowMetrics::DimensionDictionary();
+    EXPECT_FALSE(mine == shared);
+    EXPECT_FALSE(WindowMetrics::DimensionDictionary() == mine);
 }
 
 TEST(WindowMetrics, PixelDimensions) {

@@ -12,6 +12,7 @@
 #include "foundation/streams/file_stream.h"
 #include "foundation/streams/mem_stream.h"
 #include "foundation/text/conversions.h"
+#include "platform/markup_depth.h"
 #include "platform/win/codepage.h"
 #include "platform/win/file_api.h"
 #include "platform/win/utf8.h"
@@ -24,49 +25,6 @@ using WString = XmlFile::WString;
 using NString = XmlFile::NString;
 
 constexpr const char* kAnyValue = "<>";
-
-const char* SkipPast(const char* p, const char* end) {
-    const char* hit = std::strstr(p, end);
-    return hit ? hit + std::strlen(end) : p + std::strlen(p);
-}
-
-// Whether the markup nests elements deeper than `limit`. Every run that TinyXML takes whole
-// (comments, CDATA, other "<!" and "<?" markup) is skipped no further than TinyXML could skip
-// it, so the count never falls below TinyXML's own depth; a quote opens a value only after "=",
-// as in TinyXML's attribute reader.
-bool NestsDeeperThan(const char* p, int limit) {
-    int depth = 0;
-    while (*p) {
-        if (*p != '<') {
-            ++p;
-        } else if (std::strncmp(p, "<!--", 4) == 0) {
-            p = SkipPast(p + 4, "-->");
-        } else if (std::strncmp(p, "<![CDATA[", 9) == 0) {
-            p = SkipPast(p + 9, "]]>");
-        } else if (p[1] == '!' || p[1] == '?' || p[1] == '/') {
-            if (p[1] == '/' && depth > 0) --depth;
-            p = SkipPast(p + 2, ">");
-        } else {
-            const char* q = p + 1;
-            char quote = 0;
-            char lastOutside = 0;
-            for (; *q; ++q) {
-                if (quote) {
-                    if (*q == quote) quote = 0;
-                } else if ((*q == '"' || *q == '\'') && lastOutside == '=') {
-                    quote = *q;
-                } else if (*q == '>') {
-                    break;
-                }
-                if (!quote && *q != ' ' && *q != '\t' && *q != '\n' && *q != '\r') lastOutside = *q;
-            }
-            const bool empty = *q == '>' && q[-1] == '/';
-            if (!empty && ++depth > limit) return true;
-            p = *q ? q + 1 : q;
-        }
-    }
-    return false;
-}
 
 // TinyXML reading UTF-8 takes a lead byte's length on trust, so a broken sequence swallows the
 // markup after it ("<", "&") and every later print changes the text again.
@@ -171,7 +129,7 @@ XmlFile::XmlFile(const wchar_t* path) {
 XmlFile::~XmlFile() = default;
 
 void XmlFile::Parse(const char* text, TiXmlEncoding encoding) {
-    if (NestsDeeperThan(text, kMaxXmlDepth)) {
+    if (Platform::MarkupNestsDeeperThan(text, kMaxXmlDepth)) {
         document.SetError(TiXmlBase::TIXML_ERROR_PARSING_ELEMENT, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
         return;
     }
