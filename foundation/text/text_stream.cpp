@@ -104,14 +104,36 @@ const wchar_t* SingleByteTable(UINT codePage) {
     };
     auto pick = [](const Table& table) { return table.ok ? table.chars : nullptr; };
     switch (codePage) {
-        case 1250: { static const Table t(1250); return pick(t); }
-        case 1251: { static const Table t(1251); return pick(t); }
-        case 1252: { static const Table t(1252); return pick(t); }
-        case 1253: { static const Table t(1253); return pick(t); }
-        case 1254: { static const Table t(1254); return pick(t); }
-        case 1256: { static const Table t(1256); return pick(t); }
-        case 1257: { static const Table t(1257); return pick(t); }
-        default: return nullptr;
+        case 1250: {
+            static const Table t(1250);
+            return pick(t);
+        }
+        case 1251: {
+            static const Table t(1251);
+            return pick(t);
+        }
+        case 1252: {
+            static const Table t(1252);
+            return pick(t);
+        }
+        case 1253: {
+            static const Table t(1253);
+            return pick(t);
+        }
+        case 1254: {
+            static const Table t(1254);
+            return pick(t);
+        }
+        case 1256: {
+            static const Table t(1256);
+            return pick(t);
+        }
+        case 1257: {
+            static const Table t(1257);
+            return pick(t);
+        }
+        default:
+            return nullptr;
     }
 }
 
@@ -151,10 +173,17 @@ wchar_t* RoomInOwnText(WexoPlatform::WexoStringT<wchar_t>& text, size_t extra) {
     return String::RoomToAppend(text, extra);
 }
 
-// The caller's string takes the text into its own block when it has one; a block it shares
-// with a copy the caller kept is left to that copy by the string's copy on write.
+// Lines up to this many characters are decoded into the caller's string or copied out of the
+// pending text into it, so blocks are kept from line to line; longer ones are handed over, as
+// the pending text is not to hold a long line's block for the rest of the input.
+constexpr int32_t kCopiedLine = 16384;
+
+// The caller's string takes the text into its own block when that block is small; a block it
+// shares with a copy the caller kept is left to that copy by the string's copy on write, and a
+// large one (from a long line before) is let go rather than kept for short lines.
 void CopyInto(WexoPlatform::WexoStringT<wchar_t>& line, const wchar_t* text, int32_t count) {
-    if (line.GetAllocLength() == 0) {
+    const int32_t held = line.GetAllocLength();
+    if (held == 0 || held > kCopiedLine) {
         line.SetString(text, count);
         return;
     }
@@ -162,11 +191,6 @@ void CopyInto(WexoPlatform::WexoStringT<wchar_t>& line, const wchar_t* text, int
     std::wmemcpy(out, text, static_cast<size_t>(count));
     line.ReleaseBufferSetLength(count);
 }
-
-// Lines up to this many characters are decoded into the caller's string or copied out of the
-// pending text into it, so blocks are kept from line to line; longer ones are handed over, as
-// the pending text is not to hold a long line's block for the rest of the input.
-constexpr int32_t kCopiedLine = 16384;
 
 void AppendUnit(std::vector<uint8_t>& out, uint32_t unit, bool bigEndian) {
     const auto low = static_cast<uint8_t>(unit & 0xFF);

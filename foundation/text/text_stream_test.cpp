@@ -188,6 +188,21 @@ TEST(TextStreamReader, ReusedLineStringKeepsEveryEarlierLineIntact) {
     }
 }
 
+// A string reused for lines does not keep a long line's block for the short lines after it.
+TEST(TextStreamReader, ShortLinesAfterALongOneLetItsBlockGo) {
+    for (const wchar_t* encoding : {L"UTF-8", L"Windows-1252", L"UTF-16LE"}) {
+        TextStreamReader probe(Stream(), encoding);
+        const std::string text = "short\n" + std::string(200000, 'x') + "\nab\ncd\n";
+        TextStreamReader reader(BytesStream(Encode(text, probe.GetKind())), encoding);
+        WexoStringT<wchar_t> line;
+        for (const int length : {5, 200000, 2, 2}) {
+            ASSERT_TRUE(reader.ReadLine(line)) << encoding;
+            ASSERT_EQ(line.GetLength(), length) << encoding;
+        }
+        EXPECT_LT(line.GetAllocLength(), 200000) << encoding;
+    }
+}
+
 TEST(TextStreamReader, EmptyInputAndEmptyHandle) {
     TextStreamReader empty(BytesStream({}), L"UTF-8");
     WexoStringT<wchar_t> line;
