@@ -2,6 +2,7 @@
 // misbehave, and a description that was read must write. A tile fill written and read again
 // writes the same text (numbers keep 15 digits, which survive the trip); a fountain may not,
 // since a degenerate transform is written with what its decomposition found.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -45,7 +46,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!info) return 0;
     std::unique_ptr<SubtypeInfo> clone = info->Clone();
     const std::string first = Write(*info, metadata);
-    if (info->AsTiledPattern() == nullptr) return 0;
+    if (const FountainFillInfo* fountain = info->AsFountainFill()) {
+        // Stops stay ordered and their opacity and midpoint within 0..1, whatever the text.
+        for (const auto& [position, stop] : fountain->colorStops) {
+            if (std::isnan(position) || !(stop.opacity >= 0 && stop.opacity <= 1) ||
+                !(stop.midpoint >= 0 && stop.midpoint <= 1)) {
+                std::abort();
+            }
+        }
+        return 0;
+    }
     std::unique_ptr<FillInfo> again = Read(first, metadata);
     if (!again || Write(*again, metadata) != first) std::abort();
     return 0;

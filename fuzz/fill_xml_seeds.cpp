@@ -1,4 +1,5 @@
-// Writes seed fill.xml texts, one of each kind, into the folder given as the only argument.
+// Writes seed fill.xml texts, one of each kind and a fountain with NaN numbers, into the folder
+// given as the only argument.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -32,6 +33,11 @@ const char* const kSeeds[][2] = {
      "<reverse_colors>true</reverse_colors><colors>"
      "<color position=\"0\">cmyk(0,0,0,100);rgb(255,0,0)</color>"
      "<color position=\"1\" opacity=\"0.5\" blend=\"hsv\" midpoint=\"0.25\">rgb(0,0,255)</color>"
+     "</colors></fountain></fill>\n"},
+    {"fountain-nan",
+     "<fill xmlns=\"urn:basko:namespaces:tpk:xmlns:fill\" type=\"fountain\" version=\"1\">"
+     "<fountain><colors><color position=\"NaN\">rgb(1)</color>"
+     "<color position=\"1\" opacity=\"nan\" midpoint=\"NaN\">rgb(2)</color>"
      "</colors></fountain></fill>\n"},
 };
 

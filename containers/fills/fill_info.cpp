@@ -59,6 +59,15 @@ double NumberAttribute(const Node& node, const QName& name) {
     return DblFromCString(node.GetAttribute(name));
 }
 
+// A colour stop's number, `absent` also for a text that reads as NaN: a NaN position has no
+// place in the order of the stops (as a map key it swallows the others), and a NaN opacity or
+// midpoint would slip through the clamps.
+double StopNumber(const Node& color, const QName& name, double absent) {
+    const char* text = color.GetAttribute(name);
+    const double value = text != nullptr ? DblFromCString(text) : absent;
+    return std::isnan(value) ? absent : value;
+}
+
 // The element itself when it has the name, else its first direct child with it.
 const Node* Direct(const Node& node, const QName& name) {
     return const_cast<Node&>(node).FindElement(name, false);
@@ -428,14 +437,10 @@ bool FountainFillInfo::ReadXml(const Metadata::Container& metadata, const Node& 
         if (!color->HasName(Names::color)) continue;
         ColorStop stop;
         stop.colors = ParseColorText(Wide(color->text.GetString()));
-        const double position = NumberAttribute(*color, Names::position);
-        if (const char* opacity = color->GetAttribute(Names::opacity)) {
-            stop.opacity = std::clamp(DblFromCString(opacity), 0.0, 1.0);
-        }
+        const double position = StopNumber(*color, Names::position, 0);
+        stop.opacity = std::clamp(StopNumber(*color, Names::opacity, 1.0), 0.0, 1.0);
         if (const char* stopBlend = color->GetAttribute(Names::blend)) stop.blend = Wide(stopBlend);
-        if (const char* midpoint = color->GetAttribute(Names::midpoint)) {
-            stop.midpoint = std::clamp(DblFromCString(midpoint), 0.0, 1.0);
-        }
+        stop.midpoint = std::clamp(StopNumber(*color, Names::midpoint, 0.5), 0.0, 1.0);
         colorStops.emplace(position, std::move(stop));
     }
     return true;

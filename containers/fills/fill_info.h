@@ -124,8 +124,8 @@ public:
 
     // The transform is written as scale, rotation and skew, without its translation.
     bool WriteXml(Metadata::Container& metadata, XmlNS::Node& root, PartWriter writer) override;
-    // A present scale of 0 fails; opacity and midpoint are clamped to 0..1; of stops at one
-    // position the first is kept.
+    // A present scale of 0 fails; opacity and midpoint are clamped to 0..1, a stop's number that
+    // reads as NaN counts as absent; of stops at one position the first is kept.
     bool ReadXml(const Metadata::Container& metadata, const XmlNS::Node& root,
                  PartReader reader) override;
     std::unique_ptr<SubtypeInfo> Clone() const override;

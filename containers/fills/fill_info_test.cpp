@@ -277,6 +277,7 @@ TEST(FillInfoTest, TilingRules) {
         {"no skew", tiled("bitmap-tiles", "", size + "<angle>4</angle>" + rows + mirror, tile),
          false, 0},
         {"no tile", tiled("bitmap-tiles", "", full, ""), false, 0},
+        {"tile only below the tiling", tiled("bitmap-tiles", "", full + tile, ""), false, 0},
         {"no tiling", FillText("bitmap-tiles", "1", tile), false, 0},
         {"rows in other case",
          tiled("bitmap-tiles", "", size + angles + "<rowColumnOffset type=\"Rows\"/>" + mirror,
@@ -484,4 +485,23 @@ TEST(FillInfoTest, FountainStopsAndDefaults) {
         {"no fountain", FillText("fountain", "1", "<colors/>")},
     };
     for (const Refused& r : refused) EXPECT_EQ(nullptr, ReadFill(r.text)) << r.what;
+}
+
+// atof reads "nan" and "NaN" (the text a NaN is written as) as NaN; as a key it would break the
+// order of the stops, and as an opacity or midpoint it would pass the clamps.
+TEST(FillInfoTest, StopNumbersThatAreNaNReadAsAbsent) {
+    std::unique_ptr<FillInfo> info = ReadFill(FountainText(
+        "<colors><color position=\"nan\">rgb(1)</color><color position=\"0.5\">rgb(2)</color>"
+        "<color position=\"1\" opacity=\"NaN\" midpoint=\"-nan\">rgb(3)</color>"
+        "<color position=\"0\">rgb(4)</color></colors>"));
+    ASSERT_NE(nullptr, info);
+    const FountainFillInfo& fountain = *info->AsFountainFill();
+    ASSERT_EQ(3u, fountain.colorStops.size());
+    EXPECT_EQ(L"1", Wide(fountain.colorStops.at(0).colors.at(L"rgb")));
+    EXPECT_EQ(L"2", Wide(fountain.colorStops.at(0.5).colors.at(L"rgb")));
+    const FountainFillInfo::ColorStop& end = fountain.colorStops.at(1);
+    EXPECT_EQ(1.0, end.opacity);
+    EXPECT_EQ(0.5, end.midpoint);
+    const std::string written = WriteFill(*info);
+    EXPECT_EQ(std::string::npos, written.find("NaN")) << written;
 }
