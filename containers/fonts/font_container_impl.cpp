@@ -78,13 +78,7 @@ FontContainerImpl::~FontContainerImpl() = default;
 
 bool FontContainerImpl::OpenContainer(bool detectLayout, bool legacy) {
     if (!ZipContainerImpl::OpenContainer(detectLayout, legacy)) return false;
-    WexoUtils::Stream stream = ResolvePartLink(kFontMetadataPart, false);
-    if (!stream) return false;
-    const std::unique_ptr<Wexo::XmlFile> file = Wexo::XmlFile::LoadFromStream(std::move(stream));
-    if (!file || file->document.Error()) return false;
-    const TiXmlElement* element = file->document.FirstChildElement();
-    if (element == nullptr) return false;
-    const std::unique_ptr<XmlNS::Node> root = XmlNS::Node::FromTiXmlElement(element, nullptr);
+    const std::unique_ptr<XmlNS::Node> root = ReadXmlPartRoot(kFontMetadataPart);
     if (!root) return false;
     bool read = false;
     for (const XmlNS::Node* child : root->children) {

@@ -93,6 +93,12 @@ std::unique_ptr<Wexo::XmlFile> ZipContainerImpl::ReadSystemPart(const wchar_t* n
     return file;
 }
 
+std::unique_ptr<XmlNS::Node> ZipContainerImpl::ReadXmlPartRoot(const wchar_t* name) {
+    const std::unique_ptr<Wexo::XmlFile> file = ReadSystemPart(name);
+    const TiXmlElement* element = file ? file->document.FirstChildElement() : nullptr;
+    return element ? XmlNS::Node::FromTiXmlElement(element, nullptr) : nullptr;
+}
+
 bool ZipContainerImpl::OpenContainer(bool detectLayout, bool legacy) {
     legacy_ = legacy;
     newLayout_ = DetectNewLayout(zipFile_, detectLayout);

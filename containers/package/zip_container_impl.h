@@ -140,6 +140,10 @@ public:
     static constexpr int kMaxLinkDepth = 8;
 
 protected:
+    // The root element of an XML part as a namespace tree; null when the part cannot be opened,
+    // does not parse or holds no element.
+    std::unique_ptr<XmlNS::Node> ReadXmlPartRoot(const wchar_t* name);
+
     ZipFile zipFile_;
     WString baseUrl_;
     LinkMap linkMap_;

@@ -72,13 +72,7 @@ bool ZipContainerSubtypeImpl::CreateContainer(const wchar_t* mimeType, bool newL
 bool ZipContainerSubtypeImpl::ReadPart(const SubtypeInfo::PartRecord& record,
                                        SubtypeInfo::ReadCallback callback) {
     const WString name = WString(kContentFolder) + record.name;
-    WexoUtils::Stream stream = ResolvePartLink(name.GetString(), false);
-    if (!stream) return false;
-    const std::unique_ptr<Wexo::XmlFile> file = Wexo::XmlFile::LoadFromStream(std::move(stream));
-    if (!file || file->document.Error()) return false;
-    const TiXmlElement* element = file->document.FirstChildElement();
-    if (element == nullptr) return false;
-    const std::unique_ptr<XmlNS::Node> root = XmlNS::Node::FromTiXmlElement(element, nullptr);
+    const std::unique_ptr<XmlNS::Node> root = ReadXmlPartRoot(name.GetString());
     return root && callback(*root);
 }
 
