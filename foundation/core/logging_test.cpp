@@ -18,6 +18,7 @@
 #include "platform/win/debug_output.h"
 #include "platform/win/last_error.h"
 #include "tests/scoped_log_settings.h"
+#include "tests/utc_time.h"
 
 namespace WexoUtils {
 namespace {
@@ -61,21 +62,9 @@ private:
     IWallClock* previous_;
 };
 
-Time At(int month, int day, int hour, int minute, int second, int ms) {
-    SYSTEMTIME st{};
-    st.wYear = 2022;
-    st.wMonth = static_cast<WORD>(month);
-    st.wDay = static_cast<WORD>(day);
-    st.wHour = static_cast<WORD>(hour);
-    st.wMinute = static_cast<WORD>(minute);
-    st.wSecond = static_cast<WORD>(second);
-    st.wMilliseconds = static_cast<WORD>(ms);
-    return Time::FromSystemTime(st, TimeZone::UTC);
-}
-
 class LogTest : public testing::Test {
 protected:
-    LogTest() : clock_(At(12, 19, 8, 30, 15, 42)) {  // 09:30:15.042 local
+    LogTest() : clock_(WexoTest::UtcTime(2022, 12, 19, 8, 30, 15, 42)) {  // 09:30:15.042 local
         g_seen.clear();
         g_consume = true;
         g_debugger.clear();
