@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "platform/byte_cursor.h"
+
 namespace WexoTest::CompoundFileFixture {
 
 namespace {
@@ -20,8 +22,7 @@ constexpr uint32_t kHeaderDifat = 109;
 uint32_t Units(size_t size, size_t unit) { return static_cast<uint32_t>((size + unit - 1) / unit); }
 
 void PutU16(Bytes& bytes, size_t offset, uint16_t value) {
-    bytes[offset] = static_cast<uint8_t>(value);
-    bytes[offset + 1] = static_cast<uint8_t>(value >> 8);
+    WexoUtils::ByteWriter(bytes).PatchU16(offset, value);
 }
 
 // Upper case of ASCII letters, as the names' order needs.
@@ -61,8 +62,7 @@ std::vector<uint32_t> Range(uint32_t first, uint32_t count) {
 }  // namespace
 
 void PutU32(Bytes& bytes, size_t offset, uint32_t value) {
-    PutU16(bytes, offset, static_cast<uint16_t>(value));
-    PutU16(bytes, offset + 2, static_cast<uint16_t>(value >> 16));
+    WexoUtils::ByteWriter(bytes).PatchU32(offset, value);
 }
 
 void PutU64(Bytes& bytes, size_t offset, uint64_t value) {

@@ -11,27 +11,21 @@
 #include "containers/package/zip_container_impl.h"
 #include "foundation/imaging/image_save.h"
 #include "foundation/streams/mem_stream.h"
+#include "platform/byte_cursor.h"
 
 namespace ContainerImages {
 
 namespace {
 
-// BITMAPFILEHEADER (14 bytes) then BITMAPINFOHEADER; offsets from the start of the file.
+// BITMAPFILEHEADER (14 bytes) then BITMAPINFOHEADER; offsets from the start of the file. The
+// height follows the width, the compression and the image size follow the bit count.
 constexpr size_t kBmpWidthAt = 18;
-constexpr size_t kBmpHeightAt = 22;
 constexpr size_t kBmpBitCountAt = 28;
-constexpr size_t kBmpCompressionAt = 30;
 constexpr size_t kBmpImageSizeAt = 34;
 // Shorter files hold no pixels worth deflating (and are left as they are).
 constexpr size_t kBmpMinimumToDeflate = 58;
 // The zip file's normal deflate level.
 constexpr int kDeflateLevel = 3;
-
-uint32_t ReadLe(const std::vector<unsigned char>& bytes, size_t at, int size) {
-    uint32_t value = 0;
-    for (int i = size; i-- > 0;) value = (value << 8) | bytes[at + i];
-    return value;
-}
 
 }  // namespace
 
@@ -63,14 +57,19 @@ bool PrepareForStoring(const wchar_t* mimeType, std::vector<unsigned char>& byte
         bytes.size() <= kBmpMinimumToDeflate || bytes[0] != 'B' || bytes[1] != 'M') {
         return false;
     }
-    if (ReadLe(bytes, kBmpImageSizeAt, 4) == 0 && ReadLe(bytes, kBmpCompressionAt, 4) == 0) {
-        // Magnitudes: a top-down file has a negative height, and its size is still positive.
-        const int64_t width = std::abs(int64_t(int32_t(ReadLe(bytes, kBmpWidthAt, 4))));
-        const int64_t height = std::abs(int64_t(int32_t(ReadLe(bytes, kBmpHeightAt, 4))));
-        const int64_t bits = ReadLe(bytes, kBmpBitCountAt, 2);
+    WexoUtils::ByteReader header(bytes.data(), bytes.size());
+    header.Seek(kBmpWidthAt);
+    // Magnitudes: a top-down file has a negative height, and its size is still positive.
+    const int64_t width = std::abs(int64_t(int32_t(header.ReadU32())));
+    const int64_t height = std::abs(int64_t(int32_t(header.ReadU32())));
+    header.Seek(kBmpBitCountAt);
+    const int64_t bits = header.ReadU16();
+    const uint32_t compression = header.ReadU32();
+    const uint32_t imageSize = header.ReadU32();
+    if (imageSize == 0 && compression == 0) {
         const int64_t size = height * (((bits * width + 31) & ~int64_t(31)) / 8);
         if (size <= int64_t(UINT32_MAX)) {
-            for (int i = 0; i < 4; ++i) bytes[kBmpImageSizeAt + i] = uint8_t(size >> (8 * i));
+            WexoUtils::ByteWriter(bytes).PatchU32(kBmpImageSizeAt, uint32_t(size));
         }
     }
     return true;
