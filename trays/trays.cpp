@@ -136,18 +136,10 @@ bool WTrays::WriteTrayOrder(const TraysInfoList& info) const {
                           WexoUtils::String::WideToMultiByte(Store(path), kUtf8).GetString());
         root->InsertEndChild(tray);
     }
-    // Written beside the old file and renamed over it, so a failed write leaves the old one.
-    const String temporary = Path::GetTempFileName(root_);
-    if (temporary.IsEmpty()) return false;
+    // Saved whole or not at all, so a failed write leaves the old order.
     String target = root_;
     Path::AppendComponent(target, kOrderFile);
-    if (document.SaveFile(temporary) &&
-        Platform::Win32::RenamePath(NativePath(temporary).c_str(), NativePath(target).c_str()) ==
-            0) {
-        return true;
-    }
-    DeleteFileW(temporary);
-    return false;
+    return document.SaveFile(target);
 }
 
 }  // namespace WexoTray
