@@ -6,8 +6,10 @@
 #include <thread>
 
 #include "foundation/io/file.h"
+#include "foundation/io/native_path.h"
 #include "foundation/io/path.h"
 #include "foundation/streams/file_stream.h"
+#include "platform/win/file_system.h"
 
 namespace {
 
@@ -224,6 +226,11 @@ bool ZipFileImpl::ReplaceSource() {
         for (int wait = 1; wait <= kLockedWaits && SystemIO::File::IsLocked(sourcePath_); ++wait) {
             Sleep(uint32_t(std::min(100 * wait, 1000)));
         }
+        // The output was made owner-only; a save must not change who may read the file.
+        const std::string sourceFile = SystemIO::Native::ToUtf8(sourcePath_.GetString());
+        Platform::Win32::SetPermissions(
+            SystemIO::Native::ToUtf8(outputPath_.GetString()).c_str(),
+            Platform::Win32::ReplacementPermissions(sourceFile.c_str()));
         // A failed replacement leaves the file as it was; the output stays for another try.
         if (!SystemIO::File::ReplaceWithBackup(outputPath_, sourcePath_, 0, nullptr)) return false;
         forget(outputPath_);

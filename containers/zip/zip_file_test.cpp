@@ -314,6 +314,32 @@ TEST_F(ZipFileTest, FailedWritersAndReplacementsKeepTheFileAndRetry) {
     EXPECT_EQ("None ['a', 'b', 'c']\n", PythonView(path));
 }
 
+// The output that replaces the file starts owner-only; the file keeps its own permission bits, and
+// a new one those of any new file under the same umask, also when it went through a replacement.
+TEST_F(ZipFileTest, CommitsKeepThePermissionBits) {
+    const auto bits = [](const fs::path& path) {
+        return static_cast<unsigned>(fs::status(path).permissions());
+    };
+    const unsigned plain = bits(dir_.Write("plain.txt", ""));
+    const fs::path kept = Make("kept.zip", {{L"a", "a"}});
+    fs::permissions(kept, static_cast<fs::perms>(0604));
+    {
+        ZipFile file = ZipFile::Open(kept.wstring().c_str(), Mode::ReadWrite);
+        ASSERT_TRUE(file.RemoveFile(L"a"));
+        ASSERT_TRUE(WriteEntry(file, L"b", "b"));
+        ASSERT_TRUE(file.Close());
+    }
+    EXPECT_EQ("None ['b']\n", PythonView(kept));
+    EXPECT_EQ(0604u, bits(kept));
+
+    // Writing an entry twice makes the new file a source that a temporary output replaces.
+    const fs::path inPlace = Make("in_place.zip", {{L"a", "a"}});
+    const fs::path replaced = Make("replaced.zip", {{L"a", "a"}, {L"a", "again"}});
+    EXPECT_EQ("None ['a']\n", PythonView(replaced));
+    EXPECT_EQ(plain, bits(inPlace));
+    EXPECT_EQ(plain, bits(replaced));
+}
+
 // Fails the n-th file write or rename counted from when it is armed.
 std::atomic<int> g_calls{0};
 std::atomic<int> g_failAt{0};

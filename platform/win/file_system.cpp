@@ -223,6 +223,11 @@ unsigned NewFilePermissions() {
     return 0666 & ~mask;
 }
 
+unsigned ReplacementPermissions(const char* path) {
+    EntryStatus existing;
+    return StatusOf(path, true, existing) ? existing.permissions : NewFilePermissions();
+}
+
 bool ReadLinkText(const char* path, std::string& target) {
     target.assign(256, '\0');
     for (;;) {

@@ -72,6 +72,9 @@ WEXO_EXPORT bool MayWrite(const char* path);
 // The bits a file created with 0666 gets: the process's umask taken away (0644 when it cannot be
 // read).
 WEXO_EXPORT unsigned NewFilePermissions();
+// The bits a file that is renamed over `path` should get to keep what `path` had: its own, or
+// NewFilePermissions() when nothing is there.
+WEXO_EXPORT unsigned ReplacementPermissions(const char* path);
 // A symbolic link's target text, and a new link to a target.
 WEXO_EXPORT bool ReadLinkText(const char* path, std::string& target);
 WEXO_EXPORT bool MakeLink(const char* target, const char* path);
