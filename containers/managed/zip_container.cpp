@@ -66,7 +66,10 @@ std::shared_ptr<MultiLanguageString> ZipContainer::GetMultiLanguageStringMetadat
 Platform::Clr::DateTime ZipContainer::GetDateMetadata(MetadataProperty prop) const {
     const WexoUtils::Time time =
         ReadMetadata(prop, MetadataReader::Date).TryGet<WexoUtils::Time>(WexoUtils::Time());
-    const SYSTEMTIME st = time.ToSystemTime(WexoUtils::TimeZone::UTC);
+    SYSTEMTIME st = time.ToSystemTime(WexoUtils::TimeZone::UTC);
+    // A stored date can lie past the last year a managed date holds (9999-12-31 with a zone
+    // west of UTC); it reads as an absent one instead of failing the call.
+    if (st.wYear > 9999) st = WexoUtils::Time().ToSystemTime(WexoUtils::TimeZone::UTC);
     return Platform::Clr::DateTime(st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond,
                                    Platform::Clr::DateTimeKind::Utc);
 }

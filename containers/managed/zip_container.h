@@ -49,8 +49,8 @@ public:
     WexoUtils::Guid GetGUIDMetadata(MetadataProperty prop) const;
     std::shared_ptr<MultiLanguageString> GetMultiLanguageStringMetadata(
         MetadataProperty prop) const;
-    // In UTC to the second; an absent date, and a property that is no date, give the date of
-    // the time 0 (1601-01-01 00:00:00).
+    // In UTC to the second; an absent date, one past 9999-12-31, and a property that is no
+    // date give the date of the time 0 (1601-01-01 00:00:00).
     Platform::Clr::DateTime GetDateMetadata(MetadataProperty prop) const;
     std::vector<WexoUtils::Guid> GetGUIDListMetadata(MetadataProperty prop) const;
     // Title and Keywords only, stored by the next Close. Throws

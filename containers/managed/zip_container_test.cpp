@@ -11,6 +11,7 @@
 #include "platform/clr/exception.h"
 #include "tests/file_faults.h"
 #include "tests/scoped_tz.h"
+#include "tests/stream_text.h"
 #include "tests/temp_dir.h"
 #include "tests/utc_time.h"
 #include "xml/metadata/schema.h"
@@ -240,6 +241,32 @@ TEST_F(ManagedZipContainerTest, AbsentPropertiesGiveTheEmptyResults) {
     const Expected outside{static_cast<P>(23), R::None};
     for (R getter : kGetters) CheckGetter(container, outside, getter, false);
     EXPECT_EQ(container.GetValueMetadata(static_cast<P>(-1)), 0.0);
+}
+
+// A stored date that reads past the last day a managed date holds (a late date written with a
+// zone west of UTC) is answered as an absent one, not with an exception.
+TEST_F(ManagedZipContainerTest, ADateBeyondTheManagedRangeGivesTheDateOfTimeZero) {
+    const fs::path path = MakeFixture("late.zip");
+    {
+        const std::wstring name = L"META-INF/metadata.xml";
+        ZipFile zip = ZipFile::Open(path.wstring().c_str(), ZipFile::OpenMode::ReadWrite);
+        ASSERT_TRUE(zip);
+        std::string xml = WexoTest::ReadStreamText(zip.OpenEntry(name.c_str(), false));
+        const std::string tag = "xmp:CreateDate>";
+        const size_t from = xml.find(tag);
+        ASSERT_NE(from, std::string::npos) << xml;
+        const size_t to = xml.find('<', from);
+        xml.replace(from + tag.size(), to - from - tag.size(), "9999-12-31T23:00:00-05:00");
+        WexoUtils::Stream entry = zip.CreateEntry(name.c_str(), 6, false);
+        ASSERT_TRUE(entry && entry.Write(xml.data(), xml.size()));
+        entry = WexoUtils::Stream();
+        ASSERT_TRUE(zip.Close());
+    }
+    ZipContainer container(U(path), ZipFileOpenMode::ReadOnly);
+    EXPECT_EQ(container.GetDateMetadata(P::CreateDate), kTimeZero);
+    // The other dates still read.
+    EXPECT_EQ(container.GetDateMetadata(P::MetadataDate),
+              DateTime(2000, 2, 29, 12, 0, 0, DateTimeKind::Utc));
 }
 
 TEST_F(ManagedZipContainerTest, ClosedAndEmptyObjectsAnswerEmpty) {
