@@ -7,11 +7,9 @@ namespace WexoInterop::CloudStorage {
 
 namespace Storage = WexoCloud::Storage;
 using NativeString = WexoPlatform::WexoStringT<wchar_t>;
+using Platform::Clr::DateTime;
 
 namespace {
-
-// File-time ticks (since 1601) to ticks since 0001-01-01.
-constexpr int64_t kFileTimeEpochTicks = 504911232000000000;
 
 std::u16string ConvertString(const NativeString& text) {
     return Platform::Clr::ToManaged(std::wstring_view(text.GetString(), text.GetLength()));
@@ -74,7 +72,11 @@ std::vector<std::shared_ptr<Managed>> ConvertList(
 }
 
 DateTime ToDateTime(WexoUtils::Time time) {
-    return {static_cast<int64_t>(time.ToFileTime(WexoUtils::TimeZone::UTC)) + kFileTimeEpochTicks};
+    const auto fileTime = static_cast<int64_t>(time.ToFileTime(WexoUtils::TimeZone::UTC));
+    // A reply's time past the last managed date (9999-12-31 with a zone west of UTC) reads as no
+    // time, as a missing one does, instead of failing the call.
+    const bool held = fileTime >= 0 && fileTime <= DateTime::kMaxTicks - DateTime::kFileTimeEpoch;
+    return DateTime::FromFileTimeUtc(held ? fileTime : 0);
 }
 
 // The managed progress function behind the native send callback; empty answers true.

@@ -15,15 +15,10 @@
 
 #include "cloud/managed/uri.h"
 #include "cloud/onedrive/storage.h"
+#include "platform/clr/date_time.h"
 #include "platform/clr/stream.h"
 
 namespace WexoInterop::CloudStorage {
-
-// UTC ticks of 100 ns since 0001-01-01.
-struct DateTime {
-    int64_t ticks = 0;
-    friend bool operator==(DateTime, DateTime) = default;
-};
 
 struct CultureInfo {
     int32_t LCID = 0;
@@ -148,8 +143,9 @@ private:
 class WEXO_EXPORT FileSystemObject : public Object {
 public:
     using Object::Object;
-    DateTime CreationTime();
-    DateTime ModificationTime();
+    // UTC; 1601-01-01 for an item without that time or with one past 9999.
+    Platform::Clr::DateTime CreationTime();
+    Platform::Clr::DateTime ModificationTime();
     void Delete();
     void Rename(const std::u16string& newName);
 

@@ -91,14 +91,26 @@ TEST_F(ManagedCloudTest, FailuresThrowByTheThreadsText) {
 TEST_F(ManagedCloudTest, ObjectsOfEveryKindAndTheirValues) {
     FakeCloudService::Item odd{"odd", "Odd", "Folder", "root"};
     odd.created = "";
+    // Past the last managed date once in UTC.
+    odd.updated = "9999-12-31T23:00:00-0500";
     service.Add(odd);
-    service.Add({"doc", "a.txt", "file", "root"});
+    FakeCloudService::Item doc{"doc", "a.txt", "file", "root"};
+    doc.updated = "2021-06-07T08:09:10.250+0200";
+    service.Add(doc);
     const auto object = provider->GetObjectByID(u"odd");
     ASSERT_TRUE(std::dynamic_pointer_cast<FileSystemObject>(object));
     EXPECT_FALSE(std::dynamic_pointer_cast<Folder>(object));
     EXPECT_EQ(object->Type(), Object::ObjectType::Other);
-    EXPECT_EQ(std::dynamic_pointer_cast<FileSystemObject>(object)->CreationTime().ticks,
-              504911232000000000);  // 1601-01-01 UTC
+    const Clr::DateTime timeZero(1601, 1, 1, 0, 0, 0, Clr::DateTimeKind::Utc);
+    EXPECT_EQ(std::dynamic_pointer_cast<FileSystemObject>(object)->CreationTime(), timeZero);
+    EXPECT_EQ(std::dynamic_pointer_cast<FileSystemObject>(object)->ModificationTime(), timeZero);
+    const auto file = std::dynamic_pointer_cast<FileSystemObject>(provider->GetObjectByID(u"doc"));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->CreationTime(), Clr::DateTime(2020, 1, 2, 3, 4, 5, Clr::DateTimeKind::Utc));
+    const Clr::DateTime modified = file->ModificationTime();
+    EXPECT_EQ(modified.Kind(), Clr::DateTimeKind::Utc);
+    EXPECT_EQ(modified.Hour() * 10000 + modified.Minute() * 100 + modified.Second(), 60910);
+    EXPECT_EQ(modified.Millisecond(), 250);
     EXPECT_FALSE(object->Thumbnail());
     EXPECT_THROW(object->Link(), UriFormatException);
     EXPECT_TRUE(std::dynamic_pointer_cast<File>(provider->GetObjectByID(u"doc")));

@@ -43,6 +43,20 @@ DateTime::DateTime(int year, int month, int day, int hour, int minute, int secon
              ((hour * 60 + minute) * 60 + second) * kTicksPerSecond;
 }
 
+DateTime::DateTime(int64_t ticks, DateTimeKind kind) : ticks_(ticks), kind_(kind) {
+    if (ticks < 0 || ticks > kMaxTicks) {
+        throw ArgumentOutOfRangeException(
+            u"Ticks must be between DateTime.MinValue.Ticks and DateTime.MaxValue.Ticks.");
+    }
+}
+
+DateTime DateTime::FromFileTimeUtc(int64_t fileTime) {
+    if (fileTime < 0 || fileTime > kMaxTicks - kFileTimeEpoch) {
+        throw ArgumentOutOfRangeException(u"Not a valid Win32 FileTime.");
+    }
+    return DateTime(fileTime + kFileTimeEpoch, DateTimeKind::Utc);
+}
+
 DateTime::Civil DateTime::Date() const noexcept {
     const int64_t z = ticks_ / kTicksPerDay + 306;
     const int64_t era = z / 146'097;

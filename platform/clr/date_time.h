@@ -12,11 +12,21 @@ enum class DateTimeKind : int32_t { Unspecified = 0, Utc = 1, Local = 2 };
 
 class WEXO_EXPORT DateTime {
 public:
+    // The ticks of 9999-12-31 23:59:59.9999999, the last value held.
+    static constexpr int64_t kMaxTicks = 3'155'378'975'999'999'999;
+    // The ticks of 1601-01-01, where file times count from.
+    static constexpr int64_t kFileTimeEpoch = 504'911'232'000'000'000;
+
     // 0001-01-01 00:00:00, unspecified.
     constexpr DateTime() = default;
     // Throws ArgumentOutOfRangeException for a field outside its range (years 1 to 9999).
     DateTime(int year, int month, int day, int hour, int minute, int second,
              DateTimeKind kind = DateTimeKind::Unspecified);
+    // Throws ArgumentOutOfRangeException for ticks outside 0 to kMaxTicks.
+    DateTime(int64_t ticks, DateTimeKind kind);
+    // UTC, from 100-ns ticks since 1601-01-01; throws ArgumentOutOfRangeException for a negative
+    // count or one past the last value.
+    static DateTime FromFileTimeUtc(int64_t fileTime);
 
     int64_t Ticks() const noexcept { return ticks_; }
     DateTimeKind Kind() const noexcept { return kind_; }

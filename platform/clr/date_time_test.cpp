@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "platform/clr/exception.h"
 
 namespace {
@@ -60,6 +62,28 @@ TEST(ClrDateTime, FieldsOutOfRangeAreRefused) {
             << c.year << "-" << c.month << "-" << c.day;
     }
     EXPECT_NO_THROW(DateTime(2024, 2, 29, 0, 0, 0));
+}
+
+TEST(ClrDateTime, TicksAndFileTimesWithinTheRange) {
+    // Ticks keep what the fields drop.
+    const DateTime t(630'874'244'961'234'567, DateTimeKind::Local);
+    EXPECT_EQ(t.Kind(), DateTimeKind::Local);
+    EXPECT_EQ(t.Second(), 56);
+    EXPECT_EQ(t.Millisecond(), 123);
+    EXPECT_EQ(DateTime(DateTime::kMaxTicks, DateTimeKind::Utc).Year(), 9999);
+    EXPECT_EQ(DateTime::FromFileTimeUtc(0), DateTime(1601, 1, 1, 0, 0, 0, DateTimeKind::Utc));
+    EXPECT_EQ(DateTime::FromFileTimeUtc(DateTime::kMaxTicks - DateTime::kFileTimeEpoch).Ticks(),
+              DateTime::kMaxTicks);
+    for (int64_t ticks : {int64_t{-1}, DateTime::kMaxTicks + 1, INT64_MAX, INT64_MIN}) {
+        EXPECT_THROW(DateTime(ticks, DateTimeKind::Utc), Platform::Clr::ArgumentOutOfRangeException)
+            << ticks;
+    }
+    for (int64_t fileTime : {int64_t{-1}, DateTime::kMaxTicks - DateTime::kFileTimeEpoch + 1,
+                             INT64_MAX, INT64_MIN}) {
+        EXPECT_THROW(DateTime::FromFileTimeUtc(fileTime),
+                     Platform::Clr::ArgumentOutOfRangeException)
+            << fileTime;
+    }
 }
 
 TEST(ClrDateTime, EqualityTakesTheKindIntoAccount) {
