@@ -1,10 +1,13 @@
 // Makes a zip container with a main part, a part linked to another part of the same container
 // and one linked to a file beside it (through a path placeholder), commits it, opens it again
 // and prints what a reader of the container sees. Works in a temporary folder of its own.
+//   container            as above
+//   container <folder>   also leaves a copy of the container in the folder
 #include <unistd.h>
 
 #include <clocale>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "containers/native/zip_container.h"
@@ -90,7 +93,7 @@ bool Print(const std::string& path, const Wexo::PathResolver& resolver) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     char folder[] = "/tmp/container-XXXXXX";
     if (mkdtemp(folder) == nullptr) return 1;
@@ -101,8 +104,15 @@ int main() {
         std::fclose(out);
     }
     const Wexo::PathResolver resolver{{L"$SHARED$", Wide(folder)}};
-    const bool ok = Make(path, resolver) && Print(path, resolver);
+    bool ok = Make(path, resolver) && Print(path, resolver);
     if (!ok) std::fprintf(stderr, "container: the container could not be made or read\n");
+    if (ok && argc > 1) {
+        std::error_code error;
+        std::filesystem::copy_file(path, std::filesystem::path(argv[1]) / "report.zip",
+                                   std::filesystem::copy_options::overwrite_existing, error);
+        ok = !error;
+        if (error) std::fprintf(stderr, "container: cannot copy it to %s\n", argv[1]);
+    }
     std::remove(notes.c_str());
     std::remove(path.c_str());
     rmdir(folder);

@@ -1,5 +1,7 @@
 // Makes a fill package holding a fountain and a preview image, closes it, opens it again and
 // prints what it reads back: the fill, its metadata, the licence and the preview.
+//   fill            in a temporary folder of its own
+//   fill <folder>   also leaves a copy of the package in the folder
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -116,12 +118,21 @@ int Show(const std::wstring& path) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     std::string folder = (std::filesystem::temp_directory_path() / "fill-example-XXXXXX").string();
     if (mkdtemp(folder.data()) == nullptr) return 1;
     const std::wstring path = (std::filesystem::path(folder) / "gradient.fill").wstring();
     int result = 1;
     if (Create(path)) result = Show(path);
+    if (result == 0 && argc > 1) {
+        std::error_code error;
+        std::filesystem::copy_file(path, std::filesystem::path(argv[1]) / "gradient.fill",
+                                   std::filesystem::copy_options::overwrite_existing, error);
+        if (error) {
+            std::fprintf(stderr, "fill: cannot copy it to %s\n", argv[1]);
+            result = 1;
+        }
+    }
     std::filesystem::remove_all(folder);
     return result;
 }
