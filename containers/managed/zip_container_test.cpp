@@ -86,7 +86,7 @@ void SetEveryProperty(::ZipContainer& native) {
     native.SetMetadata(Schema::Language, 1031);
     native.SetMetadata(Schema::Identifier, kIdentifier);
     native.SetMetadata(Schema::DocumentID, kDocumentID);
-    // The platform GUID is read as well as the library's own.
+    // The platform GUID is stored as well as the library's own.
     native.SetMetadata(Schema::InstanceID, static_cast<const GUID&>(kInstanceID));
     native.SetMetadata(Schema::CreatorTool, WString(L"Tool 1"));
     native.SetMetadata(Schema::CreateDate, UtcTime(2024, 5, 6, 7, 8, 9, 123));
@@ -216,8 +216,7 @@ TEST_F(ManagedZipContainerTest, EveryPropertyThroughEveryGetter) {
     CheckEveryGetter(stored, false);
     EXPECT_EQ(stored.GetMultiLanguageStringMetadata(P::Title)->GetLangStringOnly(u"de"), u"Titel");
 
-    // The same before any commit, where the dates still carry their milliseconds and the
-    // instance identifier is held as a platform GUID.
+    // The same on a live handle before any commit.
     auto native = std::make_unique<::ZipContainer>(
         ::ZipContainer::Open(PathOf("live.zip").wstring().c_str(), ZipFile::OpenMode::ReadWrite,
                              L"application/x-test", {}));
@@ -243,30 +242,46 @@ TEST_F(ManagedZipContainerTest, AbsentPropertiesGiveTheEmptyResults) {
     EXPECT_EQ(container.GetValueMetadata(static_cast<P>(-1)), 0.0);
 }
 
-// A stored date that reads past the last day a managed date holds (a late date written with a
-// zone west of UTC) is answered as an absent one, not with an exception.
-TEST_F(ManagedZipContainerTest, ADateBeyondTheManagedRangeGivesTheDateOfTimeZero) {
-    const fs::path path = MakeFixture("late.zip");
-    {
-        const std::wstring name = L"META-INF/metadata.xml";
-        ZipFile zip = ZipFile::Open(path.wstring().c_str(), ZipFile::OpenMode::ReadWrite);
-        ASSERT_TRUE(zip);
-        std::string xml = WexoTest::ReadStreamText(zip.OpenEntry(name.c_str(), false));
-        const std::string tag = "xmp:CreateDate>";
-        const size_t from = xml.find(tag);
-        ASSERT_NE(from, std::string::npos) << xml;
-        const size_t to = xml.find('<', from);
-        xml.replace(from + tag.size(), to - from - tag.size(), "9999-12-31T23:00:00-05:00");
-        WexoUtils::Stream entry = zip.CreateEntry(name.c_str(), 6, false);
-        ASSERT_TRUE(entry && entry.Write(xml.data(), xml.size()));
-        entry = WexoUtils::Stream();
-        ASSERT_TRUE(zip.Close());
+// Dates as other writers store them: with milliseconds, with zones on either side of UTC, past
+// the last day a managed date holds, or no date at all.
+TEST_F(ManagedZipContainerTest, StoredDatesComeBackInUtcToTheSecond) {
+    struct Case {
+        const char* stored;
+        DateTime expected;
+    } cases[] = {
+        {"2025-01-31T23:59:59.999Z", DateTime(2025, 1, 31, 23, 59, 59, DateTimeKind::Utc)},
+        {"2025-02-01T05:29:59.999+05:30", DateTime(2025, 1, 31, 23, 59, 59, DateTimeKind::Utc)},
+        {"2025-01-31T18:00:00.5-06:00", DateTime(2025, 2, 1, 0, 0, 0, DateTimeKind::Utc)},
+        {"9999-12-31T23:59:59.999Z", DateTime(9999, 12, 31, 23, 59, 59, DateTimeKind::Utc)},
+        // Past 9999-12-31 once in UTC: read as an absent date, not a failed call.
+        {"9999-12-31T23:00:00-05:00", kTimeZero},
+        {"no date", kTimeZero},
+    };
+    const std::wstring name = L"META-INF/metadata.xml";
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const fs::path path = MakeFixture("date" + std::to_string(i++) + ".zip");
+        {
+            ZipFile zip = ZipFile::Open(path.wstring().c_str(), ZipFile::OpenMode::ReadWrite);
+            ASSERT_TRUE(zip);
+            std::string xml = WexoTest::ReadStreamText(zip.OpenEntry(name.c_str(), false));
+            const std::string tag = "xmp:CreateDate>";
+            const size_t from = xml.find(tag);
+            ASSERT_NE(from, std::string::npos) << xml;
+            const size_t to = xml.find('<', from);
+            xml.replace(from + tag.size(), to - from - tag.size(), c.stored);
+            WexoUtils::Stream entry = zip.CreateEntry(name.c_str(), 6, false);
+            ASSERT_TRUE(entry && entry.Write(xml.data(), xml.size()));
+            entry = WexoUtils::Stream();
+            ASSERT_TRUE(zip.Close());
+        }
+        ZipContainer container(U(path), ZipFileOpenMode::ReadOnly);
+        EXPECT_EQ(container.GetDateMetadata(P::CreateDate), c.expected);
+        // The other dates still read.
+        EXPECT_EQ(container.GetDateMetadata(P::MetadataDate),
+                  DateTime(2000, 2, 29, 12, 0, 0, DateTimeKind::Utc));
     }
-    ZipContainer container(U(path), ZipFileOpenMode::ReadOnly);
-    EXPECT_EQ(container.GetDateMetadata(P::CreateDate), kTimeZero);
-    // The other dates still read.
-    EXPECT_EQ(container.GetDateMetadata(P::MetadataDate),
-              DateTime(2000, 2, 29, 12, 0, 0, DateTimeKind::Utc));
 }
 
 TEST_F(ManagedZipContainerTest, ClosedAndEmptyObjectsAnswerEmpty) {
