@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "platform/clr/boxed.h"
@@ -135,6 +137,7 @@ TEST(WindowMetrics, EachFrameBrushTakesItsMemberOfTheNormalOrDisabledMainFrameRe
         {u"Frame.InnerBorder.Disabled", 0x92654321}, {u"Frame.Text.Normal", 0x830A0B0C},
         {u"Frame.Text.Disabled", 0x930C0B0A},
     };
+    WindowMetrics::UpdateColorDictionary(true);
     const Clr::Ref<ResourceDictionary> dictionary = WindowMetrics::ColorDictionary();
     for (const auto& [key, argb] : expected)
         EXPECT_EQ(ColorAt(*dictionary, key).ToArgb(), argb)
@@ -150,6 +153,7 @@ TEST(WindowMetrics, EverySchemesDictionaryLoads) {
         host.fake.props = *scheme.props;
         host.fake.xaml = scheme.xaml.GetString();
         host.fake.name = name;
+        WindowMetrics::UpdateColorDictionary(true);
         ASSERT_EQ(WindowMetrics::ColorDictionary(), dictionary);
         ASSERT_EQ(dictionary->Count(), 9u + 390u);
         EXPECT_EQ(FrameColours(*dictionary), FrameColours(*scheme.props));
@@ -302,22 +306,27 @@ TEST(WindowMetrics, TheDimensionDictionaryIsSharedOnlyOnTheFirstThread) {
     EXPECT_EQ(WindowMetrics::DimensionDictionary(), shared);
 }
 
-// The first touch of the class names the thread that owns the shared dictionary; a thread
-// started after that one ended is another thread, even where the system reuses its id.
-TEST(WindowMetrics, TheDimensionDictionaryBelongsToTheThreadThatFirstTouchedTheClass) {
+// Run in a child process, where the class is untouched whatever ran before in this one.
+void DictionariesOfThreadsAfterAShortLivedFirstThread() {
     Clr::Ref<ResourceDictionary> shared, again, later;
     std::thread([&] {
         shared = WindowMetrics::DimensionDictionary();
         again = WindowMetrics::DimensionDictionary();
     }).join();
-    EXPECT_EQ(again, shared);
     std::thread([&] { later = WindowMetrics::DimensionDictionary(); }).join();
-    EXPECT_FALSE(later == shared);
-    EXPECT_EQ(later->Count(), 14u);
-
     const Clr::Ref<ResourceDictionary> mine = WindowMetrics::DimensionDictionary();
-    EXPECT_FALSE(mine == shared);
-    EXPECT_FALSE(WindowMetrics::DimensionDictionary() == mine);
+    const bool apart = again == shared && !(later == shared) && later->Count() == 14 &&
+                       !(mine == shared) && !(WindowMetrics::DimensionDictionary() == mine);
+    std::fputs(apart ? "apart" : "a dictionary went to the wrong thread", stderr);
+    std::exit(0);
+}
+
+// The first touch of the class names the thread that owns the shared dictionary; a thread
+// started after that one ended is another thread, even where the system reuses its id.
+TEST(WindowMetrics, TheDimensionDictionaryBelongsToTheThreadThatFirstTouchedTheClass) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(DictionariesOfThreadsAfterAShortLivedFirstThread(), testing::ExitedWithCode(0),
+                "apart");
 }
 
 TEST(WindowMetrics, PixelDimensions) {
