@@ -8,6 +8,8 @@
 
 #include "containers/native/zip_container.h"
 #include "foundation/streams/mem_stream.h"
+#include "tests/file_faults.h"
+#include "tests/stream_text.h"
 #include "tests/temp_dir.h"
 #include "xml/metadata/schema.h"
 
@@ -27,6 +29,10 @@ bool WritePart(ZipContainer& container, const wchar_t* name, const std::string& 
     WexoUtils::Stream stream =
         container.GetEngine()->OpenPartForWriting(name, false, false, nullptr);
     return stream && stream.Write(data.data(), data.size());
+}
+
+std::string ReadText(ZipContainer& container, const wchar_t* name) {
+    return WexoTest::ReadStreamText(container.OpenFile(name, false));
 }
 
 }  // namespace
@@ -89,6 +95,32 @@ TEST_F(ZipContainerTest, OpenKeepsTheLayoutOfACurrentLayoutFile) {
     EXPECT_TRUE(container.GetEngine()->IsNewLayout());
     EXPECT_FALSE(container.GetEngine()->PartExists(L"META-INF/links.xml"));
     EXPECT_TRUE(container.OpenFile(L"l", false));
+}
+
+TEST_F(ZipContainerTest, AFailedCloseKeepsTheContainerOpenForASecondClose) {
+    {
+        ZipContainer container = ZipContainer::Open(PathOf("c.zip").c_str(), Mode::ReadWrite, L"x", {});
+        ASSERT_TRUE(WritePart(container, L"content/a", "a"));
+        ASSERT_TRUE(container.Close());
+    }
+    const std::string before = ReadFile(PathOf("c.zip"));
+    ZipContainer container = ZipContainer::Open(PathOf("c.zip").c_str(), Mode::ReadWrite, nullptr, {});
+    MultiLanguageString title;
+    title.SetDefaultLangString(L"T");
+    container.SetMetadata(Schema::Title, title);
+    {
+        WexoTest::FileFaults faults;
+        faults.failingWrite = 1;  // the new output's first write, as the metadata goes in
+        EXPECT_FALSE(container.Close());
+    }
+    ASSERT_TRUE(container);
+    EXPECT_EQ("a", ReadText(container, L"content/a"));
+    EXPECT_EQ(before, ReadFile(PathOf("c.zip")));
+    EXPECT_TRUE(container.Close());
+
+    ZipContainer reopened = ZipContainer::Open(PathOf("c.zip").c_str(), Mode::ReadOnly, nullptr, {});
+    EXPECT_EQ(WString(L"T"), reopened.GetStringMetadata(Schema::Title));
+    EXPECT_EQ("a", ReadText(reopened, L"content/a"));
 }
 
 TEST_F(ZipContainerTest, ExtractFile) {

@@ -37,11 +37,12 @@ bool IsResolving(const std::wstring& path) {
            std::find(resolving.begin(), resolving.end(), path) != resolving.end();
 }
 
-// A regular file (or anything but a folder) that exists.
+// An existing regular file. A link may name any path, and a device or a pipe would make the
+// read endless (/dev/zero) or block it for good (a FIFO without a writer).
 bool IsExistingFile(const WString& path) {
     struct stat info {};
     const std::string native = Platform::Win32::WideToUtf8(path.GetString());
-    return !path.IsEmpty() && ::stat(native.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+    return !path.IsEmpty() && ::stat(native.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 // The scheme by RFC 3986 syntax alone, lower-cased: a reference whose path holds %NAME% (no
@@ -284,7 +285,8 @@ bool ZipContainerImpl::CopyPartsTo(ZipContainerImpl& target, const std::vector<W
     return true;
 }
 
-WexoUtils::Stream ZipContainerImpl::OpenFileAlternative(WString alternative) {
+std::optional<WexoUtils::Stream> ZipContainerImpl::OpenFileAlternative(WString alternative,
+                                                                       bool seekable) {
     WString query = WexoUtils::Url::GetQuery(alternative.GetString());
     query.Replace(L'\\', L'/');
     if (query.StartsWith(L"#") || query.StartsWith(L"?")) query = query.Mid(1);
@@ -296,9 +298,9 @@ WexoUtils::Stream ZipContainerImpl::OpenFileAlternative(WString alternative) {
     };
     if (query.IsEmpty()) {
         WString path = WexoUtils::Url::ToPath(alternative.GetString());
-        if (path.IsEmpty()) return {};
+        if (path.IsEmpty()) return std::nullopt;
         path = localPath(std::move(path));
-        if (!IsExistingFile(path)) return {};
+        if (!IsExistingFile(path)) return std::nullopt;
         return WexoUtils::FileStream::OpenForRead(path.GetString());
     }
 
@@ -306,20 +308,20 @@ WexoUtils::Stream ZipContainerImpl::OpenFileAlternative(WString alternative) {
     WString file = localPath(alternative.Left(cut));
     file.Replace(L'\\', L'/');
     const WString path = WexoUtils::Url::ToPath(file.GetString());
-    if (!IsExistingFile(path)) return {};
+    if (!IsExistingFile(path)) return std::nullopt;
     // A container that links back to one being resolved, or nesting beyond the limit, ends
     // here instead of recursing without end.
     const std::wstring key(path.GetString());
-    if (IsResolving(key)) return {};
+    if (IsResolving(key)) return std::nullopt;
     ResolvingScope scope(key);
     ZipFile other = ZipFile::Open(path.GetString(), ZipFile::OpenMode::ReadOnly);
-    if (!other) return {};
+    if (!other) return std::nullopt;
     WexoUtils::comlike_ptr<ZipContainerImpl> engine = WexoUtils::comlike_take(
         new ZipContainerImpl(other, WexoUtils::Url::FromPath(path.GetString()), resolver_));
     other.Release();
-    if (!engine->OpenContainer(false, false)) return {};
-    WexoUtils::Stream part = engine->ResolvePartLink(query.GetString(), true);
-    return part ? part : WexoUtils::Stream();
+    if (!engine->OpenContainer(false, false)) return std::nullopt;
+    // The container that opened decides, also when it has no such part.
+    return engine->ResolvePartLink(query.GetString(), seekable);
 }
 
 WexoUtils::Stream ZipContainerImpl::ResolvePartLink(const wchar_t* name, bool seekable) {
@@ -359,7 +361,7 @@ WexoUtils::Stream ZipContainerImpl::ResolvePartLink(const wchar_t* name, bool se
             if (path.StartsWith(L"/")) path = path.Mid(1);
             if (!path.IsEmpty()) return zipFile_.OpenEntry(path.GetString(), seekable);
         } else if (scheme == L"file") {
-            if (WexoUtils::Stream stream = OpenFileAlternative(alternative)) return stream;
+            if (auto stream = OpenFileAlternative(alternative, seekable)) return *stream;
         }
     }
     return {};

@@ -157,6 +157,7 @@ protected:
 
 private:
     static bool WriteMimeTypeHook(void* engine);
-    WexoUtils::Stream OpenFileAlternative(WString alternative);
+    // Nothing when the alternative names no usable file and the next one is tried.
+    std::optional<WexoUtils::Stream> OpenFileAlternative(WString alternative, bool seekable);
     std::unique_ptr<Wexo::XmlFile> ReadSystemPart(const wchar_t* name);
 };

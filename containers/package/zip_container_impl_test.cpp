@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -145,6 +146,7 @@ TEST_F(ZipContainerImplTest, CreatedContainerRoundTrips) {
         ASSERT_TRUE(engine->WriteXmlPart(L"content/main.xml",
                                          std::make_unique<Wexo::XmlFile>("<m/>").get(), &main));
         engine->SetLink(L"alias.xml", L"self:///content/main.xml");
+        engine->SetLink(L"same.xml", L"content/main.xml");  // the entry's name itself
         ASSERT_TRUE(engine->CommitContainer());
         EXPECT_FALSE(engine->CommitContainer());
     }
@@ -166,10 +168,17 @@ TEST_F(ZipContainerImplTest, CreatedContainerRoundTrips) {
     EXPECT_TRUE(engine->PartExists(L"alias.xml"));
 
     const std::vector<WString> names = engine->GetPartNames(L"");
-    ASSERT_FALSE(names.empty());
-    EXPECT_EQ(WString(L"alias.xml"), names.back());
-    const auto infos = engine->GetPartInfos(L"(alias|content/main)\\.xml");
-    ASSERT_EQ(1u, infos.size());  // the link's reference is no entry name
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(WString(L"alias.xml"), names[names.size() - 2]);
+    EXPECT_EQ(WString(L"same.xml"), names.back());
+    // Only a link whose reference is an entry's name gets a copy of that entry's record.
+    const auto infos = engine->GetPartInfos(L"(alias|same|content/main)\\.xml");
+    ASSERT_EQ(2u, infos.size());
+    EXPECT_EQ(WString(L"content/main.xml"), infos[0].name);
+    EXPECT_EQ(WString(L"same.xml"), infos[1].name);
+    EXPECT_EQ(infos[0].uncompressedSize, infos[1].uncompressedSize);
+    EXPECT_EQ(infos[0].modified, infos[1].modified);
+    EXPECT_TRUE(engine->GetPartInfos(L"same\\.xml").empty());  // its entry is not listed
     EXPECT_TRUE(engine->CommitContainer());  // read-only: nothing written
 }
 
@@ -202,6 +211,7 @@ TEST_F(ZipContainerImplTest, ReferencesResolveThroughTheirAlternatives) {
     const std::string disk = (dir_.path() / "disk.txt").string();
     std::ofstream(disk) << "disk";
     fs::create_directory(dir_.path() / "folder");
+    ASSERT_EQ(0, mkfifo((dir_.path() / "fifo").c_str(), 0600));
     setenv("WEXO_CONTAINER_TEST_DIR", dir_.path().c_str(), 1);
     const std::wstring dirUrl(WexoUtils::Url::FromPath(dir_.path().wstring().c_str()).GetString());
     const std::wstring otherUrl = dirUrl + L"/other.zip";
@@ -223,6 +233,11 @@ TEST_F(ZipContainerImplTest, ReferencesResolveThroughTheirAlternatives) {
         {L"l10", L"http://example.invalid/x;mailto:a@b;unknown:x", "<none>"},
         {L"l12", L"SELF:///content/p", "payload"},
         {L"l11", dirUrl + L"/missing.zip?inner.txt;" + dirUrl + L"/disk.txt", "disk"},
+        // A container that opens answers for its part, found or not.
+        {L"l13", otherUrl + L"?missing;" + dirUrl + L"/disk.txt", "<none>"},
+        // Only regular files are read: a device or a pipe is passed over.
+        {L"l14", L"file:///dev/null;self:///content/p", "payload"},
+        {L"l15", dirUrl + L"/fifo;" + dirUrl + L"/fifo?inner.txt;self:///content/p", "payload"},
     };
     const fs::path path = PathOf("refs.zip");
     {
@@ -257,6 +272,17 @@ TEST_F(ZipContainerImplTest, LinkCyclesEndWithTheEmptyStream) {
         Engine engine = Open(PathOf(name));
         EXPECT_EQ("<none>", ReadAll(engine->ResolvePartLink(L"p", false))) << name;
     }
+}
+
+TEST_F(ZipContainerImplTest, OpeningFollowsNoLinkIntoADeviceOrAPipe) {
+    // Read at every open; an endless or blocking source would keep the open from returning.
+    const fs::path fifo = dir_.path() / "fifo";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    const std::wstring fifoUrl(WexoUtils::Url::FromPath(fifo.wstring().c_str()).GetString());
+    const fs::path path =
+        Create("dev.zip", {}, {{L"mimetype", (L"file:///dev/zero;" + fifoUrl).c_str()}});
+    Engine engine = Open(path);
+    EXPECT_TRUE(engine->GetMimeType().IsEmpty());
 }
 
 TEST_F(ZipContainerImplTest, LinkChangesAloneAreSavedAndWritingAPartReplacesItsLink) {
