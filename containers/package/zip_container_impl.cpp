@@ -37,12 +37,14 @@ bool IsResolving(const std::wstring& path) {
            std::find(resolving.begin(), resolving.end(), path) != resolving.end();
 }
 
-// An existing regular file. A link may name any path, and a device or a pipe would make the
-// read endless (/dev/zero) or block it for good (a FIFO without a writer).
+// An existing regular file at an absolute path. A link may name any path: a device or a pipe
+// would make the read endless (/dev/zero) or block it for good (a FIFO without a writer), and a
+// relative one ("C:/x" from a drive letter, "file:x") would depend on the working folder.
 bool IsExistingFile(const WString& path) {
     struct stat info {};
     const std::string native = Platform::Win32::WideToUtf8(path.GetString());
-    return !path.IsEmpty() && ::stat(native.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    return native.starts_with('/') && ::stat(native.c_str(), &info) == 0 &&
+           S_ISREG(info.st_mode);
 }
 
 // The scheme by RFC 3986 syntax alone, lower-cased: a reference whose path holds %NAME% (no

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -30,7 +31,8 @@ constexpr WexoUtils::Time kNow = WexoUtils::Time::FromTicks(130'000'000'000'000'
 
 class FixedClock final : public WexoUtils::IWallClock {
 public:
-    WexoUtils::Time Now() override { return kNow; }
+    WexoUtils::Time Now() override { return now; }
+    WexoUtils::Time now = kNow;
     int64_t GetLocalOffset(WexoUtils::Time, bool) override { return 0; }
 };
 
@@ -206,6 +208,75 @@ TEST_F(ZipContainerImplTest, UnchangedCommitLeavesTheFileAndSetReferenceDates) {
               engine->GetMetadataContainer().GetStringMetadata(Schema::Format));
 }
 
+TEST_F(ZipContainerImplTest, MetadataOnOpenTakesTheDefaultsOfTheLayout) {
+    // Without a metadata part: the older layout is dated at the opening and gets dc:format,
+    // the current one stays empty; neither makes the container dirty.
+    for (const bool current : {false, true}) {
+        SCOPED_TRACE(current);
+        const fs::path path = PathOf(current ? "current.zip" : "older.zip");
+        {
+            ZipFile file = ZipFile::Open(path.wstring().c_str(), ZipFile::OpenMode::ReadWrite);
+            ASSERT_TRUE(WriteMimeTypePart(file, L"application/x-test"));
+            if (current) {
+                ASSERT_TRUE(file.CreateEntry(L"links.xml", 3, false).Write("<linkInfo/>", 11));
+            }
+            ASSERT_TRUE(file.Close());
+        }
+        const std::string before = ReadFile(path);
+        Engine engine = Open(path, ZipFile::OpenMode::ReadWrite);
+        EXPECT_EQ(current, engine->IsNewLayout());
+        Metadata::Container& metadata = engine->GetMetadataContainer();
+        for (const auto* def : {&Schema::CreateDate, &Schema::ModifyDate, &Schema::MetadataDate}) {
+            EXPECT_EQ(current ? WexoUtils::Time() : kNow, DateOf(metadata, *def));
+        }
+        EXPECT_EQ(WString(current ? L"" : L"application/x-test"),
+                  metadata.GetStringMetadata(Schema::Format));
+        EXPECT_FALSE(engine->IsModified());
+        EXPECT_TRUE(engine->CommitContainer());
+        EXPECT_EQ(before, ReadFile(path));
+    }
+
+    // System parts that do not parse count as absent.
+    {
+        const fs::path path = PathOf("broken.zip");
+        ZipFile file = ZipFile::Open(path.wstring().c_str(), ZipFile::OpenMode::ReadWrite);
+        ASSERT_TRUE(WriteMimeTypePart(file, L"application/x-test"));
+        for (const auto& [name, text] :
+             {std::pair{L"META-INF/links.xml", "<linkInfo><link part='a' ref='self:///b'/>"},
+              std::pair{L"META-INF/metadata.xml", "not xml"},
+              std::pair{L"META-INF/container.xml", "<container><rootfiles>"}}) {
+            ASSERT_TRUE(file.CreateEntry(name, 3, false).Write(text, std::strlen(text)));
+        }
+        ASSERT_TRUE(file.Close());
+        Engine engine = Open(path);
+        EXPECT_TRUE(engine->GetLinkMap().IsEmpty());
+        EXPECT_TRUE(engine->GetRootFiles().empty());
+        EXPECT_EQ(kNow, DateOf(engine->GetMetadataContainer(), Schema::CreateDate));
+        EXPECT_FALSE(engine->IsModified());
+    }
+
+    // Legacy metadata of a current-layout file is converted and dated at the opening.
+    const fs::path path = PathOf("legacy.zip");
+    {
+        Engine engine = Make(path);
+        ASSERT_TRUE(engine->CreateContainer(L"application/x-test", true, true));
+        Metadata::Container& metadata = engine->GetMetadataContainer();
+        MultiLanguageString title;
+        title.SetDefaultLangString(L"T");
+        metadata.SetMetadata(metadata.FindDescription(), Schema::Title, WexoUtils::Any(title));
+        ASSERT_TRUE(engine->CommitContainer());
+    }
+    clock_.now = WexoUtils::Time::FromTicks(kNow.Ticks() + 10'000'000);
+    Engine engine = Make(path, ZipFile::OpenMode::ReadOnly);
+    ASSERT_TRUE(engine->OpenContainer(true, true));
+    Metadata::Container& metadata = engine->GetMetadataContainer();
+    EXPECT_EQ(WString(L"T"), metadata.GetStringMetadata(Schema::Title));
+    EXPECT_EQ(clock_.now, DateOf(metadata, Schema::CreateDate));
+    EXPECT_EQ(clock_.now, DateOf(metadata, Schema::MetadataDate));
+    EXPECT_EQ(WString(L"application/x-test"), metadata.GetStringMetadata(Schema::Format));
+    EXPECT_FALSE(engine->IsModified());
+}
+
 TEST_F(ZipContainerImplTest, ReferencesResolveThroughTheirAlternatives) {
     const fs::path other = Create("other.zip", {{L"inner.txt", "inner"}});
     const std::string disk = (dir_.path() / "disk.txt").string();
@@ -238,6 +309,9 @@ TEST_F(ZipContainerImplTest, ReferencesResolveThroughTheirAlternatives) {
         // Only regular files are read: a device or a pipe is passed over.
         {L"l14", L"file:///dev/null;self:///content/p", "payload"},
         {L"l15", dirUrl + L"/fifo;" + dirUrl + L"/fifo?inner.txt;self:///content/p", "payload"},
+        // A drive letter or a path without its root names no file, whatever the working folder.
+        {L"l16", L"file:///C:/disk.txt;file:disk.txt;file:other.zip?inner.txt;self:///content/p",
+         "payload"},
     };
     const fs::path path = PathOf("refs.zip");
     {
@@ -255,10 +329,15 @@ TEST_F(ZipContainerImplTest, ReferencesResolveThroughTheirAlternatives) {
     Wexo::PathResolver resolver{{L"$DIR$", WString(dir_.path().wstring().c_str())}};
     Engine engine = Make(path, ZipFile::OpenMode::ReadOnly, resolver);
     ASSERT_TRUE(engine->OpenContainer(true, false));
+    fs::create_directory(dir_.path() / "C:");
+    std::ofstream(dir_.path() / "C:" / "disk.txt") << "disk";
+    const fs::path workingFolder = fs::current_path();
+    fs::current_path(dir_.path());
     for (const Case& c : cases) {
         EXPECT_EQ(c.expected, ReadAll(engine->ResolvePartLink(c.part, false)))
             << c.part << " " << engine->GetLinkMap().Get(c.part).GetString();
     }
+    fs::current_path(workingFolder);
     unsetenv("WEXO_CONTAINER_TEST_DIR");
 }
 
