@@ -353,6 +353,25 @@ TEST_F(ZipContainerImplTest, LinkCyclesEndWithTheEmptyStream) {
     }
 }
 
+TEST_F(ZipContainerImplTest, LinkedContainersNestEightDeep) {
+    // A chain of containers, each linking its part to the next one's; the last holds it.
+    const std::wstring dirUrl(WexoUtils::Url::FromPath(dir_.path().wstring().c_str()).GetString());
+    for (const int length : {8, 9}) {
+        const std::string prefix = "chain" + std::to_string(length) + "-";
+        Create(prefix + std::to_string(length - 1) + ".zip", {{L"p", "end"}});
+        for (int i = length - 2; i >= 0; --i) {
+            const std::wstring next = dirUrl + L"/" +
+                                      fs::path(prefix + std::to_string(i + 1)).wstring() +
+                                      L".zip?p";
+            Create(prefix + std::to_string(i) + ".zip", {}, {{L"p", next.c_str()}});
+        }
+        Engine engine = Open(PathOf(prefix + "0.zip"));
+        EXPECT_EQ(length <= ZipContainerImpl::kMaxLinkDepth ? "end" : "<none>",
+                  ReadAll(engine->ResolvePartLink(L"p", false)))
+            << length;
+    }
+}
+
 TEST_F(ZipContainerImplTest, OpeningFollowsNoLinkIntoADeviceOrAPipe) {
     // Read at every open; an endless or blocking source would keep the open from returning.
     const fs::path fifo = dir_.path() / "fifo";
