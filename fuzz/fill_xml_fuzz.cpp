@@ -1,7 +1,8 @@
 // fill.xml is outside input: reading a description from any parsed document must never
-// misbehave, and a description that was read must write. A tile fill written and read again
-// writes the same text (numbers keep 15 digits, which survive the trip); a fountain may not,
-// since a degenerate transform is written with what its decomposition found.
+// misbehave. What was read writes (a fountain whose transform decomposes to a zero scale may
+// refuse), and what was written reads again. A tile fill written and read again writes the same
+// text (numbers keep 15 digits, which survive the trip); a fountain may not, since a degenerate
+// transform is written with what its decomposition found.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -28,10 +29,11 @@ std::unique_ptr<FillInfo> Read(const std::string& text, const Metadata::Containe
     return std::unique_ptr<FillInfo>(static_cast<FillInfo*>(info.release()));
 }
 
+// Empty when the description refuses to write.
 std::string Write(FillInfo& info, Metadata::Container& metadata) {
     auto document = std::make_unique<XmlNS::Document>(
         new XmlNS::Node(nullptr, FillContainerSchema::Names::fill));
-    if (!info.WriteXml(metadata, *document->root, {})) std::abort();
+    if (!info.WriteXml(metadata, *document->root, {})) return {};
     TiXmlPrinter printer;
     XmlNS::Document::ToXmlFile(document)->document.Accept(&printer);
     return printer.CStr();
@@ -45,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::unique_ptr<FillInfo> info = Read(text, metadata);
     if (!info) return 0;
     std::unique_ptr<SubtypeInfo> clone = info->Clone();
-    const std::string first = Write(*info, metadata);
-    if (const FountainFillInfo* fountain = info->AsFountainFill()) {
+    const FountainFillInfo* fountain = info->AsFountainFill();
+    if (fountain != nullptr) {
         // Stops stay ordered and their opacity and midpoint within 0..1, whatever the text.
         for (const auto& [position, stop] : fountain->colorStops) {
             if (std::isnan(position) || !(stop.opacity >= 0 && stop.opacity <= 1) ||
@@ -54,9 +56,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 std::abort();
             }
         }
+    }
+    const std::string first = Write(*info, metadata);
+    if (first.empty()) {
+        if (fountain == nullptr) std::abort();
         return 0;
     }
     std::unique_ptr<FillInfo> again = Read(first, metadata);
-    if (!again || Write(*again, metadata) != first) std::abort();
+    if (!again) std::abort();
+    if (fountain == nullptr && Write(*again, metadata) != first) std::abort();
     return 0;
 }

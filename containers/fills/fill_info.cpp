@@ -343,6 +343,9 @@ bool FountainFillInfo::WriteXml(Metadata::Container& metadata, Node& root, PartW
     // A degenerate transform is written with what the decomposition found before it stopped.
     AffineDecomposition parts;
     DecomposeAffine(parts, transform);
+    // A singular transform stops at a zero scale, which reading refuses: committing it would
+    // leave a package that never opens again.
+    if (std::abs(parts.scaleX) <= kEpsilon || std::abs(parts.scaleY) <= kEpsilon) return false;
     if (Differs(parts.scaleX, 1) || Differs(parts.scaleY, 1)) {
         Node* scale = fountain->AddChild(Names::scale);
         if (scale == nullptr) return false;

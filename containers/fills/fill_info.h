@@ -122,7 +122,8 @@ public:
         double midpoint = 0.5;
     };
 
-    // The transform is written as scale, rotation and skew, without its translation.
+    // The transform is written as scale, rotation and skew, without its translation; false when
+    // it decomposes to a zero scale, which could not be read back.
     bool WriteXml(Metadata::Container& metadata, XmlNS::Node& root, PartWriter writer) override;
     // A present scale of 0 fails; opacity and midpoint are clamped to 0..1, a stop's number that
     // reads as NaN counts as absent; of stops at one position the first is kept.

@@ -410,6 +410,27 @@ TEST(FillInfoTest, DegenerateTransformsFailWithoutNaN) {
     EXPECT_FALSE(ComposeAffine(*std::make_unique<AffineMatrix>(), {1, 0, 0, 0, 0, 0}));
 }
 
+// A singular transform decomposes to a zero scale, which the reader refuses: such a fountain is
+// not written, so no commit leaves a fill.xml that never reads again. The nearly collinear case
+// above still writes (its scale is small, not zero).
+TEST(FillInfoTest, FountainThatWouldNotReadBackIsNotWritten) {
+    const struct {
+        const char* what;
+        AffineMatrix transform;
+    } cases[] = {
+        {"zero x axis", {0, 0, 0, 0, 1, 0}},
+        {"parallel axes", {1, 2, 0, 0, 0, 0}},
+        {"x axis too short to square", {1e-170, 0, 0, 0, 1, 0}},
+    };
+    for (const auto& c : cases) {
+        FountainFillInfo fountain;
+        fountain.transform = c.transform;
+        Metadata::Container metadata;
+        XmlNS::Node root(nullptr, Names::fill);
+        EXPECT_FALSE(fountain.WriteXml(metadata, root, {})) << c.what;
+    }
+}
+
 TEST(FillInfoTest, ColorText) {
     EXPECT_EQ(L"cmyk(0,0,0,1);rgb(1,2,3)",
               Wide(FormatColorText({{L"rgb", L"1,2,3"}, {L"cmyk", L"0,0,0,1"}})));

@@ -170,6 +170,21 @@ TEST_F(FillContainerTest, SecondWritableCommitKeepsOneLicence) {
     EXPECT_EQ(1, CountChildren(*opened.GetMetadataContainer().FindDescription(), kLicense));
 }
 
+TEST_F(FillContainerTest, FountainThatCannotBeWrittenFailsTheCloseAndKeepsThePackageOpen) {
+    const std::wstring path = PathOf("f.fill");
+    FountainFillInfo fountain;
+    fountain.transform = {1, 2, 0, 0, 0, 0};  // parallel axes
+    FillContainer created = FillContainer::Open(path.c_str(), Mode::ReadWrite);
+    ASSERT_TRUE(created.SetSubtypeInfo(fountain));
+    EXPECT_FALSE(created.Close());
+    ASSERT_TRUE(created);
+    created.GetSubtypeInfo()->AsFountainFill()->transform = {2, 0, 0, 0, 1, 0};
+    ASSERT_TRUE(created.Close());
+    FillContainer opened = FillContainer::Open(path.c_str(), Mode::ReadOnly);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(2, opened.GetSubtypeInfo()->AsFountainFill()->transform[0]);
+}
+
 TEST_F(FillContainerTest, BadPackagesGiveAnEmptyHandle) {
     const std::string ns = "xmlns=\"urn:basko:namespaces:tpk:xmlns:fill\"";
     const std::string sound =
