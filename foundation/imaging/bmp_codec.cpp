@@ -34,25 +34,25 @@ Status EncodeBmp(const Image& image, std::vector<BYTE>& out) {
     const PixelFormat format = image.GetPixelFormat();
     const bool cmyk = format == PixelFormat32bppCMYK;
     const uint16_t bits = format == PixelFormat24bppRGB || cmyk ? 24 : 32;
-    const size_t rowBytes = size_t(image.GetWidth()) * (bits / 8);
-    const size_t stride = (rowBytes + 3) & ~size_t(3);
-    const uint64_t imageSize = uint64_t(stride) * image.GetHeight();
+    const size_t rowBytes = static_cast<size_t>(image.GetWidth()) * (bits / 8);
+    const size_t stride = (rowBytes + 3) & ~static_cast<size_t>(3);
+    const uint64_t imageSize = static_cast<uint64_t>(stride) * image.GetHeight();
     const uint64_t fileSize = kFileHeaderSize + kInfoHeaderSize + imageSize;
     if (fileSize > 0xFFFFFFFFu) return ValueOverflow;
     std::vector<BYTE> bytes;
-    bytes.reserve(size_t(fileSize));
+    bytes.reserve(static_cast<size_t>(fileSize));
     WexoUtils::ByteWriter w(bytes);
     w.WriteBytes("BM", 2);
-    w.WriteU32(uint32_t(fileSize));
+    w.WriteU32(static_cast<uint32_t>(fileSize));
     w.WriteU32(0);  // reserved
-    w.WriteU32(uint32_t(kFileHeaderSize + kInfoHeaderSize));
+    w.WriteU32(static_cast<uint32_t>(kFileHeaderSize + kInfoHeaderSize));
     w.WriteU32(kInfoHeaderSize);
     w.WriteU32(image.GetWidth());
     w.WriteU32(image.GetHeight());
     w.WriteU16(1);  // planes
     w.WriteU16(bits);
     w.WriteU32(kBiRgb);
-    w.WriteU32(uint32_t(imageSize));
+    w.WriteU32(static_cast<uint32_t>(imageSize));
     w.WriteU32(kPixelsPerMeterAt96Dpi);
     w.WriteU32(kPixelsPerMeterAt96Dpi);
     w.WriteU32(0);  // colours used
@@ -61,7 +61,7 @@ Status EncodeBmp(const Image& image, std::vector<BYTE>& out) {
     const BYTE padding[3] = {};
     std::vector<BYTE> converted(cmyk ? rowBytes : 0);
     for (UINT y = image.GetHeight(); y-- > 0;) {
-        const BYTE* row = image.GetPixels() + size_t(y) * image.GetStride();
+        const BYTE* row = image.GetPixels() + static_cast<size_t>(y) * image.GetStride();
         if (cmyk) {
             ReadRow(image, y, false, converted.data());
             for (size_t x = 0; x < rowBytes; x += 3) std::swap(converted[x], converted[x + 2]);
@@ -83,8 +83,8 @@ Status DecodeBmp(const BYTE* data, size_t size, Raster& out) {
     if (infoSize < kInfoHeaderSize || infoSize > size - kFileHeaderSize) return UnknownImageFormat;
     WexoUtils::ByteReader info = file.Window(kFileHeaderSize, infoSize);
     info.Seek(kInfoWidthAt);
-    const int32_t width = int32_t(info.ReadU32());
-    const int32_t rawHeight = int32_t(info.ReadU32());
+    const int32_t width = static_cast<int32_t>(info.ReadU32());
+    const int32_t rawHeight = static_cast<int32_t>(info.ReadU32());
     info.Seek(kInfoBitCountAt);
     const uint16_t bits = info.ReadU16();
     const uint32_t compression = info.ReadU32();
@@ -93,7 +93,7 @@ Status DecodeBmp(const BYTE* data, size_t size, Raster& out) {
     if (info.Failed()) return UnknownImageFormat;
     if (width <= 0 || rawHeight == 0 || rawHeight == INT32_MIN) return UnknownImageFormat;
     const bool topDown = rawHeight < 0;
-    const uint32_t height = uint32_t(topDown ? -rawHeight : rawHeight);
+    const uint32_t height = static_cast<uint32_t>(topDown ? -rawHeight : rawHeight);
 
     uint32_t masks[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0};
     if (compression == kBiBitfields && bits == 32) {
@@ -118,29 +118,29 @@ Status DecodeBmp(const BYTE* data, size_t size, Raster& out) {
         if (colorsUsed == 0 || colorsUsed > maxColors) colorsUsed = maxColors;
         const size_t paletteAt = kFileHeaderSize + infoSize;
         file.Seek(paletteAt);
-        file.ReadBytes(palette, size_t(colorsUsed) * 4);
+        file.ReadBytes(palette, static_cast<size_t>(colorsUsed) * 4);
         if (file.Failed()) return UnknownImageFormat;
     }
 
-    const uint64_t stride = ((uint64_t(width) * bits + 31) / 32) * 4;
+    const uint64_t stride = ((static_cast<uint64_t>(width) * bits + 31) / 32) * 4;
     if (pixelOffset > size || (size - pixelOffset) / stride < height) return UnknownImageFormat;
     // 32-bit files without an alpha mask keep the fourth byte unused.
     const bool alpha = bits == 32 && compression == kBiBitfields && masks[3] != 0;
     const PixelFormat format =
         bits == 32 ? (alpha ? PixelFormat32bppARGB : PixelFormat32bppRGB) : PixelFormat24bppRGB;
-    if (!Allocate(out, uint32_t(width), height, format)) return UnknownImageFormat;
+    if (!Allocate(out, static_cast<uint32_t>(width), height, format)) return UnknownImageFormat;
 
     for (uint32_t y = 0; y < height; ++y) {
         const BYTE* row = data + pixelOffset + (topDown ? y : height - 1 - y) * stride;
-        BYTE* to = out.pixels.data() + size_t(y) * out.stride;
+        BYTE* to = out.pixels.data() + static_cast<size_t>(y) * out.stride;
         if (bits == 24 || bits == 32) {
-            std::memcpy(to, row, size_t(width) * (bits / 8));
+            std::memcpy(to, row, static_cast<size_t>(width) * (bits / 8));
             if (format == PixelFormat32bppRGB)
                 for (int32_t x = 0; x < width; ++x) to[4 * x + 3] = 0xFF;
             continue;
         }
         for (int32_t x = 0; x < width; ++x, to += 3) {
-            const uint32_t bitPos = uint32_t(x) * bits;
+            const uint32_t bitPos = static_cast<uint32_t>(x) * bits;
             const uint32_t index =
                 (row[bitPos / 8] >> (8 - bits - bitPos % 8)) & ((1u << bits) - 1);
             const BYTE* color = palette[index < colorsUsed ? index : 0];

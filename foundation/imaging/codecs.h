@@ -12,7 +12,7 @@
 namespace Gdiplus::Codecs {
 
 // Decoded images larger than this are refused rather than allocated.
-constexpr uint64_t kMaxPixels = uint64_t(1) << 26;
+constexpr uint64_t kMaxPixels = static_cast<uint64_t>(1) << 26;
 constexpr UINT kMaxDimension = 1u << 16;
 
 struct Raster {
@@ -51,27 +51,28 @@ inline ARGB PixelToArgb(const BYTE* p, PixelFormat format) {
         return 0xFF000000u | (channel(p[0]) << 16) | (channel(p[1]) << 8) | channel(p[2]);
     }
     const ARGB alpha = format == PixelFormat32bppARGB ? p[3] : 0xFF;
-    return (alpha << 24) | (ARGB(p[2]) << 16) | (ARGB(p[1]) << 8) | p[0];
+    return (alpha << 24) | (static_cast<ARGB>(p[2]) << 16) | (static_cast<ARGB>(p[1]) << 8) | p[0];
 }
 
 inline void ArgbToPixel(ARGB color, PixelFormat format, BYTE* p) {
-    const BYTE r = BYTE(color >> 16), g = BYTE(color >> 8), b = BYTE(color);
+    const BYTE r = static_cast<BYTE>(color >> 16), g = static_cast<BYTE>(color >> 8),
+               b = static_cast<BYTE>(color);
     if (format == PixelFormat32bppCMYK) {
         const unsigned white = std::max({r, g, b});
         auto ink = [white](BYTE c) {
-            return BYTE(white ? ((white - c) * 255u + white / 2) / white : 0);
+            return static_cast<BYTE>(white ? ((white - c) * 255u + white / 2) / white : 0);
         };
         p[0] = ink(r);
         p[1] = ink(g);
         p[2] = ink(b);
-        p[3] = BYTE(255 - white);
+        p[3] = static_cast<BYTE>(255 - white);
         return;
     }
     p[0] = b;
     p[1] = g;
     p[2] = r;
     if (format != PixelFormat24bppRGB)
-        p[3] = format == PixelFormat32bppARGB ? BYTE(color >> 24) : 0xFF;
+        p[3] = format == PixelFormat32bppARGB ? static_cast<BYTE>(color >> 24) : 0xFF;
 }
 // Sets the size and zeroes the pixels; false when the size is out of bounds.
 bool Allocate(Raster& raster, UINT width, UINT height, PixelFormat format);

@@ -13,7 +13,7 @@ namespace {
 
 int ReadFromMemory(GifFileType* gif, GifByteType* out, int length) {
     auto* source = static_cast<MemoryReader*>(gif->UserData);
-    return int(source->Take(out, length <= 0 ? 0 : size_t(length)));
+    return static_cast<int>(source->Take(out, length <= 0 ? 0 : static_cast<size_t>(length)));
 }
 
 int WriteToVector(GifFileType* gif, const GifByteType* data, int length) {
@@ -32,14 +32,15 @@ bool IsGif(const BYTE* data, size_t size) {
 Status EncodeGif(const Image& image, std::vector<BYTE>& out) {
     const UINT width = image.GetWidth(), height = image.GetHeight();
     if (width > 0xFFFF || height > 0xFFFF) return InvalidParameter;
-    const size_t count = size_t(width) * height;
-    std::vector<BYTE> red(count), green(count), blue(count), indices(count), row(size_t(width) * 3);
+    const size_t count = static_cast<size_t>(width) * height;
+    std::vector<BYTE> red(count), green(count), blue(count), indices(count),
+        row(static_cast<size_t>(width) * 3);
     for (UINT y = 0; y < height; ++y) {
         ReadRow(image, y, false, row.data());
         for (UINT x = 0; x < width; ++x) {
-            red[size_t(y) * width + x] = row[3 * x];
-            green[size_t(y) * width + x] = row[3 * x + 1];
-            blue[size_t(y) * width + x] = row[3 * x + 2];
+            red[static_cast<size_t>(y) * width + x] = row[3 * x];
+            green[static_cast<size_t>(y) * width + x] = row[3 * x + 1];
+            blue[static_cast<size_t>(y) * width + x] = row[3 * x + 2];
         }
     }
     GifColorType colors[256] = {};
@@ -53,10 +54,13 @@ Status EncodeGif(const Image& image, std::vector<BYTE>& out) {
     int error = 0;
     GifFileType* gif = EGifOpen(&bytes, WriteToVector, &error);
     bool ok = gif != nullptr;
-    ok = ok && EGifPutScreenDesc(gif, int(width), int(height), 8, 0, map) == GIF_OK;
-    ok = ok && EGifPutImageDesc(gif, 0, 0, int(width), int(height), false, nullptr) == GIF_OK;
+    ok = ok && EGifPutScreenDesc(gif, static_cast<int>(width), static_cast<int>(height), 8, 0,
+                                 map) == GIF_OK;
+    ok = ok && EGifPutImageDesc(gif, 0, 0, static_cast<int>(width), static_cast<int>(height), false,
+                                nullptr) == GIF_OK;
     for (UINT y = 0; ok && y < height; ++y)
-        ok = EGifPutLine(gif, indices.data() + size_t(y) * width, int(width)) == GIF_OK;
+        ok = EGifPutLine(gif, indices.data() + static_cast<size_t>(y) * width,
+                         static_cast<int>(width)) == GIF_OK;
     if (gif && EGifCloseFile(gif, &error) != GIF_OK) ok = false;
     GifFreeMapObject(map);
     if (!ok) return GenericError;
@@ -94,14 +98,16 @@ Status DecodeGif(const BYTE* data, size_t size, Raster& out) {
         done = true;
         const GifImageDesc& desc = gif->Image;
         const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-        UINT width = gif->SWidth > 0 ? UINT(gif->SWidth) : UINT(desc.Width);
-        UINT height = gif->SHeight > 0 ? UINT(gif->SHeight) : UINT(desc.Height);
+        UINT width =
+            gif->SWidth > 0 ? static_cast<UINT>(gif->SWidth) : static_cast<UINT>(desc.Width);
+        UINT height =
+            gif->SHeight > 0 ? static_cast<UINT>(gif->SHeight) : static_cast<UINT>(desc.Height);
         if (!map || desc.Width <= 0 || desc.Height <= 0 ||
             !Allocate(out, width, height,
                       transparent >= 0 ? PixelFormat32bppARGB : PixelFormat24bppRGB))
             break;
         const int step = transparent >= 0 ? 4 : 3;
-        line.resize(size_t(desc.Width));
+        line.resize(static_cast<size_t>(desc.Width));
         static const int kPassStart[] = {0, 4, 2, 1};
         static const int kPassStep[] = {8, 8, 4, 2};
         const int passes = desc.Interlace ? 4 : 1;
@@ -111,14 +117,14 @@ Status DecodeGif(const BYTE* data, size_t size, Raster& out) {
             const int advance = desc.Interlace ? kPassStep[pass] : 1;
             for (int y = start; ok && y < desc.Height; y += advance) {
                 ok = DGifGetLine(gif, line.data(), desc.Width) == GIF_OK;
-                const int64_t row = int64_t(desc.Top) + y;
-                if (!ok || row >= int64_t(height)) continue;
-                BYTE* to = out.pixels.data() + size_t(row) * out.stride;
+                const int64_t row = static_cast<int64_t>(desc.Top) + y;
+                if (!ok || row >= static_cast<int64_t>(height)) continue;
+                BYTE* to = out.pixels.data() + static_cast<size_t>(row) * out.stride;
                 for (int x = 0; x < desc.Width; ++x) {
-                    const int64_t col = int64_t(desc.Left) + x;
-                    if (col >= int64_t(width)) break;
-                    BYTE* p = to + size_t(col) * step;
-                    const int index = line[size_t(x)];
+                    const int64_t col = static_cast<int64_t>(desc.Left) + x;
+                    if (col >= static_cast<int64_t>(width)) break;
+                    BYTE* p = to + static_cast<size_t>(col) * step;
+                    const int index = line[static_cast<size_t>(x)];
                     if (index == transparent) continue;  // stays transparent black
                     if (index < map->ColorCount) {
                         p[0] = map->Colors[index].Blue;

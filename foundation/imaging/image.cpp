@@ -63,15 +63,15 @@ int JpegQuality(const EncoderParameters* params) {
 namespace Codecs {
 
 INT StrideFor(UINT width, PixelFormat format) {
-    uint64_t bytes = uint64_t(width) * (format == PixelFormat24bppRGB ? 3 : 4);
-    return static_cast<INT>((bytes + 3) & ~uint64_t(3));
+    uint64_t bytes = static_cast<uint64_t>(width) * (format == PixelFormat24bppRGB ? 3 : 4);
+    return static_cast<INT>((bytes + 3) & ~static_cast<uint64_t>(3));
 }
 
 bool HasAlpha(PixelFormat format) { return (format & PixelFormatAlpha) != 0; }
 
 bool Allocate(Raster& raster, UINT width, UINT height, PixelFormat format) {
     if (width == 0 || height == 0 || width > kMaxDimension || height > kMaxDimension ||
-        uint64_t(width) * height > kMaxPixels)
+        static_cast<uint64_t>(width) * height > kMaxPixels)
         return false;
     if (format != PixelFormat24bppRGB && format != PixelFormat32bppRGB &&
         format != PixelFormat32bppARGB && format != PixelFormat32bppCMYK)
@@ -80,20 +80,20 @@ bool Allocate(Raster& raster, UINT width, UINT height, PixelFormat format) {
     raster.height = height;
     raster.format = format;
     raster.stride = StrideFor(width, format);
-    raster.pixels.assign(size_t(raster.stride) * height, 0);
+    raster.pixels.assign(static_cast<size_t>(raster.stride) * height, 0);
     return true;
 }
 
 void ReadRow(const Image& image, UINT y, bool withAlpha, BYTE* out) {
-    const BYTE* row = image.GetPixels() + size_t(y) * image.GetStride();
+    const BYTE* row = image.GetPixels() + static_cast<size_t>(y) * image.GetStride();
     const PixelFormat format = image.GetPixelFormat();
     const int step = BytesPerPixel(format);
     if (format == PixelFormat32bppCMYK) {
         for (UINT x = 0; x < image.GetWidth(); ++x, row += step) {
             const ARGB color = PixelToArgb(row, format);
-            *out++ = BYTE(color >> 16);
-            *out++ = BYTE(color >> 8);
-            *out++ = BYTE(color);
+            *out++ = static_cast<BYTE>(color >> 16);
+            *out++ = static_cast<BYTE>(color >> 8);
+            *out++ = static_cast<BYTE>(color);
             if (withAlpha) *out++ = 0xFF;
         }
         return;
@@ -161,7 +161,7 @@ Status Image::Save(IStream* stream, const CLSID* encoder, const EncoderParameter
     if (Status status = Save(bytes, encoder, params); status != Ok) return status;
     size_t done = 0;
     while (done < bytes.size()) {
-        const ULONG chunk = ULONG(std::min<size_t>(bytes.size() - done, 1u << 30));
+        const ULONG chunk = static_cast<ULONG>(std::min<size_t>(bytes.size() - done, 1u << 30));
         ULONG written = 0;
         if (FAILED(stream->Write(bytes.data() + done, chunk, &written)) || written == 0)
             return SetStatus(Win32Error);
@@ -174,8 +174,9 @@ Bitmap::Bitmap(INT width, INT height, PixelFormat format) { Allocate(width, heig
 
 Bitmap::Bitmap(INT width, INT height, INT stride, PixelFormat format, const BYTE* scan0) {
     if (Allocate(width, height, format) != Ok) return;
-    const size_t rowBytes = size_t(width) * (format == PixelFormat24bppRGB ? 3 : 4);
-    if (!scan0 || (stride >= 0 ? size_t(stride) : size_t(-int64_t(stride))) < rowBytes) {
+    const size_t rowBytes = static_cast<size_t>(width) * (format == PixelFormat24bppRGB ? 3 : 4);
+    if (!scan0 || (stride >= 0 ? static_cast<size_t>(stride)
+                               : static_cast<size_t>(-static_cast<int64_t>(stride))) < rowBytes) {
         width_ = height_ = 0;
         stride_ = 0;
         pixels_.clear();
@@ -183,7 +184,8 @@ Bitmap::Bitmap(INT width, INT height, INT stride, PixelFormat format, const BYTE
         return;
     }
     for (INT y = 0; y < height; ++y)
-        std::memcpy(pixels_.data() + size_t(y) * stride_, scan0 + ptrdiff_t(y) * stride, rowBytes);
+        std::memcpy(pixels_.data() + static_cast<size_t>(y) * stride_,
+                    scan0 + static_cast<ptrdiff_t>(y) * stride, rowBytes);
 }
 
 Bitmap::Bitmap(const BYTE* data, size_t size) {
@@ -215,7 +217,7 @@ Bitmap::Bitmap(const BYTE* data, size_t size) {
 
 Bitmap::Bitmap(IStream* stream) {
     // Bounded like the decoders: a stream longer than any image we would decode is refused.
-    constexpr size_t kMaxBytes = size_t(Codecs::kMaxPixels) * 4 + (1u << 20);
+    constexpr size_t kMaxBytes = static_cast<size_t>(Codecs::kMaxPixels) * 4 + (1u << 20);
     std::vector<BYTE> bytes;
     Status status = stream ? Ok : InvalidParameter;
     while (status == Ok) {
@@ -249,8 +251,9 @@ Bitmap* Bitmap::Clone(const Rect& rect, PixelFormat format) const {
 }
 
 Bitmap* Bitmap::Clone(INT x, INT y, INT width, INT height, PixelFormat format) const {
-    if (x < 0 || y < 0 || width <= 0 || height <= 0 || int64_t(x) + width > int64_t(width_) ||
-        int64_t(y) + height > int64_t(height_)) {
+    if (x < 0 || y < 0 || width <= 0 || height <= 0 ||
+        static_cast<int64_t>(x) + width > static_cast<int64_t>(width_) ||
+        static_cast<int64_t>(y) + height > static_cast<int64_t>(height_)) {
         SetStatus(InvalidParameter);
         return nullptr;
     }
@@ -268,8 +271,9 @@ Bitmap* Bitmap::Clone(INT x, INT y, INT width, INT height, PixelFormat format) c
     const int toStep = Codecs::BytesPerPixel(format);
     const bool cmyk = format_ == PixelFormat32bppCMYK || format == PixelFormat32bppCMYK;
     for (INT row = 0; row < height; ++row) {
-        const BYTE* from = pixels_.data() + size_t(y + row) * stride_ + size_t(x) * fromStep;
-        BYTE* to = copy->pixels_.data() + size_t(row) * copy->stride_;
+        const BYTE* from = pixels_.data() + static_cast<size_t>(y + row) * stride_ +
+                           static_cast<size_t>(x) * fromStep;
+        BYTE* to = copy->pixels_.data() + static_cast<size_t>(row) * copy->stride_;
         if (cmyk && format_ != format) {
             for (INT col = 0; col < width; ++col, from += fromStep, to += toStep)
                 Codecs::ArgbToPixel(Codecs::PixelToArgb(from, format_), format, to);
@@ -279,26 +283,29 @@ Bitmap* Bitmap::Clone(INT x, INT y, INT width, INT height, PixelFormat format) c
             to[0] = from[0];
             to[1] = from[1];
             to[2] = from[2];
-            if (toStep == 4) to[3] = format_ == PixelFormat32bppARGB || cmyk ? from[3] : BYTE(0xFF);
+            if (toStep == 4)
+                to[3] = format_ == PixelFormat32bppARGB || cmyk ? from[3] : static_cast<BYTE>(0xFF);
         }
     }
     return copy;
 }
 
 Status Bitmap::GetPixel(INT x, INT y, ARGB* color) const {
-    if (!color || x < 0 || y < 0 || UINT(x) >= width_ || UINT(y) >= height_)
+    if (!color || x < 0 || y < 0 || static_cast<UINT>(x) >= width_ ||
+        static_cast<UINT>(y) >= height_)
         return SetStatus(InvalidParameter);
-    *color = Codecs::PixelToArgb(
-        pixels_.data() + size_t(y) * stride_ + size_t(x) * Codecs::BytesPerPixel(format_), format_);
+    *color = Codecs::PixelToArgb(pixels_.data() + static_cast<size_t>(y) * stride_ +
+                                     static_cast<size_t>(x) * Codecs::BytesPerPixel(format_),
+                                 format_);
     return Ok;
 }
 
 Status Bitmap::SetPixel(INT x, INT y, ARGB color) {
-    if (x < 0 || y < 0 || UINT(x) >= width_ || UINT(y) >= height_)
+    if (x < 0 || y < 0 || static_cast<UINT>(x) >= width_ || static_cast<UINT>(y) >= height_)
         return SetStatus(InvalidParameter);
-    Codecs::ArgbToPixel(
-        color, format_,
-        pixels_.data() + size_t(y) * stride_ + size_t(x) * Codecs::BytesPerPixel(format_));
+    Codecs::ArgbToPixel(color, format_,
+                        pixels_.data() + static_cast<size_t>(y) * stride_ +
+                            static_cast<size_t>(x) * Codecs::BytesPerPixel(format_));
     return Ok;
 }
 
@@ -344,8 +351,9 @@ Status EncodeAs24BitCopy(const Bitmap& image, const CLSID& encoder, const Encode
         g_encoderHook.load(std::memory_order_acquire) == nullptr) {
         return Codecs::EncodeJpegAs24Bit(image, JpegQuality(params), out);
     }
-    std::unique_ptr<Bitmap> copy(
-        image.Clone(0, 0, INT(image.GetWidth()), INT(image.GetHeight()), PixelFormat24bppRGB));
+    std::unique_ptr<Bitmap> copy(image.Clone(0, 0, static_cast<INT>(image.GetWidth()),
+                                             static_cast<INT>(image.GetHeight()),
+                                             PixelFormat24bppRGB));
     if (!copy) return image.GetLastStatus();
     return copy->Save(out, &encoder, params);
 }

@@ -145,10 +145,12 @@ TEST(SaveImage, The24BitRetryGivesTheSameBytesWithoutMakingTheCopy) {
         Bitmap bitmap(37, 19, format);  // odd width: padded rows
         for (INT y = 0; y < 19; ++y)
             for (INT x = 0; x < 37; ++x)
-                bitmap.SetPixel(
-                    x, y,
-                    ARGB(x * 7 + y) << 24 | ARGB(x * 6) << 16 | ARGB(y * 13) << 8 | ARGB(x ^ y));
-        for (INT y = 0; y < 19; ++y) bitmap.GetPixels()[y * bitmap.GetStride() + 3] = BYTE(y);
+                bitmap.SetPixel(x, y,
+                                static_cast<ARGB>(x * 7 + y) << 24 |
+                                    static_cast<ARGB>(x * 6) << 16 |
+                                    static_cast<ARGB>(y * 13) << 8 | static_cast<ARGB>(x ^ y));
+        for (INT y = 0; y < 19; ++y)
+            bitmap.GetPixels()[y * bitmap.GetStride() + 3] = static_cast<BYTE>(y);
         std::vector<BYTE> direct, copied;
         ASSERT_TRUE(details::SaveImageToBuffer(&bitmap, L"image/jpeg", direct));
         {

@@ -23,10 +23,11 @@ std::unique_ptr<Bitmap> Pattern(INT width, INT height, PixelFormat format) {
     auto bitmap = std::make_unique<Bitmap>(width, height, format);
     for (INT y = 0; y < height; ++y)
         for (INT x = 0; x < width; ++x) {
-            ARGB alpha = format == PixelFormat32bppARGB ? ARGB(255 - y * 255 / height) : 0xFF;
+            ARGB alpha =
+                format == PixelFormat32bppARGB ? static_cast<ARGB>(255 - y * 255 / height) : 0xFF;
             const ARGB edge = (x / 8 + y / 8) % 2 ? 0x40 : 0;  // sharp edges in brightness
-            ARGB color = (alpha << 24) | ((ARGB(x * 191 / width) + edge) << 16) |
-                         ((ARGB(y * 191 / height) + edge) << 8) | (0x80 + edge);
+            ARGB color = (alpha << 24) | ((static_cast<ARGB>(x * 191 / width) + edge) << 16) |
+                         ((static_cast<ARGB>(y * 191 / height) + edge) << 8) | (0x80 + edge);
             bitmap->SetPixel(x, y, color);
         }
     return bitmap;
@@ -35,13 +36,14 @@ std::unique_ptr<Bitmap> Pattern(INT width, INT height, PixelFormat format) {
 // The mean absolute difference per channel, alpha included.
 double MeanChannelDifference(const Bitmap& a, const Bitmap& b) {
     double sum = 0;
-    for (INT y = 0; y < INT(a.GetHeight()); ++y)
-        for (INT x = 0; x < INT(a.GetWidth()); ++x) {
+    for (INT y = 0; y < static_cast<INT>(a.GetHeight()); ++y)
+        for (INT x = 0; x < static_cast<INT>(a.GetWidth()); ++x) {
             ARGB p = 0, q = 0;
             a.GetPixel(x, y, &p);
             b.GetPixel(x, y, &q);
             for (int shift = 0; shift < 32; shift += 8)
-                sum += std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF));
+                sum += std::abs(static_cast<int>((p >> shift) & 0xFF) -
+                                static_cast<int>((q >> shift) & 0xFF));
         }
     return sum / (4.0 * a.GetWidth() * a.GetHeight());
 }
@@ -174,8 +176,8 @@ std::vector<BYTE> CmykJpeg(UINT width, UINT height, const BYTE ink[4]) {
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 95, TRUE);
     jpeg_start_compress(&info, TRUE);
-    std::vector<BYTE> row(size_t(width) * 4);
-    for (size_t i = 0; i < row.size(); ++i) row[i] = BYTE(255 - ink[i % 4]);
+    std::vector<BYTE> row(static_cast<size_t>(width) * 4);
+    for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<BYTE>(255 - ink[i % 4]);
     while (info.next_scanline < height) {
         JSAMPROW rows[] = {row.data()};
         jpeg_write_scanlines(&info, rows, 1);
@@ -217,7 +219,7 @@ TEST(ImageCmyk, TiffHoldsTheInksAsLibtiffReadsThem) {
     EXPECT_EQ(photometric, PHOTOMETRIC_SEPARATED);
     EXPECT_EQ(inkSet, INKSET_CMYK);
     EXPECT_EQ(samples, 4);
-    std::vector<BYTE> row(size_t(TIFFScanlineSize(tiff.get())));
+    std::vector<BYTE> row(static_cast<size_t>(TIFFScanlineSize(tiff.get())));
     ASSERT_EQ(row.size(), 9u * 4);
     for (uint32_t y = 0; y < 5; ++y) {
         ASSERT_EQ(TIFFReadScanline(tiff.get(), row.data(), y, 0), 1);
@@ -231,10 +233,13 @@ TEST(ImageCmyk, TiffHoldsTheInksAsLibtiffReadsThem) {
         for (INT x = 0; x < 9; ++x) {
             ARGB want = 0;
             original->GetPixel(x, y, &want);
-            const uint32_t got = abgr[size_t(y) * 9 + x];
-            EXPECT_NEAR(int(TIFFGetR(got)), int(want >> 16 & 0xFF), 1) << x << "," << y;
-            EXPECT_NEAR(int(TIFFGetG(got)), int(want >> 8 & 0xFF), 1) << x << "," << y;
-            EXPECT_NEAR(int(TIFFGetB(got)), int(want & 0xFF), 1) << x << "," << y;
+            const uint32_t got = abgr[static_cast<size_t>(y) * 9 + x];
+            EXPECT_NEAR(static_cast<int>(TIFFGetR(got)), static_cast<int>(want >> 16 & 0xFF), 1)
+                << x << "," << y;
+            EXPECT_NEAR(static_cast<int>(TIFFGetG(got)), static_cast<int>(want >> 8 & 0xFF), 1)
+                << x << "," << y;
+            EXPECT_NEAR(static_cast<int>(TIFFGetB(got)), static_cast<int>(want & 0xFF), 1)
+                << x << "," << y;
         }
 }
 
@@ -323,7 +328,7 @@ public:
         const size_t n = std::min<size_t>(cb, bytes.size() - position);
         std::copy_n(bytes.data() + position, n, static_cast<BYTE*>(pv));
         position += n;
-        *pcbRead = ULONG(n);
+        *pcbRead = static_cast<ULONG>(n);
         return S_OK;
     }
     HRESULT Write(const void* pv, ULONG cb, ULONG* pcbWritten) override {

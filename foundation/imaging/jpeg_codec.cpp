@@ -58,8 +58,8 @@ Status Compress(const Image& image, int quality, int components, J_COLOR_SPACE s
     jpeg_set_quality(&info, quality, TRUE);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(image.GetPixels() +
-                                            size_t(info.next_scanline) * image.GetStride());
+        JSAMPROW row = const_cast<JSAMPROW>(
+            image.GetPixels() + static_cast<size_t>(info.next_scanline) * image.GetStride());
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
@@ -102,7 +102,7 @@ Status DecodeJpeg(const BYTE* data, size_t size, Raster& out) {
     if ((info.jpeg_color_space != JCS_GRAYSCALE && info.jpeg_color_space != JCS_YCbCr &&
          info.jpeg_color_space != JCS_RGB && !cmyk) ||
         info.image_width > kMaxDimension || info.image_height > kMaxDimension ||
-        uint64_t(info.image_width) * info.image_height > kMaxPixels) {
+        static_cast<uint64_t>(info.image_width) * info.image_height > kMaxPixels) {
         jpeg_destroy_decompress(&info);
         return UnknownImageFormat;
     }
@@ -117,10 +117,10 @@ Status DecodeJpeg(const BYTE* data, size_t size, Raster& out) {
     // Writers that put the Adobe marker store CMYK inverted (0 meaning full ink).
     const bool inverted = cmyk && info.saw_Adobe_marker;
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = out.pixels.data() + size_t(info.output_scanline) * out.stride;
+        JSAMPROW row = out.pixels.data() + static_cast<size_t>(info.output_scanline) * out.stride;
         jpeg_read_scanlines(&info, &row, 1);
         if (inverted)
-            for (UINT i = 0; i < out.width * 4; ++i) row[i] = BYTE(255 - row[i]);
+            for (UINT i = 0; i < out.width * 4; ++i) row[i] = static_cast<BYTE>(255 - row[i]);
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);

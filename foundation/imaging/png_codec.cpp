@@ -33,7 +33,7 @@ bool IsPng(const BYTE* data, size_t size) { return size >= 8 && png_sig_cmp(data
 
 Status EncodePng(const Image& image, std::vector<BYTE>& out) {
     const bool alpha = HasAlpha(image.GetPixelFormat());
-    std::vector<BYTE> row(size_t(image.GetWidth()) * (alpha ? 4 : 3));
+    std::vector<BYTE> row(static_cast<size_t>(image.GetWidth()) * (alpha ? 4 : 3));
     std::vector<BYTE> bytes;
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, ErrorJump, QuietWarning);
@@ -94,13 +94,13 @@ Status DecodePng(const BYTE* data, size_t size, Raster& out) {
     const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (!Allocate(out, width, height, alpha ? PixelFormat32bppARGB : PixelFormat24bppRGB) ||
-        png_get_rowbytes(png, info) > size_t(out.stride)) {
+        png_get_rowbytes(png, info) > static_cast<size_t>(out.stride)) {
         png_destroy_read_struct(&png, &info, nullptr);
         return UnknownImageFormat;
     }
     for (int pass = 0; pass < passes; ++pass)
         for (png_uint_32 y = 0; y < height; ++y)
-            png_read_row(png, out.pixels.data() + size_t(y) * out.stride, nullptr);
+            png_read_row(png, out.pixels.data() + static_cast<size_t>(y) * out.stride, nullptr);
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     return Ok;

@@ -21,7 +21,7 @@ struct MemoryFile {
 tmsize_t ReadProc(thandle_t handle, void* buffer, tmsize_t length) {
     auto* file = static_cast<MemoryFile*>(handle);
     const size_t available = file->position < file->size ? file->size - file->position : 0;
-    const size_t count = length < 0 ? 0 : std::min(size_t(length), available);
+    const size_t count = length < 0 ? 0 : std::min(static_cast<size_t>(length), available);
     if (count) std::memcpy(buffer, file->data + file->position, count);
     file->position += count;
     return tmsize_t(count);
@@ -31,10 +31,10 @@ tmsize_t WriteProc(thandle_t handle, void* buffer, tmsize_t length) {
     auto* file = static_cast<MemoryFile*>(handle);
     if (!file->writeTo || length < 0) return -1;
     std::vector<BYTE>& bytes = *file->writeTo;
-    if (file->position + size_t(length) > bytes.size())
-        bytes.resize(file->position + size_t(length));
-    std::memcpy(bytes.data() + file->position, buffer, size_t(length));
-    file->position += size_t(length);
+    if (file->position + static_cast<size_t>(length) > bytes.size())
+        bytes.resize(file->position + static_cast<size_t>(length));
+    std::memcpy(bytes.data() + file->position, buffer, static_cast<size_t>(length));
+    file->position += static_cast<size_t>(length);
     file->size = bytes.size();
     file->data = bytes.data();
     return length;
@@ -43,16 +43,16 @@ tmsize_t WriteProc(thandle_t handle, void* buffer, tmsize_t length) {
 toff_t SeekProc(thandle_t handle, toff_t offset, int whence) {
     auto* file = static_cast<MemoryFile*>(handle);
     int64_t base = whence == SEEK_SET   ? 0
-                   : whence == SEEK_CUR ? int64_t(file->position)
-                                        : int64_t(file->size);
-    int64_t target = base + int64_t(offset);
+                   : whence == SEEK_CUR ? static_cast<int64_t>(file->position)
+                                        : static_cast<int64_t>(file->size);
+    int64_t target = base + static_cast<int64_t>(offset);
     if (target < 0) return toff_t(-1);
-    if (file->writeTo && size_t(target) > file->writeTo->size()) {
-        file->writeTo->resize(size_t(target));
+    if (file->writeTo && static_cast<size_t>(target) > file->writeTo->size()) {
+        file->writeTo->resize(static_cast<size_t>(target));
         file->size = file->writeTo->size();
         file->data = file->writeTo->data();
     }
-    file->position = size_t(target);
+    file->position = static_cast<size_t>(target);
     return toff_t(target);
 }
 
@@ -94,8 +94,8 @@ Status EncodeTiff(const Image& image, std::vector<BYTE>& out) {
     const bool cmyk = image.GetPixelFormat() == PixelFormat32bppCMYK;
     const bool alpha = HasAlpha(image.GetPixelFormat());
     const uint16_t samples = alpha || cmyk ? 4 : 3;
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(image.GetWidth()));
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(image.GetHeight()));
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(image.GetWidth()));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(image.GetHeight()));
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, cmyk ? PHOTOMETRIC_SEPARATED : PHOTOMETRIC_RGB);
@@ -108,11 +108,12 @@ Status EncodeTiff(const Image& image, std::vector<BYTE>& out) {
         const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
         TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &extra);
     }
-    std::vector<BYTE> row(size_t(image.GetWidth()) * samples);
+    std::vector<BYTE> row(static_cast<size_t>(image.GetWidth()) * samples);
     bool ok = true;
     for (UINT y = 0; ok && y < image.GetHeight(); ++y) {
         if (cmyk)
-            std::memcpy(row.data(), image.GetPixels() + size_t(y) * image.GetStride(), row.size());
+            std::memcpy(row.data(), image.GetPixels() + static_cast<size_t>(y) * image.GetStride(),
+                        row.size());
         else
             ReadRow(image, y, alpha, row.data());
         ok = TIFFWriteScanline(tiff, row.data(), y, 0) == 1;
@@ -155,7 +156,8 @@ Status DecodeTiff(const BYTE* data, size_t size, Raster& out) {
         if (Allocate(out, width, height, PixelFormat32bppCMYK)) {
             status = Ok;
             for (uint32_t y = 0; status == Ok && y < height; ++y)
-                if (TIFFReadScanline(tiff, out.pixels.data() + size_t(y) * out.stride, y, 0) != 1)
+                if (TIFFReadScanline(tiff, out.pixels.data() + static_cast<size_t>(y) * out.stride,
+                                     y, 0) != 1)
                     status = UnknownImageFormat;
         }
     } else if (Allocate(out, width, height, alpha ? PixelFormat32bppARGB : PixelFormat24bppRGB)) {
@@ -164,16 +166,16 @@ Status DecodeTiff(const BYTE* data, size_t size, Raster& out) {
         // RGBA reader, which premultiplies unassociated alpha.
         if (plain && photometric == PHOTOMETRIC_RGB && samples == channels &&
             TIFFScanlineSize(tiff) == tmsize_t(width) * channels) {
-            std::vector<BYTE> row(size_t(width) * channels);
+            std::vector<BYTE> row(static_cast<size_t>(width) * channels);
             status = Ok;
             for (uint32_t y = 0; status == Ok && y < height; ++y) {
                 if (TIFFReadScanline(tiff, row.data(), y, 0) != 1) {
                     status = UnknownImageFormat;
                     break;
                 }
-                BYTE* to = out.pixels.data() + size_t(y) * out.stride;
+                BYTE* to = out.pixels.data() + static_cast<size_t>(y) * out.stride;
                 for (uint32_t x = 0; x < width; ++x, to += channels) {
-                    const BYTE* from = row.data() + size_t(x) * channels;
+                    const BYTE* from = row.data() + static_cast<size_t>(x) * channels;
                     to[0] = from[2];
                     to[1] = from[1];
                     to[2] = from[0];
@@ -182,23 +184,23 @@ Status DecodeTiff(const BYTE* data, size_t size, Raster& out) {
             }
         } else {
             const bool premultiplied = alpha && extraTypes[0] == EXTRASAMPLE_UNASSALPHA;
-            std::vector<uint32_t> abgr(size_t(width) * height);
+            std::vector<uint32_t> abgr(static_cast<size_t>(width) * height);
             if (TIFFReadRGBAImageOriented(tiff, width, height, abgr.data(), ORIENTATION_TOPLEFT,
                                           0) == 1) {
                 for (uint32_t y = 0; y < height; ++y) {
-                    BYTE* to = out.pixels.data() + size_t(y) * out.stride;
+                    BYTE* to = out.pixels.data() + static_cast<size_t>(y) * out.stride;
                     for (uint32_t x = 0; x < width; ++x) {
-                        const uint32_t p = abgr[size_t(y) * width + x];
+                        const uint32_t p = abgr[static_cast<size_t>(y) * width + x];
                         const uint32_t a = TIFFGetA(p);
                         auto channel = [&](uint32_t c) {
-                            return BYTE(premultiplied && a
-                                            ? std::min<uint32_t>(255, (c * 255 + a / 2) / a)
-                                            : c);
+                            return static_cast<BYTE>(
+                                premultiplied && a ? std::min<uint32_t>(255, (c * 255 + a / 2) / a)
+                                                   : c);
                         };
                         *to++ = channel(TIFFGetB(p));
                         *to++ = channel(TIFFGetG(p));
                         *to++ = channel(TIFFGetR(p));
-                        if (alpha) *to++ = BYTE(a);
+                        if (alpha) *to++ = static_cast<BYTE>(a);
                     }
                 }
                 status = Ok;
