@@ -17,7 +17,8 @@ TEST(ClrException, WhatIsTheMessageInUtf8) {
         {u"plain", "plain"},
         {u"caf\u00e9 \u20ac", "caf\xC3\xA9 \xE2\x82\xAC"},
         {u"\U0001F600", "\xF0\x9F\x98\x80"},  // a surrogate pair is one character
-        {std::u16string(1, char16_t(0xD800)) + u"x", "\xEF\xBF\xBDx"},  // a lone surrogate
+        {std::u16string(1, static_cast<char16_t>(0xD800)) + u"x",
+         "\xEF\xBF\xBDx"},  // a lone surrogate
     };
     for (const auto& c : cases) {
         const Exception e(c.message);
@@ -32,18 +33,19 @@ TEST(ClrException, TheFamilyCarriesTheRuntimeResultCodes) {
         std::function<void()> raise;
         HRESULT hresult;
     } cases[] = {
-        {[] { throw InvalidOperationException(u""); }, HRESULT(0x80131509)},
-        {[] { throw ArgumentException(u""); }, HRESULT(0x80070057)},
-        {[] { throw ArgumentNullException(u""); }, HRESULT(0x80004003)},
-        {[] { throw ArgumentOutOfRangeException(u""); }, HRESULT(0x80131502)},
-        {[] { throw MissingMethodException(u""); }, HRESULT(0x80131513)},
-        {[] { throw FileNotFoundException(u""); }, HRESULT(0x80070002)},
-        {[] { throw FileLoadException(u""); }, HRESULT(0x80131621)},
-        {[] { throw FileLoadException(u"", HRESULT(0x80131515)); }, HRESULT(0x80131515)},
-        {[] { throw BadImageFormatException(u""); }, HRESULT(0x8007000B)},
-        {[] { throw TypeLoadException(u""); }, HRESULT(0x80131522)},
-        {[] { throw NotSupportedException(u""); }, HRESULT(0x80131515)},
-        {[] { throw TargetInvocationException(u"", nullptr); }, HRESULT(0x80131604)},
+        {[] { throw InvalidOperationException(u""); }, static_cast<HRESULT>(0x80131509)},
+        {[] { throw ArgumentException(u""); }, static_cast<HRESULT>(0x80070057)},
+        {[] { throw ArgumentNullException(u""); }, static_cast<HRESULT>(0x80004003)},
+        {[] { throw ArgumentOutOfRangeException(u""); }, static_cast<HRESULT>(0x80131502)},
+        {[] { throw MissingMethodException(u""); }, static_cast<HRESULT>(0x80131513)},
+        {[] { throw FileNotFoundException(u""); }, static_cast<HRESULT>(0x80070002)},
+        {[] { throw FileLoadException(u""); }, static_cast<HRESULT>(0x80131621)},
+        {[] { throw FileLoadException(u"", static_cast<HRESULT>(0x80131515)); },
+         static_cast<HRESULT>(0x80131515)},
+        {[] { throw BadImageFormatException(u""); }, static_cast<HRESULT>(0x8007000B)},
+        {[] { throw TypeLoadException(u""); }, static_cast<HRESULT>(0x80131522)},
+        {[] { throw NotSupportedException(u""); }, static_cast<HRESULT>(0x80131515)},
+        {[] { throw TargetInvocationException(u"", nullptr); }, static_cast<HRESULT>(0x80131604)},
     };
     for (const Case& c : cases) {
         try {

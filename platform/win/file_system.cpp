@@ -30,26 +30,26 @@ EntryKind KindOf(mode_t mode) {
 // Closes a descriptor on every path out, keeping the errno of the failure being reported.
 class Descriptor {
 public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
+    explicit Descriptor(int fd) : fd_(fd) {}
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     ~Descriptor() {
-        if (m_fd >= 0) {
+        if (fd_ >= 0) {
             const int err = errno;
-            ::close(m_fd);
+            ::close(fd_);
             errno = err;
         }
     }
-    int get() const { return m_fd; }
+    int get() const { return fd_; }
     // Closes now, answering whether the close succeeded (a late write error shows here).
     bool Close() {
-        const int fd = m_fd;
-        m_fd = -1;
+        const int fd = fd_;
+        fd_ = -1;
         return ::close(fd) == 0;
     }
 
 private:
-    int m_fd;
+    int fd_;
 };
 
 bool CopyData(int in, int out) {

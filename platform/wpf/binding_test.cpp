@@ -82,9 +82,10 @@ TEST(WpfBinding, WhenTheSourceSetterRuns) {
         {M::OneTime, T::Default, &text, UpdateSource, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << " trigger " << int(c.trigger)
-                                        << (c.property == &text ? " Text" : " Caption")
-                                        << " action " << int(c.action));
+        SCOPED_TRACE(testing::Message()
+                     << "mode " << static_cast<int>(c.mode) << " trigger "
+                     << static_cast<int>(c.trigger) << (c.property == &text ? " Text" : " Caption")
+                     << " action " << static_cast<int>(c.action));
         auto stops = Clr::New<Testing::ThreeStops>();
         auto shown = Testing::Show(stops);
         TextBox& box = *stops->boxes[0];
@@ -171,8 +172,8 @@ TEST(WpfBinding, SetValueChecksTypeAndValidationAndRunsTheChangedCallback) {
         {int32_t{0}, UpdateSourceTrigger::PropertyChanged,
          [](DependencyObject&, const DependencyProperty& p, const Clr::Value& o,
             const Clr::Value& n) {
-             changes.push_back(p.Name() + u":" + char16_t(u'0' + o.Get<int32_t>()) + u"->" +
-                               char16_t(u'0' + n.Get<int32_t>()));
+             changes.push_back(p.Name() + u":" + static_cast<char16_t>(u'0' + o.Get<int32_t>()) +
+                               u"->" + static_cast<char16_t>(u'0' + n.Get<int32_t>()));
          }},
         [](const Clr::Value& v) { return v.Get<int32_t>() % 2 == 0; });
     auto box = Clr::New<TextBox>();

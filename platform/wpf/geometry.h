@@ -28,7 +28,10 @@ struct Color {
 
     constexpr Color() = default;
     constexpr Color(uint32_t argb) noexcept
-        : A(uint8_t(argb >> 24)), R(uint8_t(argb >> 16)), G(uint8_t(argb >> 8)), B(uint8_t(argb)) {}
+        : A(static_cast<uint8_t>(argb >> 24)),
+          R(static_cast<uint8_t>(argb >> 16)),
+          G(static_cast<uint8_t>(argb >> 8)),
+          B(static_cast<uint8_t>(argb)) {}
     static constexpr Color FromArgb(uint8_t a, uint8_t r, uint8_t g, uint8_t b) noexcept {
         Color c;
         c.A = a;
@@ -38,7 +41,8 @@ struct Color {
         return c;
     }
     constexpr uint32_t ToArgb() const noexcept {
-        return uint32_t(A) << 24 | uint32_t(R) << 16 | uint32_t(G) << 8 | B;
+        return static_cast<uint32_t>(A) << 24 | static_cast<uint32_t>(R) << 16 |
+               static_cast<uint32_t>(G) << 8 | B;
     }
     friend constexpr bool operator==(const Color&, const Color&) = default;
 };

@@ -16,7 +16,7 @@ constexpr bool kFlags[kBuiltInSchemeCount] = {false, false, false, false, true, 
 
 WexoPlatform::WexoStringW Wide(const char* ascii) {
     const std::wstring wide(ascii, ascii + std::strlen(ascii));
-    return WexoPlatform::WexoStringW(wide.c_str(), int32_t(wide.size()));
+    return WexoPlatform::WexoStringW(wide.c_str(), static_cast<int32_t>(wide.size()));
 }
 
 using Entries = std::array<SchemeRegistryEntry, kBuiltInSchemeCount>;

@@ -9,7 +9,8 @@ namespace Framework::Theme {
 namespace {
 
 constexpr ARGB Rgb(uint32_t argb) {
-    return {uint8_t(argb >> 24), uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb)};
+    return {static_cast<uint8_t>(argb >> 24), static_cast<uint8_t>(argb >> 16),
+            static_cast<uint8_t>(argb >> 8), static_cast<uint8_t>(argb)};
 }
 
 TEST(ThemePalette, InvariantsOfTheSevenPalettes) {
@@ -54,17 +55,17 @@ TEST(ThemePalette, NamesAndWorkedValues) {
         {S::Scheme_02_MediumGrey, E::HighlightTeaser, Rgb(0x40000000)},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(BuiltInPalette(c.scheme)[size_t(c.entry)], c.color)
+        EXPECT_EQ(BuiltInPalette(c.scheme)[static_cast<size_t>(c.entry)], c.color)
             << SchemeName(c.scheme) << " " << PaletteEntryName(c.entry);
 
     EXPECT_STREQ(PaletteEntryName(E::PrimarySurface), "PrimarySurface");
     EXPECT_STREQ(PaletteEntryName(E::ImageMat), "ImageMat");
     EXPECT_STREQ(PaletteEntryName(E::SliderOutline), "SliderOutline");
-    EXPECT_EQ(size_t(E::ImageMat), 31u);
-    EXPECT_EQ(size_t(E::PageMat), 32u);
+    EXPECT_EQ(static_cast<size_t>(E::ImageMat), 31u);
+    EXPECT_EQ(static_cast<size_t>(E::PageMat), 32u);
     EXPECT_STREQ(SchemeName(S::Scheme_01_LightestGrey), "Scheme_01_LightestGrey");
     // The numbers in the names are not positions.
-    EXPECT_EQ(size_t(S::Scheme_09_LightestestGrey), 6u);
+    EXPECT_EQ(static_cast<size_t>(S::Scheme_09_LightestestGrey), 6u);
     EXPECT_STREQ(SchemeName(S::Scheme_09_LightestestGrey), "Scheme_09_LightestestGrey");
 }
 

@@ -42,7 +42,8 @@ IWindowSchemeManager& Schemes() {
 
 ARGB ColorFromSetting(const WexoStringW& text) {
     const auto value = static_cast<uint32_t>(WexoUtils::String::IntFromString(text));
-    return {255, uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16)};
+    return {255, static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+            static_cast<uint8_t>(value >> 16)};
 }
 
 WindowSchemeManager::WindowSchemeManager() {
@@ -95,7 +96,7 @@ bool WindowSchemeManager::GetSchemeFlag(const WexoStringW& name) {
 bool WindowSchemeManager::SetScheme(const WexoStringW& name) {
     const auto* entry = Framework::Theme::FindScheme(name);
     if (!entry) return false;
-    Activate(size_t(entry - SchemeRegistry().data()));
+    Activate(static_cast<size_t>(entry - SchemeRegistry().data()));
     Write(&WindowSchemePrefs::colors, entry->name);
     // The process has one manager of its own, this one: reset its border colour.
     SetWindowBorderColor(kDefaultColor);
@@ -116,13 +117,13 @@ void WindowSchemeManager::SetWindowBorderColor(const WexoStringW& color) {
 void WindowSchemeManager::SetImageMatColor(const WexoStringW& color) {
     Write(&WindowSchemePrefs::imageMatColor, color);
     ApplyMatColor(&WindowSchemePrefs::imageMatColor,
-                  size_t(Framework::Theme::PaletteEntry::ImageMat));
+                  static_cast<size_t>(Framework::Theme::PaletteEntry::ImageMat));
 }
 
 void WindowSchemeManager::SetPageMatColor(const WexoStringW& color) {
     Write(&WindowSchemePrefs::pageMatColor, color);
     ApplyMatColor(&WindowSchemePrefs::pageMatColor,
-                  size_t(Framework::Theme::PaletteEntry::PageMat));
+                  static_cast<size_t>(Framework::Theme::PaletteEntry::PageMat));
 }
 
 void WindowSchemeManager::ApplyMatColor(PrefMember pref, size_t index) {
@@ -133,15 +134,15 @@ void WindowSchemeManager::ApplyMatColor(PrefMember pref, size_t index) {
 void WindowSchemeManager::LoadFromPreferences() {
     const WexoStringW name = Read(&WindowSchemePrefs::colors);
     if (const auto* entry = Framework::Theme::FindScheme(name)) {
-        Activate(size_t(entry - SchemeRegistry().data()));
+        Activate(static_cast<size_t>(entry - SchemeRegistry().data()));
     } else {
         Activate(0);
         Write(&WindowSchemePrefs::colors, SchemeRegistry()[0].name);
     }
     ApplyMatColor(&WindowSchemePrefs::imageMatColor,
-                  size_t(Framework::Theme::PaletteEntry::ImageMat));
+                  static_cast<size_t>(Framework::Theme::PaletteEntry::ImageMat));
     ApplyMatColor(&WindowSchemePrefs::pageMatColor,
-                  size_t(Framework::Theme::PaletteEntry::PageMat));
+                  static_cast<size_t>(Framework::Theme::PaletteEntry::PageMat));
     ApplyWindowBorderColor(Read(&WindowSchemePrefs::windowBorderColor));
 }
 

@@ -286,8 +286,8 @@ TEST(WindowSchemeManagerTest, SetSchemeActivatesResetsTheBorderAndReports) {
 
 TEST(WindowSchemeManagerTest, MatColoursOverrideTheActivePaletteOnly) {
     Fixture f;
-    const auto imageMat = size_t(Framework::Theme::PaletteEntry::ImageMat);
-    const auto pageMat = size_t(Framework::Theme::PaletteEntry::PageMat);
+    const auto imageMat = static_cast<size_t>(Framework::Theme::PaletteEntry::ImageMat);
+    const auto pageMat = static_cast<size_t>(Framework::Theme::PaletteEntry::PageMat);
     const ARGB ownImageMat = (*SchemeRegistry()[0].palette)[imageMat];
     f.schemes.SetImageMatColor(L"255");
     f.schemes.SetPageMatColor(L"65280");

@@ -150,7 +150,7 @@ TEST(SchemePool, BlockCounts) {
         int ownRowMaps = 0;
         for (size_t map : rowMaps) ownRowMaps += map >= firstMap;
         EXPECT_EQ(ownRowMaps, c.rowMaps);
-        EXPECT_EQ(int(block.mapEnd - firstMap) - ownRowMaps, c.nestedMaps);
+        EXPECT_EQ(static_cast<int>(block.mapEnd - firstMap) - ownRowMaps, c.nestedMaps);
         EXPECT_EQ(rowsOnEarlier, c.rowsOnEarlierMaps);
         int earlierRecords = 0, earlierMaps = 0;
         for (size_t id : records) earlierRecords += id < firstRecord;
@@ -254,8 +254,10 @@ void CheckTree(const std::shared_ptr<ControlProps_>& record, RecordKind expected
     if (!checked.emplace(record.get(), expected).second) return;
     for (ThemePart part : PartsOf(expected))
         for (uint8_t s = 0; s < kStateCount; ++s)
-            CheckTree(Step(record, {part, s}), ElementKind(part),
-                      where + "/" + std::to_string(int(part)) + "." + std::to_string(s), checked);
+            CheckTree(
+                Step(record, {part, s}), ElementKind(part),
+                where + "/" + std::to_string(static_cast<int>(part)) + "." + std::to_string(s),
+                checked);
 }
 
 TEST(SchemePool, EverySlotHoldsARecordOfItsKind) {
@@ -286,7 +288,7 @@ TEST(SchemePool, NoTwoHoldersAreEqual) {
     std::set<std::string> records;
     for (size_t i = 0; i < pool.RecordCount(); ++i) {
         const auto& r = pool.Record(i);
-        std::string key = std::to_string(int(KindOf(r)));
+        std::string key = std::to_string(static_cast<int>(KindOf(r)));
         const auto add = [&key](const auto&... values) {
             ((key += " " + std::to_string(values)), ...);
         };

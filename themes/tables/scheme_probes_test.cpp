@@ -267,7 +267,7 @@ TEST(SchemeTables, Probes) {
         for (const ThemePathStep& step : p.path) record = Step(record, step);
         EXPECT_EQ(Field(record, p.field), p.value)
             << SchemeName(p.scheme) << " " << RowName(p.row) << "." << p.state << " path "
-            << p.path.size() << " field " << int(p.field);
+            << p.path.size() << " field " << static_cast<int>(p.field);
     }
 }
 
@@ -318,7 +318,8 @@ void CheckFields(const Expect& e) {
     std::string where =
         std::string(SchemeName(e.scheme)) + " " + RowName(e.row) + "." + std::to_string(e.state);
     for (const ThemePathStep& step : e.path)
-        where += " part " + std::to_string(int(step.part)) + "." + std::to_string(step.state);
+        where += " part " + std::to_string(static_cast<int>(step.part)) + "." +
+                 std::to_string(step.state);
     ASSERT_NE(record, nullptr) << where;
     std::istringstream in(e.fields);
     std::string name, value;

@@ -35,7 +35,7 @@ using Visit = std::function<void(const std::shared_ptr<ControlProps_>& from,
 void WalkPair(const std::shared_ptr<ControlProps_>& from, const std::shared_ptr<ControlProps_>& to,
               Place place, const Visit& visit,
               std::set<std::tuple<const void*, const void*, int>>& seen) {
-    const int at = place.inPart ? int(place.part) : -1;
+    const int at = place.inPart ? static_cast<int>(place.part) : -1;
     if (!seen.emplace(from.get(), to.get(), at).second) return;
     visit(from, to, place);
     ASSERT_EQ(KindOf(from), KindOf(to)) << RowName(place.row);
@@ -63,7 +63,8 @@ std::string Text(ARGB c) {
 }
 
 ARGB Color(uint32_t argb) {
-    return {uint8_t(argb >> 24), uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb)};
+    return {static_cast<uint8_t>(argb >> 24), static_cast<uint8_t>(argb >> 16),
+            static_cast<uint8_t>(argb >> 8), static_cast<uint8_t>(argb)};
 }
 
 TEST(SchemeRelations, RowsThatHoldTheMapsOfLightestGrey) {
@@ -84,7 +85,7 @@ TEST(SchemeRelations, RowsThatHoldTheMapsOfLightestGrey) {
             bool all = true;
             for (size_t s = 0; s < kStateCount; ++s)
                 all = all && other(ThemeRow(row), s) == light(ThemeRow(row), s);
-            if (all) same.insert(int(row));
+            if (all) same.insert(static_cast<int>(row));
         }
         EXPECT_EQ(same, c.rows) << SchemeName(c.scheme);
     }
@@ -179,8 +180,8 @@ TEST(SchemeRelations, BlackRecoloursLightestGrey) {
                      }
                      const RecordKind kind = KindOf(from);
                      const auto check = [&](Field field, ARGB light, ARGB black) {
-                         const uint32_t argb =
-                             uint32_t(light.a) << 24 | light.r << 16 | light.g << 8 | light.b;
+                         const uint32_t argb = static_cast<uint32_t>(light.a) << 24 |
+                                               light.r << 16 | light.g << 8 | light.b;
                          const auto it = colours.find(argb);
                          const ARGB expected =
                              it == colours.end() || kept(field, light, place, kind)
@@ -188,7 +189,8 @@ TEST(SchemeRelations, BlackRecoloursLightestGrey) {
                                  : Color(it->second);
                          EXPECT_EQ(Text(black), Text(expected))
                              << RowName(place.row) << (place.inPart ? " part " : " ")
-                             << int(place.part) << " field " << field << " from " << Text(light);
+                             << static_cast<int>(place.part) << " field " << field << " from "
+                             << Text(light);
                      };
                      check(kFace, from->face, to->face);
                      check(kBorder, from->border, to->border);

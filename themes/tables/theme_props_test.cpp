@@ -45,8 +45,8 @@ TEST(ThemeProps, RowsAndKinds) {
         EXPECT_STREQ(RowName(c.row), c.name);
         EXPECT_EQ(RowKind(c.row), c.kind) << c.name;
     }
-    EXPECT_EQ(size_t(ThemeRow::ViewFrame) + 1, kRowCount);
-    EXPECT_EQ(size_t(ThemeRow::MainFrame), 26u);
+    EXPECT_EQ(static_cast<size_t>(ThemeRow::ViewFrame) + 1, kRowCount);
+    EXPECT_EQ(static_cast<size_t>(ThemeRow::MainFrame), 26u);
 }
 
 TEST(ThemeProps, RecordsCarryTheirKind) {

@@ -111,7 +111,7 @@ std::vector<Style> Expand(const Catalogue& c, const ThemePalette& palette) {
             ADD_FAILURE() << "no group holds " << control;
             continue;
         }
-        EXPECT_EQ(group->second.entries.size(), size_t(count)) << control;
+        EXPECT_EQ(group->second.entries.size(), static_cast<size_t>(count)) << control;
         const auto thickness = group->second.thickness.find(control);
         for (const std::string& entry : group->second.entries) {
             const size_t space = entry.find(' '), bar = entry.find(" | ");
@@ -137,7 +137,7 @@ TEST(ThemeCatalogue, EveryDictionaryHoldsTheCatalogueSetterForSetter) {
         const std::vector<Style> expected = Expand(catalogue, BuiltInPalette(scheme));
         const WexoPlatform::WexoStringW& text = BuiltInThemeXaml(scheme);
         const ThemeTest::Dictionary d =
-            ThemeTest::ReadDictionary({text.GetString(), size_t(text.GetLength())});
+            ThemeTest::ReadDictionary({text.GetString(), static_cast<size_t>(text.GetLength())});
         ASSERT_EQ(d.error, "");
         ASSERT_EQ(d.styles.size(), expected.size());
         for (size_t i = 0; i < expected.size(); ++i) {

@@ -51,7 +51,7 @@ TEST(ThemeDictionary, EverySchemeHasOneFormAndItsCounts) {
         EXPECT_TRUE(narrow.ends_with("</ResourceDictionary>"));
 
         const ThemeTest::Dictionary d =
-            ReadDictionary({text.GetString(), size_t(text.GetLength())});
+            ReadDictionary({text.GetString(), static_cast<size_t>(text.GetLength())});
         ASSERT_EQ(d.error, "");
         EXPECT_EQ(d.styles.size(), 350u);
         EXPECT_EQ(d.brushes.size(), 40u);
@@ -175,7 +175,7 @@ TEST(ThemeDictionary, WorkedStyles) {
         SCOPED_TRACE(std::string(SchemeName(c.scheme)) + " " + c.key);
         const WexoPlatform::WexoStringW& text = BuiltInThemeXaml(c.scheme);
         const ThemeTest::Dictionary d =
-            ReadDictionary({text.GetString(), size_t(text.GetLength())});
+            ReadDictionary({text.GetString(), static_cast<size_t>(text.GetLength())});
         auto style = std::find_if(d.styles.begin(), d.styles.end(),
                                   [&](const ThemeTest::Style& s) { return s.key == c.key; });
         ASSERT_NE(style, d.styles.end());
