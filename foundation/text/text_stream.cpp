@@ -17,6 +17,8 @@ namespace {
 
 constexpr uint64_t kFillSize = 4096;
 constexpr uint64_t kAppendBlock = 65536;
+// The first room made for a stream's declared size.
+constexpr uint64_t kFirstReserve = uint64_t{1} << 20;
 
 struct KindRow {
     const wchar_t* name;
@@ -229,14 +231,14 @@ TextStreamReader::TextStreamReader(Stream stream, const wchar_t* encoding)
 
 TextStreamReader::~TextStreamReader() = default;
 
-bool TextStreamReader::Fill(uint64_t minimum) {
+bool TextStreamReader::Fill(uint64_t minimum, uint64_t declared) {
     if (good_) {
         if (consumed_ >= bytes_.size())
             bytes_.clear();
         else if (consumed_ > 0)
             bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<ptrdiff_t>(consumed_));
         if (!endOfStream_) {
-            good_ = AppendFromStream(minimum);
+            good_ = AppendFromStream(minimum, declared);
             if (bytes_.size() < minimum) endOfStream_ = true;
         }
     } else {
@@ -246,11 +248,18 @@ bool TextStreamReader::Fill(uint64_t minimum) {
     return !bytes_.empty();
 }
 
-bool TextStreamReader::AppendFromStream(uint64_t count) {
+bool TextStreamReader::AppendFromStream(uint64_t count, uint64_t declared) {
     const size_t start = bytes_.size();
     for (uint64_t total = 0; total < count;) {
         const size_t old = bytes_.size();
         const auto want = static_cast<size_t>(std::min<uint64_t>(count - total, kAppendBlock));
+        if (old + want > bytes_.capacity() && declared > old) {
+            // At most double what arrived, so a claim far beyond the data costs nothing, and
+            // never past the declared size, so an honest one ends in an exact buffer.
+            const uint64_t doubled = std::max<uint64_t>(uint64_t{2} * old, kFirstReserve);
+            bytes_.reserve(static_cast<size_t>(
+                std::max<uint64_t>(old + want, std::min(declared, doubled))));
+        }
         bytes_.resize(old + want);
         uint64_t got = 0;
         if (!stream_.Read(bytes_.data() + old, want, got)) {
@@ -438,10 +447,11 @@ WexoPlatform::WexoStringT<wchar_t> TextStreamReader::ReadToEnd() {
     pendingPosition_ = 0;
     try {
         if (good_) {
-            // Room for the whole rest at once: growing would hold up to three times its size.
+            // The buffer grows towards the declared rest as bytes arrive, not to it at once: the
+            // size is outside input (a zip entry's header, say) and may claim gigabytes.
             const uint64_t rest = stream_.GetRemainingSize();
-            if (rest > 0 && rest < SIZE_MAX - bytes_.size()) bytes_.reserve(bytes_.size() + rest);
-            Fill(UINT64_MAX);
+            const uint64_t kept = bytes_.size() - consumed_;
+            Fill(UINT64_MAX, rest < UINT64_MAX - kept ? kept + rest : UINT64_MAX);
         }
         uint64_t available = bytes_.size() - consumed_;
         if ((kind_ == kTextKindUtf16LE || kind_ == kTextKindUtf16BE) && available % 2 != 0)

@@ -47,13 +47,15 @@ public:
     uint32_t GetCodePage() const { return codePage_; }
 
 private:
-    bool Fill(uint64_t minimum);
+    // `declared`: where the stream says its bytes end, an end to size the buffer for.
+    bool Fill(uint64_t minimum, uint64_t declared = 0);
     bool DecodeLine(WexoPlatform::WexoStringT<wchar_t>& line);
     bool DecodeByteLine(WexoPlatform::WexoStringT<wchar_t>& line);
     bool DecodeUtf16Line(WexoPlatform::WexoStringT<wchar_t>& line);
     void DecodeLineBytes(WexoPlatform::WexoStringT<wchar_t>& line);
-    // Appends up to `count` bytes, as Stream::ReadAppend does.
-    bool AppendFromStream(uint64_t count);
+    // Appends up to `count` bytes, as Stream::ReadAppend does, growing the buffer towards
+    // `declared` bytes.
+    bool AppendFromStream(uint64_t count, uint64_t declared = 0);
     // Appends the decoded bytes; throws std::bad_alloc when the text could not hold them.
     void AppendDecoded(WexoPlatform::WexoStringT<wchar_t>& text, const uint8_t* data,
                        size_t size) const;

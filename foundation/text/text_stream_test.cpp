@@ -378,6 +378,41 @@ TEST(TextStreamReader, TextTooLargeToHoldFailsTheReadAndTheProcessLives) {
     }
 }
 
+// A stream may declare far more than it holds (a zip entry's size is read from the archive):
+// the rest is still read whole, with memory for the bytes that come, not for the claim.
+TEST(TextStreamReader, ReadToEndOfAStreamClaimingMoreThanItHolds) {
+    class ClaimingSource : public LetterSource {
+    public:
+        ClaimingSource(uint64_t size, uint64_t claim) : LetterSource(size, false, true), claim_(claim) {}
+        HRESULT Stat(STATSTG* stat, DWORD flags) override {
+            const HRESULT hr = LetterSource::Stat(stat, flags);
+            if (SUCCEEDED(hr)) stat->cbSize.QuadPart = claim_;
+            return hr;
+        }
+
+    private:
+        uint64_t claim_;
+    };
+    constexpr uint64_t kBudget = 24u << 20;
+    for (const uint64_t size : {uint64_t{1024}, uint64_t{1} << 20}) {
+        for (const uint64_t claim : {uint64_t{1} << 30, uint64_t{1} << 40, UINT64_MAX}) {
+            SCOPED_TRACE(testing::Message() << size << " bytes claiming " << claim);
+            EXPECT_EQ(WexoTest::RunInChild(
+                          [size, claim]() -> std::string {
+                              TextStreamReader reader(Stream(new ClaimingSource(size, claim), false),
+                                                      L"UTF-8");
+                              const auto text = reader.ReadToEnd();
+                              if (!reader.IsGood()) return "the reader failed";
+                              if (static_cast<uint64_t>(text.GetLength()) != size)
+                                  return "read " + std::to_string(text.GetLength()) + " characters";
+                              return {};
+                          },
+                          kBudget),
+                      "");
+        }
+    }
+}
+
 TEST(TextStreamReader, CodePageFromTheTable) {
     TextStreamReader reader(BytesStream({'c', 'a', 'f', 0xE9, ' ', 0x80}), L"Windows-1252");
     EXPECT_EQ(Wide(reader.ReadLine()), L"caf\u00E9 \u20AC");
