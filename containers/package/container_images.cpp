@@ -31,7 +31,8 @@ constexpr int kDeflateLevel = 3;
 
 double Score(int64_t boxWidth, int64_t boxHeight, int64_t imageWidth, int64_t imageHeight) {
     const double scale =
-        std::min(double(boxWidth) / double(imageWidth), double(boxHeight) / double(imageHeight));
+        std::min(static_cast<double>(boxWidth) / static_cast<double>(imageWidth),
+                 static_cast<double>(boxHeight) / static_cast<double>(imageHeight));
     return scale < 1.0 ? 1.0 / scale : scale;
 }
 
@@ -60,16 +61,16 @@ bool PrepareForStoring(const wchar_t* mimeType, std::vector<unsigned char>& byte
     WexoUtils::ByteReader header(bytes.data(), bytes.size());
     header.Seek(kBmpWidthAt);
     // Magnitudes: a top-down file has a negative height, and its size is still positive.
-    const int64_t width = std::abs(int64_t(int32_t(header.ReadU32())));
-    const int64_t height = std::abs(int64_t(int32_t(header.ReadU32())));
+    const int64_t width = std::abs(static_cast<int64_t>(static_cast<int32_t>(header.ReadU32())));
+    const int64_t height = std::abs(static_cast<int64_t>(static_cast<int32_t>(header.ReadU32())));
     header.Seek(kBmpBitCountAt);
     const int64_t bits = header.ReadU16();
     const uint32_t compression = header.ReadU32();
     const uint32_t imageSize = header.ReadU32();
     if (imageSize == 0 && compression == 0) {
-        const int64_t size = height * (((bits * width + 31) & ~int64_t(31)) / 8);
-        if (size <= int64_t(UINT32_MAX)) {
-            WexoUtils::ByteWriter(bytes).PatchU32(kBmpImageSizeAt, uint32_t(size));
+        const int64_t size = height * (((bits * width + 31) & ~static_cast<int64_t>(31)) / 8);
+        if (size <= static_cast<int64_t>(UINT32_MAX)) {
+            WexoUtils::ByteWriter(bytes).PatchU32(kBmpImageSizeAt, static_cast<uint32_t>(size));
         }
     }
     return true;
@@ -126,8 +127,8 @@ bool ZipContainerImpl::AddImage(const wchar_t* name, const ImageHolder& image,
         if (mimeType != nullptr) record->mediaType = mimeType;
         if (caption != nullptr) record->caption = *caption;
         record->index = index;
-        record->imageWidth = picture != nullptr ? int32_t(picture->GetWidth()) : 0;
-        record->imageHeight = picture != nullptr ? int32_t(picture->GetHeight()) : 0;
+        record->imageWidth = picture != nullptr ? static_cast<int32_t>(picture->GetWidth()) : 0;
+        record->imageHeight = picture != nullptr ? static_cast<int32_t>(picture->GetHeight()) : 0;
     }
     std::vector<unsigned char> bytes;
     if (!WexoUtils::SaveImageToStream(picture, mimeType,

@@ -275,7 +275,8 @@ TEST_F(ContainerImagesTest, StoreImageNamesAndEncodesByLayoutAndPixelFormat) {
                 picture->GetPixel(x, y, &want);
                 bitmap->GetPixel(x, y, &got);
                 for (int shift = 0; shift < 32; shift += 8) {
-                    const int w = int(want >> shift & 0xFF), g = int(got >> shift & 0xFF);
+                    const int w = static_cast<int>(want >> shift & 0xFF),
+                              g = static_cast<int>(got >> shift & 0xFF);
                     // Formats without alpha keep the colour and drop the alpha.
                     if (shift == 24 && (c.loaded & PixelFormatAlpha) == 0) continue;
                     EXPECT_NEAR(w, g, c.tolerance) << x << "," << y << " shift " << shift;
@@ -375,7 +376,7 @@ private:
 };
 
 void PutLe(std::vector<BYTE>& bytes, size_t at, uint32_t value, int size) {
-    for (int i = 0; i < size; ++i) bytes[at + i] = BYTE(value >> (8 * i));
+    for (int i = 0; i < size; ++i) bytes[at + i] = static_cast<BYTE>(value >> (8 * i));
 }
 
 // A zero-filled 24-bit BMP of 16 by `height` pixels with the given image size and compression.
@@ -383,11 +384,11 @@ std::vector<BYTE> Bmp(int32_t height, uint32_t imageSize, uint32_t compression) 
     std::vector<BYTE> bytes(54 + 16 * 48, 0);
     bytes[0] = 'B';
     bytes[1] = 'M';
-    PutLe(bytes, 2, uint32_t(bytes.size()), 4);
+    PutLe(bytes, 2, static_cast<uint32_t>(bytes.size()), 4);
     PutLe(bytes, 10, 54, 4);
     PutLe(bytes, 14, 40, 4);
     PutLe(bytes, 18, 16, 4);
-    PutLe(bytes, 22, uint32_t(height), 4);
+    PutLe(bytes, 22, static_cast<uint32_t>(height), 4);
     PutLe(bytes, 26, 1, 2);
     PutLe(bytes, 28, 24, 2);
     PutLe(bytes, 30, compression, 4);

@@ -29,10 +29,16 @@ using String = ZipArchive::String;
 // Headers are gathered in memory and written in pieces of about this size.
 constexpr size_t kWriteChunk = 1 << 20;
 
-uint32_t Saturate32(uint64_t value) { return value > kMax32 ? uint32_t(kMax32) : uint32_t(value); }
-uint16_t Saturate16(uint64_t value) { return value > kMax16 ? uint16_t(kMax16) : uint16_t(value); }
+uint32_t Saturate32(uint64_t value) {
+    return value > kMax32 ? static_cast<uint32_t>(kMax32) : static_cast<uint32_t>(value);
+}
+uint16_t Saturate16(uint64_t value) {
+    return value > kMax16 ? static_cast<uint16_t>(kMax16) : static_cast<uint16_t>(value);
+}
 
-uint32_t Crc32(const uint8_t* data, size_t size) { return uint32_t(crc32_z(0, data, size)); }
+uint32_t Crc32(const uint8_t* data, size_t size) {
+    return static_cast<uint32_t>(crc32_z(0, data, size));
+}
 
 // Exactly `size` bytes at `offset`; the caller has checked that they lie inside the stream.
 bool ReadAt(WexoUtils::Stream& stream, uint64_t offset, uint8_t* out, size_t size) {
@@ -41,8 +47,8 @@ bool ReadAt(WexoUtils::Stream& stream, uint64_t offset, uint8_t* out, size_t siz
 
 String DecodeText(const uint8_t* bytes, size_t size, uint32_t codePage) {
     if (size == 0) return String();
-    return WexoUtils::String::MultiByteToWide(reinterpret_cast<const char*>(bytes), int(size),
-                                              codePage);
+    return WexoUtils::String::MultiByteToWide(reinterpret_cast<const char*>(bytes),
+                                              static_cast<int>(size), codePage);
 }
 
 // DOS dates cover 1980 to 2107; times outside a margin around that range are refused before
@@ -59,18 +65,18 @@ DosDateTime ToDos(Time moment) {
     if (moment.Ticks() < kDosEarliestTicks || moment.Ticks() > kDosLatestTicks) return {};
     const SYSTEMTIME st = moment.ToSystemTime(TimeZone::Local);
     if (st.wYear < 1980 || st.wYear > 2107) return {};
-    return {uint16_t(st.wHour * 2048 + st.wMinute * 32 + st.wSecond / 2),
-            uint16_t((st.wYear - 1980) * 512 + st.wMonth * 32 + st.wDay)};
+    return {static_cast<uint16_t>(st.wHour * 2048 + st.wMinute * 32 + st.wSecond / 2),
+            static_cast<uint16_t>((st.wYear - 1980) * 512 + st.wMonth * 32 + st.wDay)};
 }
 
 Time FromDos(uint16_t time, uint16_t date) {
     SYSTEMTIME st{};
-    st.wSecond = WORD(2 * (time & 31));
-    st.wMinute = WORD((time >> 5) & 63);
-    st.wHour = WORD(time >> 11);
-    st.wDay = WORD(date & 31);
-    st.wMonth = WORD((date >> 5) & 15);
-    st.wYear = WORD((date >> 9) + 1980);
+    st.wSecond = static_cast<WORD>(2 * (time & 31));
+    st.wMinute = static_cast<WORD>((time >> 5) & 63);
+    st.wHour = static_cast<WORD>(time >> 11);
+    st.wDay = static_cast<WORD>(date & 31);
+    st.wMonth = static_cast<WORD>((date >> 5) & 15);
+    st.wYear = static_cast<WORD>((date >> 9) + 1980);
     return Time::FromSystemTime(st, TimeZone::Local);
 }
 
@@ -105,11 +111,12 @@ Zip64Result ReadZip64End(WexoUtils::Stream& stream, uint64_t streamSize, const u
     const uint64_t recordSize = std::min<uint64_t>(kZip64EndHead + rest, kZip64EndV2Size);
     if (streamSize - offset < recordSize) return Zip64Result::Absent;
     uint8_t record[kZip64EndV2Size];
-    if (!ReadAt(stream, offset, record, size_t(recordSize))) return Zip64Result::Absent;
+    if (!ReadAt(stream, offset, record, static_cast<size_t>(recordSize)))
+        return Zip64Result::Absent;
 
-    ByteReader r(record, size_t(recordSize));
+    ByteReader r(record, static_cast<size_t>(recordSize));
     r.Seek(kZip64EndVersionNeeded);
-    const uint8_t version = uint8_t(r.ReadU16() & 0xFF);
+    const uint8_t version = static_cast<uint8_t>(r.ReadU16() & 0xFF);
     r.Skip(8);  // this disk, disk of the directory
     out.diskEntries = r.ReadU64();
     out.totalEntries = r.ReadU64();
@@ -184,9 +191,9 @@ void ReadExtraFields(const CentralHeader& h, const uint8_t* nameBytes, const uin
             const uint16_t attribute = field.ReadU16();
             const uint16_t attributeSize = field.ReadU16();
             if (attribute == kNtfsTimesTag && attributeSize == kNtfsTimesSize) {
-                entry.modified = Time::FromTicks(int64_t(field.ReadU64()));
-                entry.accessed = Time::FromTicks(int64_t(field.ReadU64()));
-                entry.created = Time::FromTicks(int64_t(field.ReadU64()));
+                entry.modified = Time::FromTicks(static_cast<int64_t>(field.ReadU64()));
+                entry.accessed = Time::FromTicks(static_cast<int64_t>(field.ReadU64()));
+                entry.created = Time::FromTicks(static_cast<int64_t>(field.ReadU64()));
             }
         } else if ((tag == kTagUnicodePath || tag == kTagUnicodeComment) &&
                    size >= kUnicodeFieldHead) {
@@ -216,7 +223,7 @@ bool ReadEntries(const std::vector<uint8_t>& directory, uint64_t count,
         if (r.ReadU32() != kCentralHeaderSignature) return false;
         r.Seek(start);
         const CentralHeader h = ReadCentralFields(r);
-        const size_t variable = size_t(h.nameLength) + h.extraLength + h.commentLength;
+        const size_t variable = static_cast<size_t>(h.nameLength) + h.extraLength + h.commentLength;
         if (r.Remaining() < variable) return false;
         const uint8_t* nameBytes = directory.data() + r.Tell();
         const uint8_t* extra = nameBytes + h.nameLength;
@@ -229,7 +236,7 @@ bool ReadEntries(const std::vector<uint8_t>& directory, uint64_t count,
         }
         ZipEntry entry;
         entry.versionNeeded = h.versionNeeded;
-        entry.flags = uint16_t(h.flags & ~kFlagDataDescriptor);
+        entry.flags = static_cast<uint16_t>(h.flags & ~kFlagDataDescriptor);
         entry.method = h.method;
         entry.crc32 = h.crc;
         entry.compressedSize = h.compressedSize;
@@ -255,8 +262,8 @@ bool FitsLength(size_t size) { return size <= kMax16; }
 bool ZipArchive::SeekTo(WexoUtils::Stream& stream, uint64_t offset) {
     ULARGE_INTEGER reached;
     return stream &&
-           SUCCEEDED(static_cast<IStream*>(stream)->Seek(MakeLargeInteger(int64_t(offset)),
-                                                         STREAM_SEEK_SET, &reached)) &&
+           SUCCEEDED(static_cast<IStream*>(stream)->Seek(
+               MakeLargeInteger(static_cast<int64_t>(offset)), STREAM_SEEK_SET, &reached)) &&
            reached.QuadPart == offset;
 }
 
@@ -282,7 +289,8 @@ bool ZipArchive::ReadCentralDirectory() {
         if (have >= size || have >= kEndSearchLimit) break;
         const uint64_t take = std::min<uint64_t>(block, size - have);
         const uint64_t start = size - have - take;
-        if (!ReadAt(stream, start, buffer.data() + (start - base), size_t(take))) return false;
+        if (!ReadAt(stream, start, buffer.data() + (start - base), static_cast<size_t>(take)))
+            return false;
         have += take;
         for (uint64_t p = std::min(start + take, size - kEndSize + 1); p-- > start;) {
             ByteReader sig(buffer.data() + (p - base), 4);
@@ -295,7 +303,7 @@ bool ZipArchive::ReadCentralDirectory() {
     }
     if (!endRecord) return false;
 
-    ByteReader er(buffer.data() + (*endRecord - base), size_t(size - *endRecord));
+    ByteReader er(buffer.data() + (*endRecord - base), static_cast<size_t>(size - *endRecord));
     er.Seek(kEndDisk);
     const uint16_t disk = er.ReadU16();
     const uint16_t directoryDisk = er.ReadU16();
@@ -345,7 +353,7 @@ bool ZipArchive::ReadCentralDirectory() {
     }
 
     std::vector<ZipEntry> read;
-    read.reserve(size_t(totalEntries));
+    read.reserve(static_cast<size_t>(totalEntries));
     if (!ReadEntries(directory, totalEntries, read)) return false;
 
     entries_ = std::move(read);
@@ -364,19 +372,20 @@ void ZipArchive::BuildExtraBlock(const ZipEntry& entry, std::vector<uint8_t>& bl
         w.WriteU32(0);
         w.WriteU16(kNtfsTimesTag);
         w.WriteU16(kNtfsTimesSize);
-        w.WriteU64(uint64_t(entry.modified.Ticks()));
-        w.WriteU64(uint64_t(entry.accessed.Ticks()));
-        w.WriteU64(uint64_t(entry.created.Ticks()));
+        w.WriteU64(static_cast<uint64_t>(entry.modified.Ticks()));
+        w.WriteU64(static_cast<uint64_t>(entry.accessed.Ticks()));
+        w.WriteU64(static_cast<uint64_t>(entry.created.Ticks()));
     }
     // A local header with a data descriptor carries no sizes, so it needs no zip64 field.
     if (central || (entry.flags & kFlagDataDescriptor) == 0) {
         const bool uncompressed = entry.uncompressedSize >= kMax32;
         const bool compressed = entry.compressedSize >= kMax32;
         const bool offset = central && entry.localHeaderOffset >= kMax32;
-        const int values = int(uncompressed) + int(compressed) + int(offset);
+        const int values = static_cast<int>(uncompressed) + static_cast<int>(compressed) +
+                           static_cast<int>(offset);
         if (values > 0) {
             w.WriteU16(kTagZip64);
-            w.WriteU16(uint16_t(8 * values));
+            w.WriteU16(static_cast<uint16_t>(8 * values));
             if (uncompressed) w.WriteU64(entry.uncompressedSize);
             if (compressed) w.WriteU64(entry.compressedSize);
             if (offset) w.WriteU64(entry.localHeaderOffset);
@@ -394,26 +403,27 @@ bool ZipArchive::WriteLocalHeader(const ZipEntry& entry, WexoUtils::Stream& stre
     const auto name = WexoUtils::String::WideToMultiByte(entry.name, CP_UTF8);
     std::vector<uint8_t> extra;
     BuildExtraBlock(entry, extra, false);
-    if (!FitsLength(size_t(name.GetLength())) || !FitsLength(extra.size())) return false;
+    if (!FitsLength(static_cast<size_t>(name.GetLength())) || !FitsLength(extra.size()))
+        return false;
 
     const bool descriptor = (entry.flags & kFlagDataDescriptor) != 0;
     const DosDateTime dos = ToDos(entry.modified);
     std::vector<uint8_t> record;
-    record.reserve(kLocalHeaderSize + size_t(name.GetLength()) + extra.size());
+    record.reserve(kLocalHeaderSize + static_cast<size_t>(name.GetLength()) + extra.size());
     ByteWriter w(record);
     w.WriteU32(kLocalHeaderSignature);
     w.WriteU16(entry.versionNeeded);
-    w.WriteU16(uint16_t(entry.flags | kFlagUtf8));
+    w.WriteU16(static_cast<uint16_t>(entry.flags | kFlagUtf8));
     w.WriteU16(entry.method);
     w.WriteU16(dos.time);
     w.WriteU16(dos.date);
     w.WriteU32(descriptor ? 0 : entry.crc32);
     w.WriteU32(descriptor ? 0 : Saturate32(entry.compressedSize));
     w.WriteU32(descriptor ? 0 : Saturate32(entry.uncompressedSize));
-    w.WriteU16(uint16_t(name.GetLength()));
-    w.WriteU16(uint16_t(extra.size()));
+    w.WriteU16(static_cast<uint16_t>(name.GetLength()));
+    w.WriteU16(static_cast<uint16_t>(extra.size()));
     if (!headerOnly) {
-        w.WriteBytes(name.GetString(), size_t(name.GetLength()));
+        w.WriteBytes(name.GetString(), static_cast<size_t>(name.GetLength()));
         w.WriteBytes(extra.data(), extra.size());
     }
     return stream && stream.Write(record.data(), record.size());
@@ -438,8 +448,8 @@ bool ZipArchive::WriteCentralDirectory() {
         extra.clear();
         BuildExtraBlock(entry, extra, true);
         // A length that does not fit its field would cut the text or the block silently.
-        if (!FitsLength(size_t(name.GetLength())) || !FitsLength(extra.size()) ||
-            !FitsLength(size_t(entryComment.GetLength()))) {
+        if (!FitsLength(static_cast<size_t>(name.GetLength())) || !FitsLength(extra.size()) ||
+            !FitsLength(static_cast<size_t>(entryComment.GetLength()))) {
             return false;
         }
         zip64 = zip64 || entry.compressedSize >= kMax32 || entry.uncompressedSize >= kMax32 ||
@@ -449,23 +459,23 @@ bool ZipArchive::WriteCentralDirectory() {
         w.WriteU32(kCentralHeaderSignature);
         w.WriteU16(kVersionMadeBy);
         w.WriteU16(entry.versionNeeded);
-        w.WriteU16(uint16_t(entry.flags | kFlagUtf8));
+        w.WriteU16(static_cast<uint16_t>(entry.flags | kFlagUtf8));
         w.WriteU16(entry.method);
         w.WriteU16(dos.time);
         w.WriteU16(dos.date);
         w.WriteU32(entry.crc32);
         w.WriteU32(Saturate32(entry.compressedSize));
         w.WriteU32(Saturate32(entry.uncompressedSize));
-        w.WriteU16(uint16_t(name.GetLength()));
-        w.WriteU16(uint16_t(extra.size()));
-        w.WriteU16(uint16_t(entryComment.GetLength()));
+        w.WriteU16(static_cast<uint16_t>(name.GetLength()));
+        w.WriteU16(static_cast<uint16_t>(extra.size()));
+        w.WriteU16(static_cast<uint16_t>(entryComment.GetLength()));
         w.WriteU16(0);  // disk number start
         w.WriteU16(entry.internalAttributes);
         w.WriteU32(entry.externalAttributes);
         w.WriteU32(Saturate32(entry.localHeaderOffset));
-        w.WriteBytes(name.GetString(), size_t(name.GetLength()));
+        w.WriteBytes(name.GetString(), static_cast<size_t>(name.GetLength()));
         w.WriteBytes(extra.data(), extra.size());
-        w.WriteBytes(entryComment.GetString(), size_t(entryComment.GetLength()));
+        w.WriteBytes(entryComment.GetString(), static_cast<size_t>(entryComment.GetLength()));
         if (out.size() >= kWriteChunk && !flush()) return false;
     }
     if (!flush()) return false;
@@ -492,7 +502,8 @@ bool ZipArchive::WriteCentralDirectory() {
         w.WriteU32(1);
     }
     const auto archiveComment = WexoUtils::String::WideToMultiByte(comment, CP_ACP);
-    const size_t commentLength = std::min<size_t>(size_t(archiveComment.GetLength()), kMax16);
+    const size_t commentLength =
+        std::min<size_t>(static_cast<size_t>(archiveComment.GetLength()), kMax16);
     w.WriteU32(kEndSignature);
     w.WriteU16(0);
     w.WriteU16(0);
@@ -500,7 +511,7 @@ bool ZipArchive::WriteCentralDirectory() {
     w.WriteU16(Saturate16(count));
     w.WriteU32(Saturate32(directorySize));
     w.WriteU32(Saturate32(dataEnd));
-    w.WriteU16(uint16_t(commentLength));
+    w.WriteU16(static_cast<uint16_t>(commentLength));
     w.WriteBytes(archiveComment.GetString(), commentLength);
     if (!flush()) return false;
     return stream.SetSize(dataEnd + written);
@@ -548,7 +559,8 @@ ZipEntry& ZipArchive::AddEntry(ZipEntry entry) {
 
 void ZipArchive::Index(size_t position) {
     const String& name = entries_[position].name;
-    byName_[ZipFile::FoldEntryName(name, size_t(name.GetLength()))].push_back(position);
+    byName_[ZipFile::FoldEntryName(name, static_cast<size_t>(name.GetLength()))].push_back(
+        position);
 }
 
 WexoUtils::Stream ZipArchive::OpenEntryReader(ZipArchive* archive, ZipFile file,
@@ -652,7 +664,8 @@ int ZipArchive::RemoveEntries(const String& name) {
     if (folder) {
         for (ZipEntry& entry : entries_) remove(entry);
     } else {
-        const auto found = byName_.find(ZipFile::FoldEntryName(name, size_t(name.GetLength())));
+        const auto found =
+            byName_.find(ZipFile::FoldEntryName(name, static_cast<size_t>(name.GetLength())));
         if (found != byName_.end()) {
             for (size_t position : found->second) remove(entries_[position]);
         }

@@ -30,12 +30,12 @@ using String = ZipArchive::String;
 
 Time LocalTime(int y, int mo, int d, int h, int mi, int s) {
     SYSTEMTIME st{};
-    st.wYear = WORD(y);
-    st.wMonth = WORD(mo);
-    st.wDay = WORD(d);
-    st.wHour = WORD(h);
-    st.wMinute = WORD(mi);
-    st.wSecond = WORD(s);
+    st.wYear = static_cast<WORD>(y);
+    st.wMonth = static_cast<WORD>(mo);
+    st.wDay = static_cast<WORD>(d);
+    st.wHour = static_cast<WORD>(h);
+    st.wMinute = static_cast<WORD>(mi);
+    st.wSecond = static_cast<WORD>(s);
     return Time::FromSystemTime(st, TimeZone::Local);
 }
 
@@ -46,7 +46,7 @@ Stream MemoryStream(const Bytes& bytes) {
 }
 
 Bytes StreamBytes(Stream stream) {
-    Bytes bytes(size_t(stream.GetSize()));
+    Bytes bytes(static_cast<size_t>(stream.GetSize()));
     stream.SeekToBegin();
     if (!bytes.empty()) stream.ReadExact(bytes.data(), bytes.size());
     return bytes;
@@ -73,7 +73,7 @@ Item MakeItem(const wchar_t* name, const std::string& data, bool deflate) {
 bool WriteArchive(ZipArchive& archive, std::vector<Item> items) {
     for (Item& item : items) {
         item.entry.localHeaderOffset = archive.dataEnd;
-        archive.stream.Seek(int64_t(archive.dataEnd), STREAM_SEEK_SET);
+        archive.stream.Seek(static_cast<int64_t>(archive.dataEnd), STREAM_SEEK_SET);
         if (!ZipArchive::WriteLocalHeader(item.entry, archive.stream, false)) return false;
         if (!item.stored.empty() && !archive.stream.Write(item.stored.data(), item.stored.size()))
             return false;
@@ -240,7 +240,7 @@ public:
     }
     HRESULT Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* reached) override {
         int64_t target = move.QuadPart;
-        if (origin == STREAM_SEEK_SET) target -= int64_t(base_);
+        if (origin == STREAM_SEEK_SET) target -= static_cast<int64_t>(base_);
         if (origin == STREAM_SEEK_SET && target < 0) return STG_E_SEEKERROR;
         ULARGE_INTEGER inner;
         const HRESULT hr =
@@ -264,12 +264,12 @@ private:
     Stream inner_;
 };
 
-uint16_t U16At(const Bytes& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
+uint16_t U16At(const Bytes& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
 uint32_t U32At(const Bytes& b, size_t at) {
-    return U16At(b, at) | uint32_t(U16At(b, at + 2)) << 16;
+    return U16At(b, at) | static_cast<uint32_t>(U16At(b, at + 2)) << 16;
 }
 uint64_t U64At(const Bytes& b, size_t at) {
-    return U32At(b, at) | uint64_t(U32At(b, at + 4)) << 32;
+    return U32At(b, at) | static_cast<uint64_t>(U32At(b, at + 4)) << 32;
 }
 
 TEST(ZipArchiveWriter, SizesAtAndAboveFourGiBSaturateAndGoToZip64Fields) {
@@ -365,7 +365,7 @@ TEST(ZipArchiveWriter, ZipRecordsFromTheEntryCountOn65535) {
         for (int i = 0; i < count; ++i) {
             wchar_t name[16];
             std::swprintf(name, 16, L"e%05d", i);
-            items[size_t(i)] = MakeItem(name, "", false);
+            items[static_cast<size_t>(i)] = MakeItem(name, "", false);
         }
         ASSERT_TRUE(WriteArchive(archive, std::move(items)));
         archive.stream = Stream();
@@ -685,7 +685,7 @@ TEST(ZipArchiveReader, CraftedArchives) {
              for (uint16_t flag : {0x0001, 0x0020, 0x0040, 0x2000}) {
                  Fx::Entry e;
                  e.name = "flag" + std::to_string(flag);
-                 e.flags = uint16_t(0x0800 | flag);
+                 e.flags = static_cast<uint16_t>(0x0800 | flag);
                  a.entries.push_back(e);
              }
              Fx::Entry bzip;

@@ -38,7 +38,8 @@ std::string ReadAll(Stream& stream, size_t piece, HRESULT* last = nullptr) {
     std::vector<char> buffer(piece);
     for (;;) {
         ULONG got = 0;
-        const HRESULT hr = static_cast<IStream*>(stream)->Read(buffer.data(), ULONG(piece), &got);
+        const HRESULT hr =
+            static_cast<IStream*>(stream)->Read(buffer.data(), static_cast<ULONG>(piece), &got);
         if (last) *last = hr;
         if (FAILED(hr) || got == 0) return out;
         out.append(buffer.data(), got);
@@ -147,7 +148,7 @@ TEST(ZipEntryStreams, SeekableStoredWriterRecordsTheCrcOfTheFinalContent) {
         ASSERT_TRUE(writer.Write(expected.data(), expected.size()));
         // Block 0 is rewritten from its copy, block 12 (past the copies) read back.
         for (uint64_t at : {5u, 50'000u}) {
-            EXPECT_EQ(at, writer.Seek(int64_t(at), STREAM_SEEK_SET));
+            EXPECT_EQ(at, writer.Seek(static_cast<int64_t>(at), STREAM_SEEK_SET));
             ASSERT_TRUE(writer.Write("0123456789", 10));
             expected.replace(at, 10, "0123456789");
         }
@@ -170,11 +171,11 @@ TEST(ZipEntryStreams, DamagedDataAnswersReadFault) {
         e.method = 8;
         e.data = stored;
         e.crc = crc;
-        e.uncompressedSize = uint32_t(data.size());
+        e.uncompressedSize = static_cast<uint32_t>(data.size());
         return e;
     };
     std::string corrupt = packed;
-    for (size_t i = 100; i < 200; ++i) corrupt[i] = char(corrupt[i] ^ 0x5A);
+    for (size_t i = 100; i < 200; ++i) corrupt[i] = static_cast<char>(corrupt[i] ^ 0x5A);
     struct Case {
         const char* name;
         Fx::Entry entry;
@@ -272,7 +273,7 @@ TEST(ZipEntryStreams, CompressionExportsRoundTripZlibWrappedData) {
     const std::string data = Sample(20'000);
     std::string packed(data.size() + 1024, '\0');
     z_stream d{};
-    ASSERT_EQ(Z_OK, deflateInitF(&d, 9, ZLIB_VERSION, int(sizeof d)));
+    ASSERT_EQ(Z_OK, deflateInitF(&d, 9, ZLIB_VERSION, static_cast<int>(sizeof d)));
     d.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
     d.avail_in = uInt(data.size());
     d.next_out = reinterpret_cast<Bytef*>(packed.data());
@@ -288,7 +289,7 @@ TEST(ZipEntryStreams, CompressionExportsRoundTripZlibWrappedData) {
 
     std::string back(data.size(), '\0');
     z_stream i{};
-    ASSERT_EQ(Z_OK, inflateInitF(&i, ZLIB_VERSION, int(sizeof i)));
+    ASSERT_EQ(Z_OK, inflateInitF(&i, ZLIB_VERSION, static_cast<int>(sizeof i)));
     i.next_in = reinterpret_cast<Bytef*>(packed.data());
     i.avail_in = uInt(packed.size());
     i.next_out = reinterpret_cast<Bytef*>(back.data());
@@ -300,7 +301,7 @@ TEST(ZipEntryStreams, CompressionExportsRoundTripZlibWrappedData) {
     // Raw zip data is not what the inflate export reads.
     const std::string raw = Fx::RawDeflate(data, 6);
     z_stream r{};
-    ASSERT_EQ(Z_OK, inflateInitF(&r, ZLIB_VERSION, int(sizeof r)));
+    ASSERT_EQ(Z_OK, inflateInitF(&r, ZLIB_VERSION, static_cast<int>(sizeof r)));
     r.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data()));
     r.avail_in = uInt(raw.size());
     r.next_out = reinterpret_cast<Bytef*>(back.data());

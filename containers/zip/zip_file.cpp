@@ -44,7 +44,7 @@ ZipFile::EntryInfo InfoOf(const ZipEntry& entry) {
     info.created = entry.created;
     info.compressedSize = entry.compressedSize;
     info.uncompressedSize = entry.uncompressedSize;
-    info.attributes = uint8_t(entry.externalAttributes & 0xFF);
+    info.attributes = static_cast<uint8_t>(entry.externalAttributes & 0xFF);
     return info;
 }
 
@@ -149,7 +149,7 @@ WexoUtils::Stream ZipFile::CreateEntry(const wchar_t* name, int level, bool seek
     entry.versionNeeded = ZipFormat::kVersionDefault;
     const Level chosen = LevelFor(level);
     entry.method = chosen.method;
-    entry.flags = uint16_t(chosen.flags | ZipFormat::kFlagUtf8);
+    entry.flags = static_cast<uint16_t>(chosen.flags | ZipFormat::kFlagUtf8);
     return impl_->CreateEntryWriter(entry, false, seekable);
 }
 

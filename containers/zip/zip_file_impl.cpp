@@ -224,7 +224,7 @@ bool ZipFileImpl::ReplaceSource() {
         source->stream = WexoUtils::Stream();
         output_->stream = WexoUtils::Stream();
         for (int wait = 1; wait <= kLockedWaits && SystemIO::File::IsLocked(sourcePath_); ++wait) {
-            Sleep(uint32_t(std::min(100 * wait, 1000)));
+            Sleep(static_cast<uint32_t>(std::min(100 * wait, 1000)));
         }
         // The output was made owner-only; a save must not change who may read the file.
         const std::string sourceFile = SystemIO::Native::ToUtf8(sourcePath_.GetString());

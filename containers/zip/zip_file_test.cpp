@@ -189,7 +189,7 @@ TEST_F(ZipFileTest, RemovalsRewriteTheFileAndKeepCompressedBytes) {
         ZipArchive archive(WexoUtils::FileStream::OpenForRead(path.wstring().c_str()), true);
         ASSERT_TRUE(archive.ReadCentralDirectory());
         Stream raw = ZipArchive::OpenEntryReader(&archive, ZipFile(), L"keep.txt", true, false);
-        rawBefore.resize(size_t(raw.GetSize()));
+        rawBefore.resize(static_cast<size_t>(raw.GetSize()));
         ASSERT_TRUE(raw.ReadExact(rawBefore.data(), rawBefore.size()));
     }
     ZipFile file = ZipFile::Open(path.wstring().c_str(), Mode::ReadWrite);
@@ -209,7 +209,7 @@ TEST_F(ZipFileTest, RemovalsRewriteTheFileAndKeepCompressedBytes) {
     ZipArchive archive(WexoUtils::FileStream::OpenForRead(path.wstring().c_str()), true);
     ASSERT_TRUE(archive.ReadCentralDirectory());
     Stream raw = ZipArchive::OpenEntryReader(&archive, ZipFile(), L"keep.txt", true, false);
-    std::string rawAfter(size_t(raw.GetSize()), '\0');
+    std::string rawAfter(static_cast<size_t>(raw.GetSize()), '\0');
     ASSERT_TRUE(raw.ReadExact(rawAfter.data(), rawAfter.size()));
     EXPECT_EQ(rawBefore, rawAfter);
 }
@@ -548,7 +548,8 @@ TEST_F(ZipFileTest, SparseZip64EntryWrittenInPlace) {
         ASSERT_TRUE(file.IsNew());
         Stream writer = file.CreateEntry(L"huge.bin", 0, true);
         ASSERT_TRUE(writer);
-        ASSERT_EQ((4ull << 30) + 10, writer.Seek(int64_t(4ull << 30) + 10, STREAM_SEEK_SET));
+        ASSERT_EQ((4ull << 30) + 10,
+                  writer.Seek(static_cast<int64_t>(4ull << 30) + 10, STREAM_SEEK_SET));
         ASSERT_TRUE(writer.Write("!", 1));
         writer = Stream();
         EXPECT_TRUE(file.Close());

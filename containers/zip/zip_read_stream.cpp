@@ -18,7 +18,7 @@ HRESULT SeekEntryPosition(uint64_t& position, uint64_t end, LARGE_INTEGER move, 
     uint64_t base;
     switch (origin) {
         case STREAM_SEEK_SET:
-            position = uint64_t(move.QuadPart);
+            position = static_cast<uint64_t>(move.QuadPart);
             if (reached) reached->QuadPart = position;
             return S_OK;
         case STREAM_SEEK_CUR:
@@ -32,10 +32,10 @@ HRESULT SeekEntryPosition(uint64_t& position, uint64_t end, LARGE_INTEGER move, 
     }
     const int64_t offset = move.QuadPart;
     if (offset < 0) {
-        const uint64_t back = uint64_t(-(offset + 1)) + 1;
+        const uint64_t back = static_cast<uint64_t>(-(offset + 1)) + 1;
         position = back > base ? 0 : base - back;
     } else {
-        position = base + uint64_t(offset);
+        position = base + static_cast<uint64_t>(offset);
     }
     if (reached) reached->QuadPart = position;
     return S_OK;
@@ -86,7 +86,7 @@ HRESULT ZipReadStream::ReadStored(void* pv, ULONG cb, ULONG* pcbRead) {
     const uint64_t size = DataSize();
     if (position_ >= size) return S_OK;
     if (!ZipArchive::SeekTo(stream_, dataStart_ + position_)) return STG_E_READFAULT;
-    const ULONG count = ULONG(std::min<uint64_t>(cb, size - position_));
+    const ULONG count = static_cast<ULONG>(std::min<uint64_t>(cb, size - position_));
     ULONG read = 0;
     const HRESULT hr = static_cast<IStream*>(stream_)->Read(pv, count, &read);
     position_ += read;
@@ -108,7 +108,7 @@ HRESULT ZipReadStream::ReadDeflated(void* pv, ULONG cb, ULONG* pcbRead) {
     const HRESULT hr =
         ReadInflated(static_cast<uint8_t*>(pv), std::min<uint64_t>(cb, size - position_), produced);
     position_ += produced;
-    if (pcbRead) *pcbRead = ULONG(produced);
+    if (pcbRead) *pcbRead = static_cast<ULONG>(produced);
     return hr;
 }
 
@@ -152,10 +152,10 @@ HRESULT ZipReadStream::ReadInflated(uint8_t* out, uint64_t count, uint64_t& prod
         inflate_.next_out = out + produced;
         inflate_.avail_out = uInt(std::min<uint64_t>(count - produced, UINT32_MAX));
         const int result = inflate(&inflate_, Z_SYNC_FLUSH);
-        const uint64_t made = uint64_t(inflate_.next_out - (out + produced));
-        bufferRead_ = uint64_t(inflate_.next_in - input_.data());
+        const uint64_t made = static_cast<uint64_t>(inflate_.next_out - (out + produced));
+        bufferRead_ = static_cast<uint64_t>(inflate_.next_in - input_.data());
         if (result < 0 || inflate_.msg != nullptr) return STG_E_READFAULT;
-        crc_ = uint32_t(crc32_z(crc_, out + produced, made));
+        crc_ = static_cast<uint32_t>(crc32_z(crc_, out + produced, made));
         produced += made;
         inflatedPosition_ += made;
         if (result == Z_STREAM_END) ended_ = true;

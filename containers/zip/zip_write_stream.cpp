@@ -14,11 +14,12 @@ constexpr size_t kOutputBufferSize = 65536;
 uint32_t ZerosCrc(uint64_t length) {
     const uint8_t zero = 0;
     uint32_t result = 0;
-    uint32_t power = uint32_t(crc32_z(0, &zero, 1));
+    uint32_t power = static_cast<uint32_t>(crc32_z(0, &zero, 1));
     uint64_t powerLength = 1;
     while (length > 0) {
-        if (length & 1) result = uint32_t(crc32_combine(result, power, z_off_t(powerLength)));
-        power = uint32_t(crc32_combine(power, power, z_off_t(powerLength)));
+        if (length & 1)
+            result = static_cast<uint32_t>(crc32_combine(result, power, z_off_t(powerLength)));
+        power = static_cast<uint32_t>(crc32_combine(power, power, z_off_t(powerLength)));
         powerLength *= 2;
         length >>= 1;
     }
@@ -86,7 +87,7 @@ bool ZipWriteStream::FlushOutput() {
 
 HRESULT ZipWriteStream::WriteDeflated(const uint8_t* data, ULONG cb, ULONG* pcbWritten) {
     size_ += cb;
-    entry_.crc32 = uint32_t(crc32_z(entry_.crc32, data, cb));
+    entry_.crc32 = static_cast<uint32_t>(crc32_z(entry_.crc32, data, cb));
     deflate_.next_in = const_cast<uint8_t*>(data);
     deflate_.avail_in = cb;
     while (deflate_.avail_in > 0) {
@@ -109,7 +110,7 @@ HRESULT ZipWriteStream::WriteStored(const uint8_t* data, ULONG cb, ULONG* pcbWri
         if (seekable_) {
             UpdateBlocks(position_, data, written);
         } else {
-            entry_.crc32 = uint32_t(crc32_z(entry_.crc32, data, written));
+            entry_.crc32 = static_cast<uint32_t>(crc32_z(entry_.crc32, data, written));
         }
     }
     position_ += written;
@@ -122,14 +123,15 @@ HRESULT ZipWriteStream::WriteStored(const uint8_t* data, ULONG cb, ULONG* pcbWri
 void ZipWriteStream::UpdateBlocks(uint64_t offset, const uint8_t* data, uint64_t size) {
     if (size == 0) return;
     const uint64_t last = (offset + size - 1) / kBlockSize;
-    if (blocks_.size() <= last) blocks_.resize(size_t(last + 1));
+    if (blocks_.size() <= last) blocks_.resize(static_cast<size_t>(last + 1));
     while (size > 0) {
         const uint64_t index = offset / kBlockSize;
-        const uint32_t within = uint32_t(offset % kBlockSize);
-        const uint32_t length = uint32_t(std::min<uint64_t>(size, kBlockSize - within));
-        CrcBlock& block = blocks_[size_t(index)];
+        const uint32_t within = static_cast<uint32_t>(offset % kBlockSize);
+        const uint32_t length =
+            static_cast<uint32_t>(std::min<uint64_t>(size, kBlockSize - within));
+        CrcBlock& block = blocks_[static_cast<size_t>(index)];
         if (block.run == within) {
-            block.crc = uint32_t(crc32_z(block.crc, data, length));
+            block.crc = static_cast<uint32_t>(crc32_z(block.crc, data, length));
             block.run += length;
         } else {
             block.run = kBrokenRun;
@@ -153,31 +155,34 @@ bool ZipWriteStream::RecomputeCrc() {
     for (uint64_t index = 0; index * kBlockSize < size_; ++index) {
         const uint64_t start = index * kBlockSize;
         const uint64_t length = std::min<uint64_t>(kBlockSize, size_ - start);
-        const CrcBlock* block = index < blocks_.size() ? &blocks_[size_t(index)] : nullptr;
+        const CrcBlock* block =
+            index < blocks_.size() ? &blocks_[static_cast<size_t>(index)] : nullptr;
         if ((!block || (block->run == 0 && block->copy.empty())) && dataStart_ + start >= oldEnd_) {
             zeros += length;
             continue;
         }
         if (zeros > 0) {
-            crc = uint32_t(crc32_combine(crc, ZerosCrc(zeros), z_off_t(zeros)));
+            crc = static_cast<uint32_t>(crc32_combine(crc, ZerosCrc(zeros), z_off_t(zeros)));
             zeros = 0;
         }
         uint32_t blockCrc;
         if (block && block->run == length) {
             blockCrc = block->crc;
         } else if (block && !block->copy.empty()) {
-            blockCrc = uint32_t(crc32_z(0, block->copy.data(), size_t(length)));
+            blockCrc =
+                static_cast<uint32_t>(crc32_z(0, block->copy.data(), static_cast<size_t>(length)));
         } else {
             if (!ZipArchive::SeekTo(stream_, dataStart_ + start) ||
                 !stream_.ReadExact(buffer.data(), length)) {
                 entry_.crc32 = 0;
                 return false;
             }
-            blockCrc = uint32_t(crc32_z(0, buffer.data(), size_t(length)));
+            blockCrc =
+                static_cast<uint32_t>(crc32_z(0, buffer.data(), static_cast<size_t>(length)));
         }
-        crc = uint32_t(crc32_combine(crc, blockCrc, z_off_t(length)));
+        crc = static_cast<uint32_t>(crc32_combine(crc, blockCrc, z_off_t(length)));
     }
-    if (zeros > 0) crc = uint32_t(crc32_combine(crc, ZerosCrc(zeros), z_off_t(zeros)));
+    if (zeros > 0) crc = static_cast<uint32_t>(crc32_combine(crc, ZerosCrc(zeros), z_off_t(zeros)));
     entry_.crc32 = crc;
     return true;
 }
