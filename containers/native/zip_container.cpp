@@ -1,6 +1,7 @@
 #include "containers/native/zip_container.h"
 
 #include "containers/zip/zip_archive.h"
+#include "foundation/io/file.h"
 #include "foundation/io/url.h"
 #include "foundation/streams/file_stream.h"
 #include "platform/win/file_share.h"
@@ -63,17 +64,19 @@ bool ZipContainer::Close() {
 bool ZipContainer::ExtractFile(const wchar_t* partPath, const wchar_t* filePath) {
     WexoUtils::Stream part = OpenFile(partPath, false);
     if (!part || filePath == nullptr) return false;
-    WexoUtils::Stream file =
-        WexoUtils::FileStream::Open(filePath, GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL);
-    if (!file) return false;
-    constexpr uint64_t kBlock = 0x10000;
-    for (;;) {
-        uint64_t copied = 0;
-        if (!part.CopyBytesTo(file, kBlock, &copied)) return false;
-        if (copied != kBlock) return true;
-    }
+    // The part goes to a temporary file that replaces the target only once it is whole, so a
+    // read failing halfway leaves the user's file as it was.
+    return SystemIO::File::ReplaceContentsWith(filePath, [&part](const wchar_t* temp) {
+        WexoUtils::Stream file = WexoUtils::FileStream::Open(
+            temp, GENERIC_WRITE, 0, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+        if (!file) return false;
+        constexpr uint64_t kBlock = 0x10000;
+        for (;;) {
+            uint64_t copied = 0;
+            if (!part.CopyBytesTo(file, kBlock, &copied)) return false;
+            if (copied != kBlock) return true;
+        }
+    });
 }
 
 WexoUtils::Stream ZipContainer::OpenFile(const wchar_t* partPath, bool seekable) {
@@ -95,7 +98,8 @@ ZipContainer::WString ZipContainer::GetMimeType() const {
 }
 
 Metadata::Container& ZipContainer::GetMetadataContainer() {
-    static Metadata::Container forWrites;
+    // Per thread: writes through empty handles on several threads must not share one document.
+    thread_local Metadata::Container forWrites;
     return engine_ ? engine_->GetMetadataContainer() : forWrites;
 }
 

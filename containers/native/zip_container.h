@@ -50,7 +50,7 @@ public:
 
     // Commits; only a successful commit empties the handle, so a failed one can be retried.
     bool Close();
-    // A missing part creates no file; an existing file is overwritten.
+    // A missing part creates no file; an existing file is replaced only by a complete copy.
     bool ExtractFile(const wchar_t* partPath, const wchar_t* filePath);
     // The root image nearest to the requested size (a side below 1: no limit); an empty path
     // and a default record when none fits or the handle is empty.
@@ -60,7 +60,8 @@ public:
     std::vector<WString> GetFileNames(const wchar_t* pattern) const;
     WString GetMimeType() const;
 
-    // An empty handle hands out process-wide empty containers, one for writes, one for reads.
+    // An empty handle hands out empty containers: one per thread for writes (nothing written to
+    // it is read back), one for the process for reads.
     Metadata::Container& GetMetadataContainer();
     const Metadata::Container& GetMetadataContainer() const;
     WexoUtils::Any GetMetadata(const Metadata::Property::Def& def) const;

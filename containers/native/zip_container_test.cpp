@@ -4,10 +4,12 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "containers/native/zip_container.h"
 #include "foundation/streams/mem_stream.h"
+#include "foundation/streams/stream_base.h"
 #include "tests/file_faults.h"
 #include "tests/stream_text.h"
 #include "tests/temp_dir.h"
@@ -33,6 +35,55 @@ bool WritePart(ZipContainer& container, const wchar_t* name, const std::string& 
 
 std::string ReadText(ZipContainer& container, const wchar_t* name) {
     return WexoTest::ReadStreamText(container.OpenFile(name, false));
+}
+
+// Passes a part's bytes through until `budget` of them are read, then fails every read.
+class FailingSource : public WexoUtils::StreamBase {
+public:
+    FailingSource(WexoUtils::Stream source, uint64_t budget)
+        : source_(std::move(source)), budget_(budget) {}
+
+    HRESULT Read(void* pv, ULONG cb, ULONG* pcbRead) override {
+        if (pcbRead) *pcbRead = 0;
+        if (budget_ == 0) return STG_E_READFAULT;
+        uint64_t read = 0;
+        if (!source_.Read(pv, std::min<uint64_t>(cb, budget_), read)) return STG_E_READFAULT;
+        budget_ -= read;
+        if (pcbRead) *pcbRead = static_cast<ULONG>(read);
+        return S_OK;
+    }
+
+private:
+    WexoUtils::Stream source_;
+    uint64_t budget_;
+};
+
+// An engine whose part streams fail after `readBudget` bytes.
+class FailingReadEngine : public ZipContainerImpl {
+public:
+    using ZipContainerImpl::ZipContainerImpl;
+
+    WexoUtils::Stream ResolvePartLink(const wchar_t* name, bool seekable) override {
+        WexoUtils::Stream part = ZipContainerImpl::ResolvePartLink(name, seekable);
+        if (!part) return part;
+        return WexoUtils::Stream(new FailingSource(std::move(part), readBudget), false);
+    }
+
+    static void Make(void* budget, ZipContainer::Engine& engine, const ZipFile& zipFile,
+                     WString path, const Wexo::PathResolver& resolver) {
+        auto* made = new FailingReadEngine(zipFile, std::move(path), resolver);
+        made->readBudget = *static_cast<uint64_t*>(budget);
+        engine = WexoUtils::comlike_take<ZipContainerImpl>(made);
+    }
+
+    uint64_t readBudget = 0;
+};
+
+std::vector<std::string> FolderNames(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 }  // namespace
@@ -140,6 +191,43 @@ TEST_F(ZipContainerTest, ExtractFile) {
     EXPECT_EQ(0u, fs::file_size(PathOf("out")));
 }
 
+TEST_F(ZipContainerTest, AFailedExtractLeavesTheTargetAsItWas) {
+    const std::string part(200'000, 'b');
+    {
+        ZipContainer container = ZipContainer::Open(PathOf("x.zip").c_str(), Mode::ReadWrite, L"x", {});
+        ASSERT_TRUE(WritePart(container, L"big", part));
+        ASSERT_TRUE(container.Close());
+    }
+    const std::string before(300'000, 'o');
+    std::ofstream(fs::path(PathOf("out"))) << before;
+    fs::permissions(PathOf("out"), fs::perms(0640));
+    // Fails within the first block, past it, and just before the end.
+    for (uint64_t budget : {uint64_t{1000}, uint64_t{100'000}, uint64_t{part.size() - 1}}) {
+        SCOPED_TRACE(budget);
+        ZipContainer container = ZipContainer::OpenPath(
+            PathOf("x.zip").c_str(), Mode::ReadOnly, nullptr, {}, true, false, false,
+            {&budget, &FailingReadEngine::Make});
+        ASSERT_TRUE(container);
+        EXPECT_FALSE(container.ExtractFile(L"big", PathOf("out").c_str()));
+        EXPECT_TRUE(before == ReadFile(PathOf("out")));
+        EXPECT_EQ((std::vector<std::string>{"out", "x.zip"}), FolderNames(dir_.path()));
+    }
+    ZipContainer container = ZipContainer::Open(PathOf("x.zip").c_str(), Mode::ReadOnly, nullptr, {});
+    {
+        // A disk filling up halfway fails the same way.
+        WexoTest::FileFaults faults;
+        faults.byteBudget = 100'000;
+        EXPECT_FALSE(container.ExtractFile(L"big", PathOf("out").c_str()));
+        EXPECT_TRUE(before == ReadFile(PathOf("out")));
+        EXPECT_EQ((std::vector<std::string>{"out", "x.zip"}), FolderNames(dir_.path()));
+    }
+    // A whole copy replaces the file and keeps its permission bits.
+    EXPECT_TRUE(container.ExtractFile(L"big", PathOf("out").c_str()));
+    EXPECT_TRUE(part == ReadFile(PathOf("out")));
+    EXPECT_EQ(fs::perms(0640), fs::status(PathOf("out")).permissions() & fs::perms::all);
+    EXPECT_EQ((std::vector<std::string>{"out", "x.zip"}), FolderNames(dir_.path()));
+}
+
 TEST_F(ZipContainerTest, OpenStreamOverMemory) {
     {
         ZipContainer container = ZipContainer::Open(PathOf("m.zip").c_str(), Mode::ReadWrite, L"x/y", {});
@@ -178,6 +266,26 @@ TEST_F(ZipContainerTest, EmptyHandleAnswersEmpty) {
     ZipContainer target(std::move(moved));
     EXPECT_FALSE(moved);
     EXPECT_TRUE(target.Close());
+}
+
+TEST_F(ZipContainerTest, EmptyHandlesTakeWritesOnSeveralThreads) {
+    // Every write replaces the property's element, so writers sharing one document would free
+    // nodes under each other.
+    auto write = [](const wchar_t* text) {
+        MultiLanguageString value;
+        value.SetDefaultLangString(text);
+        for (int i = 0; i < 2000; ++i) {
+            ZipContainer empty;
+            empty.SetMetadata(Schema::Title, value);
+            empty.SetMetadata(Schema::Title, WexoUtils::Any());
+            empty.SetMetadata(Schema::Title, value);
+            EXPECT_TRUE(empty.GetStringMetadata(Schema::Title).IsEmpty());
+        }
+    };
+    std::thread first(write, L"first");
+    std::thread second(write, L"second");
+    first.join();
+    second.join();
 }
 
 TEST_F(ZipContainerTest, FindBestMatchImageAsksTheEngine) {

@@ -147,7 +147,14 @@ bool ReplaceWithBackup(const wchar_t* new_file, const wchar_t* target, int backu
 }
 
 bool ReplaceContents(const wchar_t* path, const void* data, size_t size) {
-    if (!path || !*path) {
+    return ReplaceContentsWith(path, [data, size](const wchar_t* temp) {
+        return Os::OverwriteFile(Native::ToUtf8(V(temp)).c_str(), data, size);
+    });
+}
+
+bool ReplaceContentsWith(const wchar_t* path,
+                         const std::function<bool(const wchar_t* temp)>& fill) {
+    if (!path || !*path || !fill) {
         errno = EINVAL;
         return false;
     }
@@ -163,8 +170,7 @@ bool ReplaceContents(const wchar_t* path, const void* data, size_t size) {
     const String temp = Path::GetTempFileName(folder.GetString());
     if (temp.IsEmpty()) return false;
     const std::string temp_native = Native::ToUtf8(V(temp));
-    if (!Os::OverwriteFile(temp_native.c_str(), data, size) ||
-        !Os::SetPermissions(temp_native.c_str(), permissions) ||
+    if (!fill(temp.GetString()) || !Os::SetPermissions(temp_native.c_str(), permissions) ||
         Os::RenamePath(temp_native.c_str(), target.c_str()) != 0) {
         const int err = errno;
         Os::RemoveFile(temp_native.c_str());

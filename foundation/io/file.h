@@ -31,5 +31,10 @@ WEXO_EXPORT bool ReplaceWithBackup(const wchar_t* new_file, const wchar_t* targe
 // A replaced file keeps its permission bits, a new one gets those of a file made with 0666. A
 // target this process may not write is refused (EACCES), as writing into it would be.
 WEXO_EXPORT bool ReplaceContents(const wchar_t* path, const void* data, size_t size);
+// ReplaceContents for contents made elsewhere: `fill` writes them into the temporary file, which
+// exists and is empty when it is called, and answers whether all of them were written. Until it
+// answers true and the rename succeeds, the target is left as it was.
+WEXO_EXPORT bool ReplaceContentsWith(const wchar_t* path,
+                                     const std::function<bool(const wchar_t* temp)>& fill);
 
 }  // namespace SystemIO::File
