@@ -27,7 +27,8 @@ const std::string& FilePath() {
                                      .string();
         namespace Cfb = WexoTest::CompoundFileFixture;
         Cfb::Bytes data(kStreamSize);
-        for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 131 + (i >> 12));
+        for (size_t i = 0; i < data.size(); ++i)
+            data[i] = static_cast<uint8_t>(i * 131 + (i >> 12));
         Cfb::Spec spec;
         spec.streams.push_back({u"PvxContainerStream", std::move(data)});
         const Cfb::Bytes bytes = Cfb::Build(spec).bytes;
@@ -86,7 +87,8 @@ void BM_SequentialRead_Wexo(benchmark::State& state) {
         benchmark::DoNotOptimize(block.data());
     }
     stream->Release();
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kStreamSize));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(kStreamSize));
 }
 
 void BM_SequentialRead_Gsf(benchmark::State& state) {
@@ -96,12 +98,14 @@ void BM_SequentialRead_Gsf(benchmark::State& state) {
     for (auto _ : state) {
         gsf_input_seek(gsf.stream, 0, G_SEEK_SET);
         while (gsf_input_remaining(gsf.stream) > 0) {
-            const size_t n = std::min<size_t>(kBlock, size_t(gsf_input_remaining(gsf.stream)));
+            const size_t n =
+                std::min<size_t>(kBlock, static_cast<size_t>(gsf_input_remaining(gsf.stream)));
             gsf_input_read(gsf.stream, n, block.data());
         }
         benchmark::DoNotOptimize(block.data());
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kStreamSize));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(kStreamSize));
 }
 
 void BM_RandomRead_Wexo(benchmark::State& state) {
@@ -112,13 +116,13 @@ void BM_RandomRead_Wexo(benchmark::State& state) {
     for (auto _ : state) {
         for (uint64_t at : offsets) {
             ULONG got = 0;
-            stream->Seek(MakeLargeInteger(LONGLONG(at)), STREAM_SEEK_SET, nullptr);
+            stream->Seek(MakeLargeInteger(static_cast<LONGLONG>(at)), STREAM_SEEK_SET, nullptr);
             stream->Read(block.data(), kBlock, &got);
         }
         benchmark::DoNotOptimize(block.data());
     }
     stream->Release();
-    state.SetItemsProcessed(int64_t(state.iterations()) * kRandomReads);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kRandomReads);
 }
 
 void BM_RandomRead_Gsf(benchmark::State& state) {
@@ -133,7 +137,7 @@ void BM_RandomRead_Gsf(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(block.data());
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kRandomReads);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kRandomReads);
 }
 
 // The open alone: header, tables, directory and the stream's sector list.

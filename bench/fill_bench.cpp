@@ -21,7 +21,7 @@ FountainFillInfo MakeFountain() {
     fountain.fountainType = L"linear";
     fountain.transform = {2, 0.5, 0, -0.5, 1.5, 0};
     for (int i = 0; i < kStops; ++i) {
-        FountainFillInfo::ColorStop& stop = fountain.colorStops[i / double(kStops)];
+        FountainFillInfo::ColorStop& stop = fountain.colorStops[i / static_cast<double>(kStops)];
         stop.colors[L"rgb"] = L"12,34,56";
         stop.colors[L"cmyk"] = L"10,20,30,40";
         stop.opacity = (i % 10) / 10.0;
@@ -90,7 +90,7 @@ void BM_TinyXmlWrite(benchmark::State& state) {
             colors->LinkEndChild(color);
             color->SetDoubleAttribute("midpoint", (i % 7) / 7.0);
             color->SetDoubleAttribute("opacity", (i % 10) / 10.0);
-            color->SetDoubleAttribute("position", i / double(kStops));
+            color->SetDoubleAttribute("position", i / static_cast<double>(kStops));
             color->LinkEndChild(new TiXmlText("cmyk(10,20,30,40);rgb(12,34,56)"));
         }
         benchmark::DoNotOptimize(Print(document));

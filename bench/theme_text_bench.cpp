@@ -26,11 +26,11 @@ static void CopyFourteenLiterals(benchmark::State& state) {
     for (size_t s = 0; s < kBuiltInSchemeCount; ++s) {
         const ThemePalette& palette = BuiltInPalette(BuiltInScheme(s));
         for (const auto& text : {MakeThemeXaml(palette), MakeThemeStyleSheet(palette)})
-            literals.emplace_back(text.GetString(), size_t(text.GetLength()));
+            literals.emplace_back(text.GetString(), static_cast<size_t>(text.GetLength()));
     }
     for (auto _ : state)
         for (const std::wstring& literal : literals)
             benchmark::DoNotOptimize(
-                WexoPlatform::WexoStringW(literal.c_str(), int32_t(literal.size())));
+                WexoPlatform::WexoStringW(literal.c_str(), static_cast<int32_t>(literal.size())));
 }
 BENCHMARK(CopyFourteenLiterals)->Unit(benchmark::kMicrosecond);

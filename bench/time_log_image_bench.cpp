@@ -125,7 +125,8 @@ void BM_LibjpegDirect95(benchmark::State& state) {
         jpeg_set_quality(&info, 95, TRUE);
         jpeg_start_compress(&info, TRUE);
         while (info.next_scanline < info.image_height) {
-            JSAMPROW row = picture.GetPixels() + size_t(info.next_scanline) * picture.GetStride();
+            JSAMPROW row =
+                picture.GetPixels() + static_cast<size_t>(info.next_scanline) * picture.GetStride();
             jpeg_write_scanlines(&info, &row, 1);
         }
         jpeg_finish_compress(&info);

@@ -17,7 +17,8 @@ constexpr int kReloads = 1000;
 void ColorDictionaryReload(benchmark::State& state) {
     WexoInterop::WindowMetrics::ColorDictionary();
     for (auto _ : state) WexoInterop::WindowMetrics::UpdateColorDictionary(true);
-    state.counters["entries"] = double(WexoInterop::WindowMetrics::ColorDictionary()->Count());
+    state.counters["entries"] =
+        static_cast<double>(WexoInterop::WindowMetrics::ColorDictionary()->Count());
 }
 BENCHMARK(ColorDictionaryReload)->Iterations(kReloads)->Unit(benchmark::kMicrosecond);
 

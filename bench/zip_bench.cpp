@@ -68,7 +68,7 @@ void BM_OpenAndList_Wexo(benchmark::State& state) {
         benchmark::DoNotOptimize(total);
         held = HeapInUse() - before;
     }
-    state.counters["heap_MiB"] = double(held) / (1 << 20);
+    state.counters["heap_MiB"] = static_cast<double>(held) / (1 << 20);
 }
 BENCHMARK(BM_OpenAndList_Wexo)->Unit(benchmark::kMillisecond);
 
@@ -93,7 +93,7 @@ void BM_OpenAndList_Libzip(benchmark::State& state) {
         held = HeapInUse() - before;
         zip_discard(archive);
     }
-    state.counters["heap_MiB"] = double(held) / (1 << 20);
+    state.counters["heap_MiB"] = static_cast<double>(held) / (1 << 20);
 }
 BENCHMARK(BM_OpenAndList_Libzip)->Unit(benchmark::kMillisecond);
 
@@ -149,7 +149,8 @@ void BM_InflateLargeEntry_Wexo(benchmark::State& state) {
         }
         if (total != kLargeSize) state.SkipWithError("short read");
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kLargeSize));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(kLargeSize));
 }
 BENCHMARK(BM_InflateLargeEntry_Wexo)->Unit(benchmark::kMillisecond);
 
@@ -164,7 +165,7 @@ void BM_InflateLargeEntry_RawZlib(benchmark::State& state) {
     std::vector<uint8_t> input(kReadStep), output(kReadStep);
     for (auto _ : state) {
         FILE* in = std::fopen(LargeArchive().c_str(), "rb");
-        std::fseek(in, long(dataStart), SEEK_SET);
+        std::fseek(in, static_cast<long>(dataStart), SEEK_SET);
         z_stream z{};
         inflateInit2(&z, -MAX_WBITS);
         uint64_t left = entry.compressedSize, total = 0;
@@ -188,7 +189,8 @@ void BM_InflateLargeEntry_RawZlib(benchmark::State& state) {
         std::fclose(in);
         if (total != kLargeSize) state.SkipWithError("short inflate");
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kLargeSize));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(kLargeSize));
 }
 BENCHMARK(BM_InflateLargeEntry_RawZlib)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -200,12 +202,13 @@ void BM_InflateLargeEntry_Libzip(benchmark::State& state) {
         zip_file_t* entry = zip_fopen(archive, "large.txt", 0);
         uint64_t total = 0;
         for (zip_int64_t got; (got = zip_fread(entry, buffer.data(), buffer.size())) > 0;)
-            total += uint64_t(got);
+            total += static_cast<uint64_t>(got);
         zip_fclose(entry);
         zip_discard(archive);
         if (total != kLargeSize) state.SkipWithError("short read");
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kLargeSize));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(kLargeSize));
 }
 BENCHMARK(BM_InflateLargeEntry_Libzip)->Unit(benchmark::kMillisecond);
 
@@ -287,12 +290,13 @@ void BM_RandomReads4K_Seekable(benchmark::State& state) {
     // Reading through once fills the cache; the reads measured are served from it.
     for (uint64_t got = 1; got > 0;) reader.Read(buffer, sizeof buffer, got);
     for (auto _ : state) {
-        reader.Seek(int64_t(random() % (kLargeSize - sizeof buffer)), STREAM_SEEK_SET);
+        reader.Seek(static_cast<int64_t>(random() % (kLargeSize - sizeof buffer)), STREAM_SEEK_SET);
         uint64_t got = 0;
         reader.Read(buffer, sizeof buffer, got);
         benchmark::DoNotOptimize(buffer);
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(sizeof buffer));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(sizeof buffer));
 }
 BENCHMARK(BM_RandomReads4K_Seekable);
 

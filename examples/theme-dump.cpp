@@ -46,12 +46,12 @@ std::string States(const std::vector<int>& states) {
 void PrintRule(const PoolMap& map) {
     std::map<int, std::vector<int>> groups;  // by first state
     std::map<uint16_t, int> first;
-    for (int s = 0; s < int(kStateCount); ++s) {
+    for (int s = 0; s < static_cast<int>(kStateCount); ++s) {
         const auto [at, fresh] = first.emplace(map.records[s], s);
         groups[at->second].push_back(s);
     }
     for (const auto& [s, states] : groups)
-        std::printf("  %s: R%u\n", States(states).c_str(), unsigned(map.records[s]));
+        std::printf("  %s: R%u\n", States(states).c_str(), static_cast<unsigned>(map.records[s]));
 }
 
 void Reach(uint16_t map, std::set<uint16_t>& records, std::set<uint16_t>& maps) {
@@ -83,7 +83,7 @@ void PrintRecord(uint16_t id) {
     const auto quad = [](const char* name, Quad q, Quad def) {
         if (!(q == def)) std::printf(" %s %d,%d,%d,%d", name, q.left, q.top, q.right, q.bottom);
     };
-    std::printf("record R%u %s", unsigned(id), kinds[size_t(r.kind)]);
+    std::printf("record R%u %s", static_cast<unsigned>(id), kinds[static_cast<size_t>(r.kind)]);
     color("face", r.props.face, d.face);
     color("border", r.props.border, d.border);
     quad("borderWidths", r.props.borderWidths, d.borderWidths);
@@ -97,7 +97,8 @@ void PrintRecord(uint16_t id) {
     if (r.kind == RecordKind::Tab || r.kind == RecordKind::TabStrip)
         color("borderBottom", r.borderBottom, d.border);
     for (int i = 0; i < 2; ++i)
-        if (nested[size_t(r.kind)][i]) std::printf(" %s M%u", nested[size_t(r.kind)][i], r.maps[i]);
+        if (nested[static_cast<size_t>(r.kind)][i])
+            std::printf(" %s M%u", nested[static_cast<size_t>(r.kind)][i], r.maps[i]);
     std::printf("\n");
 }
 
@@ -125,7 +126,7 @@ void PrintTable(BuiltInScheme scheme) {
     }
     for (uint16_t map : maps) {
         if (rowOf.count(map)) continue;
-        std::printf("map M%u\n", unsigned(map));
+        std::printf("map M%u\n", static_cast<unsigned>(map));
         PrintRule(PoolMaps()[map]);
     }
     for (uint16_t id : records) PrintRecord(id);
@@ -171,7 +172,8 @@ void PrintColours() {
         const auto brush =
             Platform::Clr::RefCast<SolidColorBrush>(dictionary->Item(key).ToObject());
         Print(key);
-        std::printf("%*s #%08X\n", int(28 - key.size()), "", brush->GetColor().ToArgb());
+        std::printf("%*s #%08X\n", static_cast<int>(28 - key.size()), "",
+                    brush->GetColor().ToArgb());
     }
 }
 
@@ -182,7 +184,7 @@ void PrintDimensions() {
     for (const std::u16string& key : dictionary->Keys()) {
         const Clr::Value value = dictionary->Item(key);
         Print(key);
-        std::printf("%*s ", int(30 - key.size()), "");
+        std::printf("%*s ", static_cast<int>(30 - key.size()), "");
         if (const auto t = Clr::Unbox<Wpf::Thickness>(value))
             std::printf("Thickness %g,%g,%g,%g\n", t->Left, t->Top, t->Right, t->Bottom);
         else if (const auto g = Clr::Unbox<Wpf::GridLength>(value))

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const ZipEntry& entry : archive.LiveEntries()) {
         rewritten.AddEntry(entry);
         // Lookups take C strings, so a name holding a NUL byte is not found by its full text.
-        const bool plain = std::wcslen(entry.name) == size_t(entry.name.GetLength());
+        const bool plain = std::wcslen(entry.name) == static_cast<size_t>(entry.name.GetLength());
         if (plain && archive.FindEntry(entry.name) == nullptr) std::abort();
     }
     // An end signature inside the archive comment could be taken for the end record.

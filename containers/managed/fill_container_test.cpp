@@ -196,7 +196,8 @@ TEST_F(ManagedFillContainerTest, GetImageForTiledPreviewGivesNullForAPartThatFai
     ASSERT_NE(nameAt, std::string::npos);
     const size_t header = nameAt - 30;
     ASSERT_EQ(bytes.compare(header, 4, "PK\x03\x04"), 0);
-    const size_t extra = uint8_t(bytes[header + 28]) | uint8_t(bytes[header + 29]) << 8;
+    const size_t extra =
+        static_cast<uint8_t>(bytes[header + 28]) | static_cast<uint8_t>(bytes[header + 29]) << 8;
     const size_t dataAt = nameAt + name.size() + extra;
     for (size_t k = 4; k < 12; ++k) bytes[dataAt + k] = static_cast<char>(~bytes[dataAt + k]);
     dir_.Write("damaged.fill", bytes);

@@ -42,7 +42,7 @@ std::string Incompressible(size_t size) {
     uint32_t state = 12345;
     for (char& c : text) {
         state = state * 1103515245u + 12345u;
-        c = char(state >> 24);
+        c = static_cast<char>(state >> 24);
     }
     return text;
 }
@@ -86,7 +86,7 @@ protected:
 
 TEST_F(PvxContainerTest, ReadOnlyOpenReadsTheStorageContainerWithLegacyMetadata) {
     // Below 4,096 bytes the container lives in the mini stream.
-    for (const size_t contentSize : {size_t(10), size_t(20000)}) {
+    for (const size_t contentSize : {static_cast<size_t>(10), static_cast<size_t>(20000)}) {
         SCOPED_TRACE(contentSize);
         const std::string content = Incompressible(contentSize);
         const std::string name = "doc" + std::to_string(contentSize);
