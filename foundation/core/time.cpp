@@ -98,17 +98,17 @@ bool ParseUIntView(std::wstring_view text, uint32_t& value) {
     uint64_t result = 0;
     for (wchar_t c : text) {
         if (c < L'0' || c > L'9') return false;
-        result = result * 10 + uint64_t(c - L'0');
+        result = result * 10 + static_cast<uint64_t>(c - L'0');
         if (result > UINT32_MAX) return false;
     }
-    value = uint32_t(result);
+    value = static_cast<uint32_t>(result);
     return true;
 }
 
 bool ParseIntView(std::wstring_view text, int& value) {
     uint32_t v = 0;
-    if (!ParseUIntView(text, v) || v > uint32_t(INT32_MAX)) return false;
-    value = int(v);
+    if (!ParseUIntView(text, v) || v > static_cast<uint32_t>(INT32_MAX)) return false;
+    value = static_cast<int>(v);
     return true;
 }
 
@@ -119,9 +119,9 @@ bool WeekDate(std::wstring_view yearText, std::wstring_view weekText, std::wstri
     if (!weekdayText.empty() && !ParseIntView(weekdayText, weekday)) return false;
     uint32_t outYear = 0, m = 0, d = 0;
     if (!WeekDateToDate(y, week, weekday, outYear, m, d)) return false;
-    year = int(outYear);
-    month = int(m);
-    day = int(d);
+    year = static_cast<int>(outYear);
+    month = static_cast<int>(m);
+    day = static_cast<int>(d);
     return true;
 }
 
@@ -132,8 +132,8 @@ bool OrdinalDate(std::wstring_view yearText, std::wstring_view dayText, int& yea
     if (!ParseIntView(yearText, y) || !ParseUIntView(dayText, dayOfYear)) return false;
     if (!OrdinalDateToDate(y, dayOfYear, m, d)) return false;
     year = y;
-    month = int(m);
-    day = int(d);
+    month = static_cast<int>(m);
+    day = static_cast<int>(d);
     return true;
 }
 
@@ -244,15 +244,15 @@ bool ReadTimeOfDay(std::wstring_view text, double fraction, bool secondsAllowed,
     double rest = fraction;
     if (fieldsRead < 2) {
         rest *= 60;
-        m = int(std::trunc(rest));
+        m = static_cast<int>(std::trunc(rest));
         rest -= std::trunc(rest);
     }
     if (fieldsRead < 3) {
         rest *= 60;
-        s = int(std::trunc(rest));
+        s = static_cast<int>(std::trunc(rest));
         rest -= std::trunc(rest);
     }
-    ms = int(std::trunc(rest * 1000));
+    ms = static_cast<int>(std::trunc(rest * 1000));
     hour = h;
     minute = m;
     second = s;
@@ -279,7 +279,7 @@ bool ParseTime(std::wstring_view text, int& hour, int& minute, int& second, int&
         const std::wstring_view kept = digits.substr(0, 9);
         uint32_t value = 0;
         if (!ParseUIntView(kept, value)) return false;
-        fraction = double(value) / kPowersOfTen[kept.size()];
+        fraction = static_cast<double>(value) / kPowersOfTen[kept.size()];
         timeText = timeText.substr(0, fractionAt);
     }
     int h = 0, m = 0, s = 0, ms = 0;
@@ -289,7 +289,7 @@ bool ParseTime(std::wstring_view text, int& hour, int& minute, int& second, int&
     hasZone = !zoneText.empty();
     if (!hasZone) {
         IWallClock& clock = GetWallClock();
-        offset = int(clock.GetLocalOffset(clock.Now(), false) / kTicksPerMinute);
+        offset = static_cast<int>(clock.GetLocalOffset(clock.Now(), false) / kTicksPerMinute);
     } else if (zoneText[0] != L'Z') {
         int zh = 0, zm = 0, zs = 0, zms = 0;
         if (!ReadTimeOfDay(zoneText.substr(1), 0, false, zh, zm, zs, zms)) return false;
@@ -316,7 +316,7 @@ bool FitsDigits(int value, int digits) { return value >= 0 && value < (digits ==
 
 wchar_t* PutDigits(wchar_t* out, int value, int digits) {
     for (int i = digits - 1; i >= 0; --i) {
-        out[i] = wchar_t(L'0' + value % 10);
+        out[i] = static_cast<wchar_t>(L'0' + value % 10);
         value /= 10;
     }
     return out + digits;
@@ -367,7 +367,7 @@ wchar_t* PutZone(wchar_t* out, int offsetMinutes) {
 }
 
 Text FromBuffer(const wchar_t* begin, const wchar_t* end) {
-    return Text(begin, int32_t(end - begin));
+    return Text(begin, static_cast<int32_t>(end - begin));
 }
 
 Text DateTextByPrintf(int year, int month, int day) {
@@ -396,7 +396,8 @@ void AppendZoneByPrintf(Text& text, int offsetMinutes) {
         return;
     }
     // 64 bits, so that the magnitude of INT_MIN minutes does not overflow
-    const int64_t magnitude = offsetMinutes < 0 ? -int64_t(offsetMinutes) : offsetMinutes;
+    const int64_t magnitude =
+        offsetMinutes < 0 ? -static_cast<int64_t>(offsetMinutes) : offsetMinutes;
     text += offsetMinutes < 0 ? L'-' : L'+';
     text.AppendFormat(L"%02lld:%02lld", static_cast<long long>(magnitude / 60),
                       static_cast<long long>(magnitude % 60));
@@ -421,7 +422,7 @@ Text TimeWithZoneText(int hour, int minute, int second, int millisecond, int off
 
 }  // namespace
 
-Time::Time(uint64_t ticks, TimeZone zone) : ticks_(int64_t(ticks)) {
+Time::Time(uint64_t ticks, TimeZone zone) : ticks_(static_cast<int64_t>(ticks)) {
     if (zone != TimeZone::UTC) ticks_ -= GetWallClock().GetLocalOffset(*this, true);
 }
 
@@ -430,7 +431,7 @@ Time Time::FromSystemTime(const SYSTEMTIME& st, TimeZone zone) {
     const int64_t ticks = DaysSince1601(st.wYear, st.wMonth, st.wDay) * kTicksPerDay +
                           st.wHour * kTicksPerHour + st.wMinute * kTicksPerMinute +
                           st.wSecond * kTicksPerSecond + st.wMilliseconds * kTicksPerMillisecond;
-    return Time(uint64_t(ticks), zone);
+    return Time(static_cast<uint64_t>(ticks), zone);
 }
 
 SYSTEMTIME Time::ToSystemTime(TimeZone zone) const {
@@ -442,21 +443,21 @@ SYSTEMTIME Time::ToSystemTime(TimeZone zone) const {
     constexpr sys_days kEpoch = sys_days{std::chrono::year{1601} / January / 1};
     const year_month_day date{kEpoch + std::chrono::days{days}};
     SYSTEMTIME st{};
-    st.wYear = WORD(int(date.year()));
-    st.wMonth = WORD(unsigned(date.month()));
-    st.wDay = WORD(unsigned(date.day()));
-    st.wDayOfWeek = WORD(weekday{kEpoch + std::chrono::days{days}}.c_encoding());
-    st.wHour = WORD(inDay / kTicksPerHour);
-    st.wMinute = WORD(inDay / kTicksPerMinute % 60);
-    st.wSecond = WORD(inDay / kTicksPerSecond % 60);
-    st.wMilliseconds = WORD(inDay / kTicksPerMillisecond % 1000);
+    st.wYear = static_cast<WORD>(static_cast<int>(date.year()));
+    st.wMonth = static_cast<WORD>(static_cast<unsigned>(date.month()));
+    st.wDay = static_cast<WORD>(static_cast<unsigned>(date.day()));
+    st.wDayOfWeek = static_cast<WORD>(weekday{kEpoch + std::chrono::days{days}}.c_encoding());
+    st.wHour = static_cast<WORD>(inDay / kTicksPerHour);
+    st.wMinute = static_cast<WORD>(inDay / kTicksPerMinute % 60);
+    st.wSecond = static_cast<WORD>(inDay / kTicksPerSecond % 60);
+    st.wMilliseconds = static_cast<WORD>(inDay / kTicksPerMillisecond % 1000);
     return st;
 }
 
 uint64_t Time::ToFileTime(TimeZone zone) const {
     int64_t ticks = ticks_;
     if (zone != TimeZone::UTC) ticks += GetWallClock().GetLocalOffset(*this, false);
-    return uint64_t(ticks);
+    return static_cast<uint64_t>(ticks);
 }
 
 namespace details {
@@ -464,8 +465,8 @@ namespace details {
 Time SystemWallClock::Now() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    return Time::FromTicks(int64_t(now.tv_sec) * kTicksPerSecond +
-                           int64_t(now.tv_nsec / 1000) * 10 + kTicksFrom1601To1970);
+    return Time::FromTicks(static_cast<int64_t>(now.tv_sec) * kTicksPerSecond +
+                           static_cast<int64_t>(now.tv_nsec / 1000) * 10 + kTicksFrom1601To1970);
 }
 
 int64_t SystemWallClock::GetLocalOffset(Time t, bool tIsLocal) {
@@ -474,7 +475,7 @@ int64_t SystemWallClock::GetLocalOffset(Time t, bool tIsLocal) {
     if (!tIsLocal) {
         tm local{};
         if (!localtime_r(&seconds, &local)) return 0;
-        return int64_t(local.tm_gmtoff) * kTicksPerSecond;
+        return static_cast<int64_t>(local.tm_gmtoff) * kTicksPerSecond;
     }
     // The ticks hold local wall-clock fields; mktime finds the UTC moment they name.
     tm fields{};
@@ -483,7 +484,7 @@ int64_t SystemWallClock::GetLocalOffset(Time t, bool tIsLocal) {
     errno = 0;
     const time_t utc = mktime(&fields);
     if (utc == time_t(-1) && errno != 0) return 0;
-    return (int64_t(seconds) - int64_t(utc)) * kTicksPerSecond;
+    return (static_cast<int64_t>(seconds) - static_cast<int64_t>(utc)) * kTicksPerSecond;
 }
 
 }  // namespace details
@@ -510,7 +511,7 @@ bool ParseUInt(const wchar_t* text, uint32_t& value) { return text && ParseUIntV
 int IsoWeekdayOfJan4(int year) {
     // 1601-01-01 was a Monday.
     const int64_t days = DaysSince1601(year, 1, 4);
-    return int(((days % 7) + 7) % 7);
+    return static_cast<int>(((days % 7) + 7) % 7);
 }
 
 Time IsoWeekOneStart(int year) {
@@ -522,9 +523,9 @@ bool OrdinalDateToDate(int year, uint32_t dayOfYear, uint32_t& month, uint32_t& 
     if (dayOfYear < 1 || dayOfYear > (IsLeapYear(year) ? 366u : 365u)) return false;
     uint32_t left = dayOfYear;
     for (int m = 1; m <= 12; ++m) {
-        const uint32_t inMonth = uint32_t(DaysInMonth(year, m));
+        const uint32_t inMonth = static_cast<uint32_t>(DaysInMonth(year, m));
         if (left <= inMonth) {
-            month = uint32_t(m);
+            month = static_cast<uint32_t>(m);
             day = left;
             return true;
         }
@@ -540,7 +541,7 @@ bool WeekDateToDate(int year, int week, int weekday, uint32_t& outYear, uint32_t
     const int64_t next = IsoWeekOneStart(year + 1).Ticks() / kTicksPerDay;
     if (week > (next - start) / 7) return false;
     const SYSTEMTIME st =
-        Time::FromTicks((start + int64_t(week - 1) * 7 + (weekday - 1)) * kTicksPerDay)
+        Time::FromTicks((start + static_cast<int64_t>(week - 1) * 7 + (weekday - 1)) * kTicksPerDay)
             .ToSystemTime(TimeZone::UTC);
     outYear = st.wYear;
     month = st.wMonth;
@@ -608,7 +609,7 @@ bool IsDigitAt(const wchar_t* p) { return *p >= L'0' && *p <= L'9'; }
 
 int DigitsValue(const wchar_t* p, size_t count) {
     int value = 0;
-    for (size_t i = 0; i < count; ++i) value = value * 10 + int(p[i] - L'0');
+    for (size_t i = 0; i < count; ++i) value = value * 10 + static_cast<int>(p[i] - L'0');
     return value;
 }
 
@@ -619,7 +620,8 @@ int DigitsValue(const wchar_t* p, size_t count) {
 bool ScanExtendedDateTime(const wchar_t* text, DateTimeFields& f) {
     static constexpr char kShape[] = "dddd-dd-ddTdd:dd:dd";
     for (size_t i = 0; i + 1 < sizeof kShape; ++i) {  // in order, so the terminator stops it
-        if (kShape[i] == 'd' ? !IsDigitAt(text + i) : text[i] != wchar_t(kShape[i])) return false;
+        if (kShape[i] == 'd' ? !IsDigitAt(text + i) : text[i] != static_cast<wchar_t>(kShape[i]))
+            return false;
     }
     f.year = DigitsValue(text, 4);
     f.month = DigitsValue(text + 5, 2);
@@ -633,16 +635,17 @@ bool ScanExtendedDateTime(const wchar_t* text, DateTimeFields& f) {
     if (*p == L'.' || *p == L',') {
         const wchar_t* digits = ++p;
         while (IsDigitAt(p)) ++p;
-        const auto count = size_t(p - digits);
+        const auto count = static_cast<size_t>(p - digits);
         if (count == 0) return false;
         const size_t kept = std::min<size_t>(count, 9);  // as the general reader keeps them
-        fraction = double(uint32_t(DigitsValue(digits, kept))) / kPowersOfTen[kept];
+        fraction = static_cast<double>(static_cast<uint32_t>(DigitsValue(digits, kept))) /
+                   kPowersOfTen[kept];
     }
-    f.millisecond = int(std::trunc(fraction * 1000));
+    f.millisecond = static_cast<int>(std::trunc(fraction * 1000));
     if (*p == L'\0') {
         f.hasZone = false;
         IWallClock& clock = GetWallClock();
-        f.offset = int(clock.GetLocalOffset(clock.Now(), false) / kTicksPerMinute);
+        f.offset = static_cast<int>(clock.GetLocalOffset(clock.Now(), false) / kTicksPerMinute);
         return true;
     }
     if (*p == L'Z') return p[1] == L'\0';
@@ -692,16 +695,17 @@ bool ParseIso8601DateTime(const wchar_t* text, SYSTEMTIME& out) {
         f.millisecond >= 1000 || f.zoneMinute >= 60 || f.offset <= -24 * 60 || f.offset >= 24 * 60)
         return false;
     SYSTEMTIME st{};
-    st.wYear = WORD(f.year);
-    st.wMonth = WORD(f.month);
-    st.wDay = WORD(f.day);
-    st.wHour = WORD(f.hour);
-    st.wMinute = WORD(f.minute);
-    st.wSecond = WORD(f.second);
-    st.wMilliseconds = WORD(f.millisecond);
+    st.wYear = static_cast<WORD>(f.year);
+    st.wMonth = static_cast<WORD>(f.month);
+    st.wDay = static_cast<WORD>(f.day);
+    st.wHour = static_cast<WORD>(f.hour);
+    st.wMinute = static_cast<WORD>(f.minute);
+    st.wSecond = static_cast<WORD>(f.second);
+    st.wMilliseconds = static_cast<WORD>(f.millisecond);
     // Zone-less text is local time; its offset is the one in force at that moment.
     const Time moment = Time::FromSystemTime(st, f.hasZone ? TimeZone::UTC : TimeZone::Local);
-    const int64_t ticks = moment.Ticks() - int64_t(f.hasZone ? f.offset : 0) * kTicksPerMinute;
+    const int64_t ticks =
+        moment.Ticks() - static_cast<int64_t>(f.hasZone ? f.offset : 0) * kTicksPerMinute;
     if (ticks < 0) return false;
     out = Time::FromTicks(ticks).ToSystemTime(TimeZone::UTC);
     return true;

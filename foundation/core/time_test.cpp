@@ -17,13 +17,13 @@ namespace {
 
 SYSTEMTIME St(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
     SYSTEMTIME st{};
-    st.wYear = WORD(y);
-    st.wMonth = WORD(mo);
-    st.wDay = WORD(d);
-    st.wHour = WORD(h);
-    st.wMinute = WORD(mi);
-    st.wSecond = WORD(s);
-    st.wMilliseconds = WORD(ms);
+    st.wYear = static_cast<WORD>(y);
+    st.wMonth = static_cast<WORD>(mo);
+    st.wDay = static_cast<WORD>(d);
+    st.wHour = static_cast<WORD>(h);
+    st.wMinute = static_cast<WORD>(mi);
+    st.wSecond = static_cast<WORD>(s);
+    st.wMilliseconds = static_cast<WORD>(ms);
     return st;
 }
 
@@ -91,7 +91,7 @@ TEST(Time, ToSystemTime) {
     EXPECT_EQ(Text(back), Text(st));
     EXPECT_EQ(back.wDayOfWeek, 4);  // Thursday
     EXPECT_EQ(Time::FromSystemTime(st, TimeZone::UTC).ToFileTime(TimeZone::UTC),
-              uint64_t(Time::FromSystemTime(st, TimeZone::UTC).Ticks()));
+              static_cast<uint64_t>(Time::FromSystemTime(st, TimeZone::UTC).Ticks()));
 }
 
 TEST(Time, SystemClockNowIsWholeMicroseconds) {
@@ -115,8 +115,10 @@ TEST(Time, LocalConversionsFollowTheZoneRules) {
     EXPECT_EQ(Text(summer.ToSystemTime(TimeZone::Local)), "2022-07-15 14:00:00.000");
     EXPECT_EQ(Time::FromSystemTime(St(2022, 7, 15, 14), TimeZone::Local), summer);
     EXPECT_EQ(Time::FromSystemTime(St(2022, 1, 15, 13), TimeZone::Local), winter);
-    EXPECT_EQ(winter.ToFileTime(TimeZone::Local), uint64_t(winter.Ticks() + 60 * kTicksPerMinute));
-    EXPECT_EQ(Time(uint64_t(winter.Ticks() + 60 * kTicksPerMinute), TimeZone::Local), winter);
+    EXPECT_EQ(winter.ToFileTime(TimeZone::Local),
+              static_cast<uint64_t>(winter.Ticks() + 60 * kTicksPerMinute));
+    EXPECT_EQ(Time(static_cast<uint64_t>(winter.Ticks() + 60 * kTicksPerMinute), TimeZone::Local),
+              winter);
 }
 
 TEST(Time, HookReplacesTheClock) {
@@ -239,7 +241,8 @@ TEST(Iso8601, ExtendedAndBasicFormsReadAlike) {
         std::wstring fraction;
         if (rng() % 2) {
             fraction = rng() % 2 ? L"." : L",";
-            for (unsigned n = 1 + rng() % 12; n > 0; --n) fraction += wchar_t(L'0' + rng() % 10);
+            for (unsigned n = 1 + rng() % 12; n > 0; --n)
+                fraction += static_cast<wchar_t>(L'0' + rng() % 10);
         }
         const std::wstring zoneHour = digits(2, 26), zoneMinute = digits(2, 62);
         const wchar_t sign = rng() % 2 ? L'+' : L'-';

@@ -895,10 +895,10 @@ void WexoStringT<T>::FormatV(const T* format, va_list args) {
         return;
     }
     StringDataHeader* old = Header();
-    const bool keep = f.ReadsFrom(old, m_pszData + old->capacity + 1);
+    const bool keep = f.ReadsFrom(old, pszData_ + old->capacity + 1);
     if (keep) AddRef();
     PrepareForWrite(n);
-    const int printed = f.Print(m_pszData, n + 1);
+    const int printed = f.Print(pszData_, n + 1);
     SetLength(printed < 0 ? 0 : printed);
     if (keep) Release(old);
 }
@@ -911,10 +911,10 @@ void WexoStringT<T>::AppendFormatV(const T* format, va_list args) {
     const int32_t length = GetLength();
     if (int64_t{length} + n > INT_MAX) return;
     StringDataHeader* old = Header();
-    const bool keep = f.ReadsFrom(old, m_pszData + old->capacity + 1);
+    const bool keep = f.ReadsFrom(old, pszData_ + old->capacity + 1);
     if (keep) AddRef();
     PrepareForWrite(length + n);
-    const int printed = f.Print(m_pszData + length, n + 1);
+    const int printed = f.Print(pszData_ + length, n + 1);
     SetLength(length + (printed > 0 ? printed : 0));
     if (keep) Release(old);
 }

@@ -293,7 +293,7 @@ using WexoPlatform::WexoStringW;
 
 template <typename T>
 std::basic_string<T> S(const WexoPlatform::WexoStringT<T>& s) {
-    return {s.GetString(), size_t(s.GetLength())};
+    return {s.GetString(), static_cast<size_t>(s.GetLength())};
 }
 
 TEST(StringFormat, FormatAndAppendFormat) {

@@ -272,14 +272,14 @@ Regex::Regex(const wchar_t* pattern, int32_t length) {
     compiled->context = pcre2_match_context_create(nullptr);
     pcre2_set_match_limit(compiled->context, kMatchLimit);
     pcre2_set_heap_limit(compiled->context, kHeapLimitKiB);
-    m_compiled = std::move(compiled);
+    compiled_ = std::move(compiled);
 }
 
 bool Regex::FullMatch(const wchar_t* text, int32_t length) const {
     static const wchar_t kEmpty[] = L"";
-    MatchData md(m_compiled->code);
-    return m_compiled->Match(text ? text : kEmpty, text && length > 0 ? length : 0, 0,
-                             PCRE2_ANCHORED | PCRE2_ENDANCHORED, md);
+    MatchData md(compiled_->code);
+    return compiled_->Match(text ? text : kEmpty, text && length > 0 ? length : 0, 0,
+                            PCRE2_ANCHORED | PCRE2_ENDANCHORED, md);
 }
 
 std::wstring Regex::ReplaceAll(const wchar_t* text, const wchar_t* replacement) const {
@@ -287,13 +287,13 @@ std::wstring Regex::ReplaceAll(const wchar_t* text, const wchar_t* replacement) 
     if (!text) text = L"";
     if (!replacement) replacement = L"";
     const size_t length = std::wcslen(text);
-    MatchData md(m_compiled->code);
+    MatchData md(compiled_->code);
     const uint32_t groups = pcre2_get_ovector_count(md.data);
     size_t position = 0;  // where the next search starts
     size_t copied = 0;    // text before this is in out
     uint32_t options = 0;
     while (position <= length) {
-        if (!m_compiled->Match(text, length, position, options, md)) {
+        if (!compiled_->Match(text, length, position, options, md)) {
             if (options == 0) break;
             // no non-empty match at an empty match's end: step over one character
             options = 0;

@@ -82,7 +82,7 @@ public:
     struct Compiled;
 
 private:
-    std::shared_ptr<const Compiled> m_compiled;
+    std::shared_ptr<const Compiled> compiled_;
 };
 
 // Whether the pattern matches all length characters of text (a full match, not a search).

@@ -141,58 +141,58 @@ inline bool PointsInto(const T* p, const T* chars, int32_t capacity) noexcept {
 // Construction, assignment and conversion.
 
 template <typename T>
-WexoStringT<T>::WexoStringT() noexcept : m_pszData(NilChars<T>()) {}
+WexoStringT<T>::WexoStringT() noexcept : pszData_(NilChars<T>()) {}
 
 template <typename T>
-WexoStringT<T>::WexoStringT(const T* text) : m_pszData(NewChars(text, TerminatedLength(text))) {}
+WexoStringT<T>::WexoStringT(const T* text) : pszData_(NewChars(text, TerminatedLength(text))) {}
 
 template <typename T>
-WexoStringT<T>::WexoStringT(const T* text, int32_t count) : m_pszData(NewChars(text, count)) {}
+WexoStringT<T>::WexoStringT(const T* text, int32_t count) : pszData_(NewChars(text, count)) {}
 
 template <typename T>
 WexoStringT<T>::WexoStringT(ViewT text)
-    : m_pszData(NewChars(text.GetRawUnterminatedString(), text.GetLength())) {}
+    : pszData_(NewChars(text.GetRawUnterminatedString(), text.GetLength())) {}
 
 template <typename T>
 WexoStringT<T>::WexoStringT(T ch, int32_t count) {
     if (count < 1) {
-        m_pszData = NilChars<T>();
+        pszData_ = NilChars<T>();
         return;
     }
-    m_pszData = AllocateStringData<T>(count, 0, nullptr);
-    std::fill_n(m_pszData, count, ch);
+    pszData_ = AllocateStringData<T>(count, 0, nullptr);
+    std::fill_n(pszData_, count, ch);
     SetLength(count);
 }
 
 template <typename T>
-WexoStringT<T>::WexoStringT(const WexoStringT& other) : m_pszData(nullptr) {
+WexoStringT<T>::WexoStringT(const WexoStringT& other) : pszData_(nullptr) {
     CopyFrom(other);
 }
 
 template <typename T>
-WexoStringT<T>::WexoStringT(WexoStringT&& other) noexcept : m_pszData(other.m_pszData) {
-    other.m_pszData = NilChars<T>();
+WexoStringT<T>::WexoStringT(WexoStringT&& other) noexcept : pszData_(other.pszData_) {
+    other.pszData_ = NilChars<T>();
 }
 
 template <typename T>
 WexoStringT<T>::WexoStringT(const WexoStringT<YCHAR>& other)
-    : m_pszData(ConvertChars<T>(other.GetString(), other.GetLength())) {}
+    : pszData_(ConvertChars<T>(other.GetString(), other.GetLength())) {}
 
 template <typename T>
 WexoStringT<T>::WexoStringT(WexoStringT<YCHAR>&& other)
-    : m_pszData(ConvertChars<T>(other.GetString(), other.GetLength())) {
+    : pszData_(ConvertChars<T>(other.GetString(), other.GetLength())) {
     other.Empty();
 }
 
 template <typename T>
-WexoStringT<T>::WexoStringT(const VARIANT& value) : m_pszData(NilChars<T>()) {
+WexoStringT<T>::WexoStringT(const VARIANT& value) : pszData_(NilChars<T>()) {
     SetFromVariant(value);
 }
 
 template <typename T>
 WexoStringT<T>::~WexoStringT() {
     StringDataHeader* data = Header();
-    m_pszData = nullptr;
+    pszData_ = nullptr;
     Release(data);
 }
 
@@ -201,22 +201,22 @@ void WexoStringT<T>::CopyFrom(const WexoStringT& other) {
     StringDataHeader* source = other.Header();
     if (source->manager == &StringManager::Instance()) {
         source->refCount.fetch_add(1, std::memory_order_relaxed);
-        m_pszData = other.m_pszData;
+        pszData_ = other.pszData_;
     } else {
-        m_pszData = AllocateStringData<T>(source->length, source->length, other.m_pszData);
+        pszData_ = AllocateStringData<T>(source->length, source->length, other.pszData_);
     }
 }
 
 template <typename T>
 WexoStringT<T>& WexoStringT<T>::operator=(const WexoStringT& other) {
-    if (other.m_pszData == m_pszData) return *this;
+    if (other.pszData_ == pszData_) return *this;
     StringDataHeader* old = Header();
     StringDataHeader* source = other.Header();
     if (source->manager != old->manager) {
-        m_pszData = NewChars(other.m_pszData, source->length);
+        pszData_ = NewChars(other.pszData_, source->length);
     } else {
         source->refCount.fetch_add(1, std::memory_order_relaxed);
-        m_pszData = other.m_pszData;
+        pszData_ = other.pszData_;
     }
     Release(old);
     return *this;
@@ -224,17 +224,17 @@ WexoStringT<T>& WexoStringT<T>::operator=(const WexoStringT& other) {
 
 template <typename T>
 WexoStringT<T>& WexoStringT<T>::operator=(WexoStringT&& other) noexcept {
-    if (other.m_pszData == m_pszData) return *this;
+    if (other.pszData_ == pszData_) return *this;
     StringDataHeader* old = Header();
     StringDataHeader* source = other.Header();
     if (source->manager != old->manager) {
-        m_pszData = NewChars(other.m_pszData, source->length);
+        pszData_ = NewChars(other.pszData_, source->length);
         Release(old);
-        other.m_pszData = source->manager->GetNilString()->Chars<T>();
+        other.pszData_ = source->manager->GetNilString()->Chars<T>();
         Release(source);
     } else {
-        m_pszData = other.m_pszData;
-        other.m_pszData = source->manager->GetNilString()->Chars<T>();
+        pszData_ = other.pszData_;
+        other.pszData_ = source->manager->GetNilString()->Chars<T>();
         Release(old);
     }
     return *this;
@@ -243,7 +243,7 @@ WexoStringT<T>& WexoStringT<T>::operator=(WexoStringT&& other) noexcept {
 template <typename T>
 WexoStringT<T>& WexoStringT<T>::operator=(const T* text) {
     StringDataHeader* old = Header();
-    m_pszData = NewChars(text, TerminatedLength(text));
+    pszData_ = NewChars(text, TerminatedLength(text));
     Release(old);
     return *this;
 }
@@ -256,7 +256,7 @@ WexoStringT<T>& WexoStringT<T>::operator=(const VARIANT& value) {
 template <typename T>
 WexoStringT<T>& WexoStringT<T>::operator+=(const VARIANT& value) {
     WexoStringT text(value);
-    Append(text.m_pszData, text.GetLength());
+    Append(text.pszData_, text.GetLength());
     return *this;
 }
 
@@ -274,7 +274,7 @@ void WexoStringT<T>::SetFromVariant(const VARIANT& value) {
         else
             result = ConvertChars<char>(chars, length);
         StringDataHeader* old = Header();
-        m_pszData = result;
+        pszData_ = result;
         Release(old);
     }
     VariantClear(&text);
@@ -283,9 +283,9 @@ void WexoStringT<T>::SetFromVariant(const VARIANT& value) {
 template <typename T>
 BSTR WexoStringT<T>::AllocSysString() const {
     if constexpr (sizeof(T) == sizeof(wchar_t))
-        return SysAllocStringLen(m_pszData, static_cast<UINT>(GetLength()));
+        return SysAllocStringLen(pszData_, static_cast<UINT>(GetLength()));
     else
-        return details::AllocSysStringFromNarrow(m_pszData, GetLength());
+        return details::AllocSysStringFromNarrow(pszData_, GetLength());
 }
 
 template <typename T>
@@ -328,7 +328,7 @@ void WexoStringT<T>::PrepareForWrite(int32_t length) {
         capacity =
             static_cast<int32_t>(std::max<int64_t>(length, std::min<int64_t>(grown, kMaxLength)));
     }
-    m_pszData = AllocateStringData<T>(capacity, data->length, data->Chars<T>());
+    pszData_ = AllocateStringData<T>(capacity, data->length, data->Chars<T>());
     Release(data);
 }
 
@@ -343,21 +343,21 @@ void WexoStringT<T>::SetLength(int32_t length) noexcept {
     }
     length = std::clamp(length, 0, data->capacity);
     data->length = length;
-    m_pszData[length] = T(0);
+    pszData_[length] = T(0);
 }
 
 // Access.
 
 template <typename T>
 T WexoStringT<T>::GetAt(int32_t index) const noexcept {
-    return index < 0 || index > GetLength() ? T(0) : m_pszData[index];
+    return index < 0 || index > GetLength() ? T(0) : pszData_[index];
 }
 
 template <typename T>
 void WexoStringT<T>::SetAt(int32_t index, T ch) {
     if (index < 0 || index >= GetLength()) return;
     PrepareForWrite(GetLength());
-    m_pszData[index] = ch;
+    pszData_[index] = ch;
 }
 
 // Appending and setting.
@@ -368,7 +368,7 @@ void WexoStringT<T>::Append(const T* text, int32_t count) {
     StringDataHeader* data = Header();
     int32_t length = data->length;
     if (length == 0) {
-        m_pszData = AllocateStringData<T>(count, count, text);
+        pszData_ = AllocateStringData<T>(count, count, text);
         Release(data);
         return;
     }
@@ -379,7 +379,7 @@ void WexoStringT<T>::Append(const T* text, int32_t count) {
     // one (which text may point into) alive until the copy is done.
     AddRef();
     PrepareForWrite(total);
-    std::memcpy(m_pszData + length, text, static_cast<size_t>(count) * sizeof(T));
+    std::memcpy(pszData_ + length, text, static_cast<size_t>(count) * sizeof(T));
     SetLength(total);
     Release(data);
 }
@@ -391,7 +391,7 @@ void WexoStringT<T>::Append(ViewT text) {
 
 template <typename T>
 WexoStringT<T>& WexoStringT<T>::operator+=(const WexoStringT& text) {
-    Append(text.m_pszData, text.GetLength());
+    Append(text.pszData_, text.GetLength());
     return *this;
 }
 
@@ -412,7 +412,7 @@ void WexoStringT<T>::AppendCharSlow(T ch) {
     int32_t length = GetLength();
     int32_t total = CheckedLength(int64_t{length} + 1);
     PrepareForWrite(total);
-    m_pszData[length] = ch;
+    pszData_[length] = ch;
     SetLength(total);
 }
 
@@ -425,7 +425,7 @@ WexoStringT<T>& WexoStringT<T>::operator+=(T ch) {
 template <typename T>
 void WexoStringT<T>::SetString(const T* text, int32_t count) {
     StringDataHeader* old = Header();
-    m_pszData = NewChars(text, count);
+    pszData_ = NewChars(text, count);
     Release(old);
 }
 
@@ -437,7 +437,7 @@ void WexoStringT<T>::SetString(ViewT text) {
 template <typename T>
 void WexoStringT<T>::Empty() noexcept {
     StringDataHeader* old = Header();
-    m_pszData = NilChars<T>();
+    pszData_ = NilChars<T>();
     Release(old);
 }
 
@@ -446,13 +446,13 @@ void WexoStringT<T>::Empty() noexcept {
 template <typename T>
 T* WexoStringT<T>::GetBuffer(int32_t minLength) {
     PrepareForWrite(minLength);
-    return m_pszData;
+    return pszData_;
 }
 
 template <typename T>
 T* WexoStringT<T>::GetBuffer() {
     PrepareForWrite(GetLength());
-    return m_pszData;
+    return pszData_;
 }
 
 template <typename T>
@@ -460,7 +460,7 @@ T* WexoStringT<T>::GetBufferSetLength(int32_t length) {
     if (length < 0) length = 0;
     PrepareForWrite(length);
     SetLength(length);
-    return m_pszData;
+    return pszData_;
 }
 
 template <typename T>
@@ -469,9 +469,9 @@ void WexoStringT<T>::ReleaseBuffer(int32_t newLength) {
         auto capacity = static_cast<size_t>(GetAllocLength());
         size_t n;
         if constexpr (sizeof(T) == 1)
-            n = strnlen(m_pszData, capacity);
+            n = strnlen(pszData_, capacity);
         else
-            n = wcsnlen(m_pszData, capacity);
+            n = wcsnlen(pszData_, capacity);
         newLength = static_cast<int32_t>(n);
     }
     SetLength(newLength);
@@ -498,7 +498,7 @@ template <typename T>
 void WexoStringT<T>::FreeExtra() {
     StringDataHeader* data = Header();
     if (data->capacity == data->length) return;
-    m_pszData = AllocateStringData<T>(data->length, data->length, m_pszData);
+    pszData_ = AllocateStringData<T>(data->length, data->length, pszData_);
     Release(data);
 }
 
@@ -513,7 +513,7 @@ int32_t WexoStringT<T>::Delete(int32_t start, int32_t count) {
     count = std::min(count, length - start);
     if (count < 1) return length;
     PrepareForWrite(length);
-    std::memmove(m_pszData + start, m_pszData + start + count,
+    std::memmove(pszData_ + start, pszData_ + start + count,
                  static_cast<size_t>(length - start - count) * sizeof(T));
     SetLength(length - count);
     return length - count;
@@ -560,7 +560,7 @@ int32_t WexoStringT<T>::Remove(T ch, CompareCase cmp) {
     PrepareForWrite(length);
     int32_t out = first;
     for (int32_t i = first; i < length; ++i)
-        if (!details::CharsEqual(m_pszData[i], ch, rule)) m_pszData[out++] = m_pszData[i];
+        if (!details::CharsEqual(pszData_[i], ch, rule)) pszData_[out++] = pszData_[i];
     SetLength(out);
     return length - out;
 }
@@ -570,16 +570,16 @@ int32_t WexoStringT<T>::Insert(int32_t position, ViewT text) {
     int32_t length = GetLength();
     int32_t n = text.GetLength();
     if (n <= 0 || !text.GetRawUnterminatedString()) return length;
-    if (PointsInto(text.GetRawUnterminatedString(), m_pszData, GetAllocLength())) {
+    if (PointsInto(text.GetRawUnterminatedString(), pszData_, GetAllocLength())) {
         WexoStringT copy(text);
         return Insert(position, ViewT(copy));
     }
     position = std::clamp(position, 0, length);
     int32_t total = CheckedLength(int64_t{length} + n);
     PrepareForWrite(total);
-    std::memmove(m_pszData + position + n, m_pszData + position,
+    std::memmove(pszData_ + position + n, pszData_ + position,
                  static_cast<size_t>(length - position) * sizeof(T));
-    std::memcpy(m_pszData + position, text.GetRawUnterminatedString(),
+    std::memcpy(pszData_ + position, text.GetRawUnterminatedString(),
                 static_cast<size_t>(n) * sizeof(T));
     SetLength(total);
     return total;
@@ -598,8 +598,8 @@ int32_t WexoStringT<T>::Replace(ViewT oldText, ViewT newText, CompareCase cmp) {
     int32_t oldLength = oldText.GetLength();
     int32_t newLength = newText.GetRawUnterminatedString() ? newText.GetLength() : 0;
     if (length == 0 || oldLength <= 0) return 0;
-    if (PointsInto(oldText.GetRawUnterminatedString(), m_pszData, GetAllocLength()) ||
-        PointsInto(newText.GetRawUnterminatedString(), m_pszData, GetAllocLength())) {
+    if (PointsInto(oldText.GetRawUnterminatedString(), pszData_, GetAllocLength()) ||
+        PointsInto(newText.GetRawUnterminatedString(), pszData_, GetAllocLength())) {
         WexoStringT oldCopy(oldText), newCopy(newText);
         return Replace(ViewT(oldCopy), ViewT(newCopy), cmp);
     }
@@ -607,7 +607,7 @@ int32_t WexoStringT<T>::Replace(ViewT oldText, ViewT newText, CompareCase cmp) {
     // the tail moves once rather than at every match.
     std::vector<int32_t> matches;
     {
-        ViewT self(m_pszData, length);
+        ViewT self(pszData_, length);
         for (int32_t at = self.Find(oldText, 0, cmp); at >= 0;
              at = self.Find(oldText, at + oldLength, cmp))
             matches.push_back(at);
@@ -619,11 +619,11 @@ int32_t WexoStringT<T>::Replace(ViewT oldText, ViewT newText, CompareCase cmp) {
     const T* replacement = newText.GetRawUnterminatedString();
     auto put = [&](int32_t to, int32_t from, int32_t n) {
         if (n > 0 && to != from)
-            std::memmove(m_pszData + to, m_pszData + from, static_cast<size_t>(n) * sizeof(T));
+            std::memmove(pszData_ + to, pszData_ + from, static_cast<size_t>(n) * sizeof(T));
     };
     auto paste = [&](int32_t to) {
         if (newLength > 0)
-            std::memcpy(m_pszData + to, replacement, static_cast<size_t>(newLength) * sizeof(T));
+            std::memcpy(pszData_ + to, replacement, static_cast<size_t>(newLength) * sizeof(T));
     };
     if (newLength <= oldLength) {
         // Shrinking or equal: write forward; the write point never passes the read point.
@@ -663,8 +663,8 @@ int32_t WexoStringT<T>::Replace(T oldCh, T newCh, CompareCase cmp) {
     PrepareForWrite(length);
     int32_t count = 0;
     for (int32_t i = first; i < length; ++i) {
-        if (details::CharsEqual(m_pszData[i], oldCh, rule)) {
-            m_pszData[i] = newCh;
+        if (details::CharsEqual(pszData_[i], oldCh, rule)) {
+            pszData_[i] = newCh;
             ++count;
         }
     }
@@ -678,15 +678,15 @@ int32_t WexoStringT<T>::Collate(const T* other) const noexcept {
     static const T kEmpty[1] = {T(0)};
     if (!other) other = kEmpty;
     if constexpr (sizeof(T) == 1)
-        return std::strcoll(m_pszData, other);
+        return std::strcoll(pszData_, other);
     else
-        return details::CompareTerminated(m_pszData, other, CompareCase::CaseSensitive);
+        return details::CompareTerminated(pszData_, other, CompareCase::CaseSensitive);
 }
 
 template <typename T>
 int32_t WexoStringT<T>::CollateNoCase(const T* other) const noexcept {
     static const T kEmpty[1] = {T(0)};
-    return details::CompareTerminated(m_pszData, other ? other : kEmpty, CompareCase::IgnoreCase);
+    return details::CompareTerminated(pszData_, other ? other : kEmpty, CompareCase::IgnoreCase);
 }
 
 // Sub-strings.
@@ -695,7 +695,7 @@ template <typename T>
 WexoStringT<T> WexoStringT<T>::Left(int32_t count) const {
     int32_t k = std::max(count, 0);
     if (k >= GetLength()) return *this;
-    return WexoStringT(m_pszData, k);
+    return WexoStringT(pszData_, k);
 }
 
 template <typename T>
@@ -703,7 +703,7 @@ WexoStringT<T> WexoStringT<T>::Right(int32_t count) const {
     int32_t k = std::max(count, 0);
     int32_t length = GetLength();
     if (k >= length) return *this;
-    return WexoStringT(m_pszData + (length - k), k);
+    return WexoStringT(pszData_ + (length - k), k);
 }
 
 template <typename T>
@@ -715,7 +715,7 @@ WexoStringT<T> WexoStringT<T>::Mid(int32_t start, int32_t count) const {
     count = std::min(count, length - start);
     if (count < 1) return WexoStringT();
     if (start == 0 && count == length) return *this;
-    return WexoStringT(m_pszData + start, count);
+    return WexoStringT(pszData_ + start, count);
 }
 
 template <typename T>
@@ -754,14 +754,14 @@ void MapUpToNul(T* chars, int32_t length, T (*map)(T) noexcept) {
 template <typename T>
 WexoStringT<T>& WexoStringT<T>::MakeUpper() {
     PrepareForWrite(GetLength());
-    MapUpToNul(m_pszData, GetLength(), details::AsciiUpper<T>);
+    MapUpToNul(pszData_, GetLength(), details::AsciiUpper<T>);
     return *this;
 }
 
 template <typename T>
 WexoStringT<T>& WexoStringT<T>::MakeLower() {
     PrepareForWrite(GetLength());
-    MapUpToNul(m_pszData, GetLength(), details::AsciiLower<T>);
+    MapUpToNul(pszData_, GetLength(), details::AsciiLower<T>);
     return *this;
 }
 
@@ -769,7 +769,7 @@ template <typename T>
 WexoStringT<T>& WexoStringT<T>::MakeReverse() {
     int32_t length = GetLength();
     PrepareForWrite(length);
-    std::reverse(m_pszData, m_pszData + length);
+    std::reverse(pszData_, pszData_ + length);
     return *this;
 }
 
@@ -795,11 +795,11 @@ WexoStringT<T>& WexoStringT<T>::Trim() {
 
 template <typename T>
 WexoStringT<T>& WexoStringT<T>::TrimRight(ViewT set, CompareCase cmp) {
-    if (set.IsEmpty() || m_pszData[0] == T(0)) return *this;
+    if (set.IsEmpty() || pszData_[0] == T(0)) return *this;
     int32_t length = GetLength();
     int32_t run = -1;
-    for (int32_t i = 0; i < length && m_pszData[i] != T(0); ++i) {
-        if (set.Find(m_pszData[i], 0, cmp) >= 0) {
+    for (int32_t i = 0; i < length && pszData_[i] != T(0); ++i) {
+        if (set.Find(pszData_[i], 0, cmp) >= 0) {
             if (run < 0) run = i;
         } else {
             run = -1;
@@ -814,7 +814,7 @@ WexoStringT<T>& WexoStringT<T>::TrimLeft(ViewT set, CompareCase cmp) {
     if (set.IsEmpty()) return *this;
     int32_t length = GetLength();
     int32_t k = 0;
-    while (k < length && m_pszData[k] != T(0) && set.Find(m_pszData[k], 0, cmp) >= 0) ++k;
+    while (k < length && pszData_[k] != T(0) && set.Find(pszData_[k], 0, cmp) >= 0) ++k;
     Delete(0, k);
     return *this;
 }

@@ -102,8 +102,8 @@ public:
     int32_t GetLength() const noexcept { return Header()->length; }
     bool IsEmpty() const noexcept { return Header()->length == 0; }
     int32_t GetAllocLength() const noexcept { return Header()->capacity; }
-    const T* GetString() const noexcept { return m_pszData; }
-    operator const T*() const noexcept { return m_pszData; }
+    const T* GetString() const noexcept { return pszData_; }
+    operator const T*() const noexcept { return pszData_; }
     T GetAt(int32_t index) const noexcept;
     T operator[](int32_t index) const noexcept { return GetAt(index); }
     void SetAt(int32_t index, T ch);
@@ -119,8 +119,8 @@ public:
         details::StringDataHeader* data = Header();
         int32_t length = data->length;
         if (length < data->capacity && data->refCount.load(std::memory_order_acquire) == 1) {
-            m_pszData[length] = ch;
-            m_pszData[length + 1] = T(0);
+            pszData_[length] = ch;
+            pszData_[length + 1] = T(0);
             data->length = length + 1;
             return;
         }
@@ -294,9 +294,9 @@ private:
     template <typename U>
     friend class WexoStringT;
 
-    ViewT View() const noexcept { return ViewT(m_pszData, GetLength()); }
+    ViewT View() const noexcept { return ViewT(pszData_, GetLength()); }
     details::StringDataHeader* Header() const noexcept {
-        return details::StringDataHeader::FromChars(m_pszData);
+        return details::StringDataHeader::FromChars(pszData_);
     }
     details::StringDataHeader* GetDataHeader() const noexcept;
     void AddRef() noexcept;
@@ -306,11 +306,11 @@ private:
     void SetLength(int32_t length) noexcept;
     // Releases the block, which frees it with the last reference.
     static void Release(details::StringDataHeader* data) noexcept;
-    void Attach(details::StringDataHeader* data) noexcept { m_pszData = data->Chars<T>(); }
+    void Attach(details::StringDataHeader* data) noexcept { pszData_ = data->Chars<T>(); }
     void CopyFrom(const WexoStringT& other);
     void SetFromVariant(const VARIANT& value);
 
-    T* m_pszData;
+    T* pszData_;
 };
 
 extern template class WEXO_EXPORT WexoStringT<char>;

@@ -100,34 +100,34 @@ constexpr T kWhitespace[] = {T(' '), T('\r'), T('\n'), T('\t')};
 
 template <typename T>
 WexoStringViewT<T>::WexoStringViewT(const T* text) noexcept
-    : m_pText(text), m_nLength(TerminatedLength(text)) {}
+    : pText_(text), nLength_(TerminatedLength(text)) {}
 
 template <typename T>
 WexoStringViewT<T>::WexoStringViewT(const WexoStringT<T>& text) noexcept
-    : m_pText(text.GetString()), m_nLength(text.GetLength()) {}
+    : pText_(text.GetString()), nLength_(text.GetLength()) {}
 
 template <typename T>
 WexoStringViewT<T>& WexoStringViewT<T>::operator=(const T* text) noexcept {
-    m_pText = text;
-    m_nLength = TerminatedLength(text);
+    pText_ = text;
+    nLength_ = TerminatedLength(text);
     return *this;
 }
 
 template <typename T>
 void WexoStringViewT<T>::Empty() noexcept {
-    m_pText = nullptr;
-    m_nLength = 0;
+    pText_ = nullptr;
+    nLength_ = 0;
 }
 
 template <typename T>
 void WexoStringViewT<T>::SetString(const T* text, int32_t length) noexcept {
-    m_pText = text;
-    m_nLength = Clamp0(length);
+    pText_ = text;
+    nLength_ = Clamp0(length);
 }
 
 template <typename T>
 T WexoStringViewT<T>::GetAt(int32_t index) const noexcept {
-    return index < 0 || index >= m_nLength ? T(0) : m_pText[index];
+    return index < 0 || index >= nLength_ ? T(0) : pText_[index];
 }
 
 template <typename T>
@@ -138,59 +138,59 @@ WexoStringT<T> WexoStringViewT<T>::ToString() const {
 template <typename T>
 BSTR WexoStringViewT<T>::AllocSysString() const {
     if constexpr (sizeof(T) == sizeof(wchar_t))
-        return SysAllocStringLen(m_nLength > 0 ? m_pText : nullptr,
-                                 static_cast<UINT>(Clamp0(m_nLength)));
+        return SysAllocStringLen(nLength_ > 0 ? pText_ : nullptr,
+                                 static_cast<UINT>(Clamp0(nLength_)));
     else
-        return details::AllocSysStringFromNarrow(m_pText, Clamp0(m_nLength));
+        return details::AllocSysStringFromNarrow(pText_, Clamp0(nLength_));
 }
 
 template <typename T>
 WexoStringViewT<T> WexoStringViewT<T>::Left(int32_t count) const noexcept {
     int32_t k = Clamp0(count);
-    return WexoStringViewT(m_pText, k < m_nLength ? k : m_nLength);
+    return WexoStringViewT(pText_, k < nLength_ ? k : nLength_);
 }
 
 template <typename T>
 WexoStringViewT<T> WexoStringViewT<T>::Right(int32_t count) const noexcept {
     int32_t k = Clamp0(count);
-    if (k < m_nLength) return WexoStringViewT(m_pText ? m_pText + (m_nLength - k) : nullptr, k);
+    if (k < nLength_) return WexoStringViewT(pText_ ? pText_ + (nLength_ - k) : nullptr, k);
     return *this;
 }
 
 template <typename T>
 WexoStringViewT<T> WexoStringViewT<T>::Mid(int32_t start, int32_t count) const noexcept {
     int32_t s = Clamp0(start), c = Clamp0(count);
-    if (s > m_nLength) return WexoStringViewT(m_pText ? m_pText + m_nLength : nullptr, 0);
-    if (c > m_nLength - s) c = m_nLength - s;
-    return WexoStringViewT(m_pText ? m_pText + s : nullptr, c);
+    if (s > nLength_) return WexoStringViewT(pText_ ? pText_ + nLength_ : nullptr, 0);
+    if (c > nLength_ - s) c = nLength_ - s;
+    return WexoStringViewT(pText_ ? pText_ + s : nullptr, c);
 }
 
 template <typename T>
 WexoStringViewT<T> WexoStringViewT<T>::Mid(int32_t start) const noexcept {
     int32_t s = Clamp0(start);
-    return Mid(s, Clamp0(m_nLength - s));
+    return Mid(s, Clamp0(nLength_ - s));
 }
 
 template <typename T>
 void WexoStringViewT<T>::Truncate(int32_t length) noexcept {
     int32_t n = Clamp0(length);
-    if (n < m_nLength) m_nLength = n;
+    if (n < nLength_) nLength_ = n;
 }
 
 template <typename T>
 int32_t WexoStringViewT<T>::DeleteLeft(int32_t count) noexcept {
     int32_t k = Clamp0(count);
-    if (k > m_nLength) k = m_nLength;
-    if (k) m_pText += k;
-    m_nLength -= k;
+    if (k > nLength_) k = nLength_;
+    if (k) pText_ += k;
+    nLength_ -= k;
     return k;
 }
 
 template <typename T>
 int32_t WexoStringViewT<T>::DeleteRight(int32_t count) noexcept {
     int32_t k = Clamp0(count);
-    if (k > m_nLength) k = m_nLength;
-    m_nLength -= k;
+    if (k > nLength_) k = nLength_;
+    nLength_ -= k;
     return k;
 }
 
@@ -213,25 +213,25 @@ int32_t WexoStringViewT<T>::Find(WexoStringViewT needle, int32_t start,
                                  CompareCase cmp) const noexcept {
     int32_t n = needle.GetLength();
     if (n <= 0) return 0;
-    if (n > m_nLength || start < 0 || start > m_nLength - n) return -1;
+    if (n > nLength_ || start < 0 || start > nLength_ - n) return -1;
     const T* p = needle.GetRawUnterminatedString();
     if (details::IsCaseSensitive(cmp)) {
         // A run comparison ends at a shared NUL, so only the needle up to its first NUL after
         // the first character has to match.
         const T* nul = FindChar(p + 1, T(0), static_cast<size_t>(n - 1));
         auto rest = static_cast<size_t>(nul ? nul - p : n - 1);
-        const T* last = m_pText + (m_nLength - n);
-        for (const T* at = m_pText + start; at <= last; ++at) {
+        const T* last = pText_ + (nLength_ - n);
+        for (const T* at = pText_ + start; at <= last; ++at) {
             at = FindChar(at, p[0], static_cast<size_t>(last - at) + 1);
             if (!at) return -1;
             if (std::memcmp(at + 1, p + 1, rest * sizeof(T)) == 0)
-                return static_cast<int32_t>(at - m_pText);
+                return static_cast<int32_t>(at - pText_);
         }
         return -1;
     }
-    for (int32_t i = start; i <= m_nLength - n; ++i) {
-        if (details::CharsEqual(m_pText[i], p[0], cmp) &&
-            details::CompareRuns(m_pText + i + 1, p + 1, n - 1, cmp) == 0)
+    for (int32_t i = start; i <= nLength_ - n; ++i) {
+        if (details::CharsEqual(pText_[i], p[0], cmp) &&
+            details::CompareRuns(pText_ + i + 1, p + 1, n - 1, cmp) == 0)
             return i;
     }
     return -1;
@@ -244,13 +244,13 @@ int32_t WexoStringViewT<T>::Find(WexoStringViewT needle, CompareCase cmp) const 
 
 template <typename T>
 int32_t WexoStringViewT<T>::Find(T ch, int32_t start, CompareCase cmp) const noexcept {
-    if (start < 0 || start >= m_nLength) return -1;
+    if (start < 0 || start >= nLength_) return -1;
     if (details::IsCaseSensitive(cmp)) {
-        const T* at = FindChar(m_pText + start, ch, static_cast<size_t>(m_nLength - start));
-        return at ? static_cast<int32_t>(at - m_pText) : -1;
+        const T* at = FindChar(pText_ + start, ch, static_cast<size_t>(nLength_ - start));
+        return at ? static_cast<int32_t>(at - pText_) : -1;
     }
-    for (int32_t i = start; i < m_nLength; ++i)
-        if (details::CharsEqual(m_pText[i], ch, cmp)) return i;
+    for (int32_t i = start; i < nLength_; ++i)
+        if (details::CharsEqual(pText_[i], ch, cmp)) return i;
     return -1;
 }
 
@@ -262,8 +262,8 @@ int32_t WexoStringViewT<T>::Find(T ch, CompareCase cmp) const noexcept {
 template <typename T>
 int32_t WexoStringViewT<T>::FindOneOf(WexoStringViewT set, int32_t start,
                                       CompareCase cmp) const noexcept {
-    for (int32_t i = Clamp0(start); i < m_nLength; ++i)
-        if (InSet(m_pText[i], set, cmp)) return i;
+    for (int32_t i = Clamp0(start); i < nLength_; ++i)
+        if (InSet(pText_[i], set, cmp)) return i;
     return -1;
 }
 
@@ -274,10 +274,10 @@ int32_t WexoStringViewT<T>::FindOneOf(WexoStringViewT set, CompareCase cmp) cons
 
 template <typename T>
 int32_t WexoStringViewT<T>::ReverseFind(T ch, int32_t start, CompareCase cmp) const noexcept {
-    if (m_nLength <= 0) return -1;
-    int32_t i = start < 0 || start >= m_nLength ? m_nLength - 1 : start;
+    if (nLength_ <= 0) return -1;
+    int32_t i = start < 0 || start >= nLength_ ? nLength_ - 1 : start;
     for (; i >= 0; --i)
-        if (details::CharsEqual(m_pText[i], ch, cmp)) return i;
+        if (details::CharsEqual(pText_[i], ch, cmp)) return i;
     return -1;
 }
 
@@ -289,10 +289,10 @@ int32_t WexoStringViewT<T>::ReverseFind(T ch, CompareCase cmp) const noexcept {
 template <typename T>
 int32_t WexoStringViewT<T>::ReverseFindOneOf(WexoStringViewT set, int32_t start,
                                              CompareCase cmp) const noexcept {
-    if (m_nLength <= 0) return -1;
-    int32_t i = start < 0 || start >= m_nLength ? m_nLength - 1 : start;
+    if (nLength_ <= 0) return -1;
+    int32_t i = start < 0 || start >= nLength_ ? nLength_ - 1 : start;
     for (; i >= 0; --i)
-        if (InSet(m_pText[i], set, cmp)) return i;
+        if (InSet(pText_[i], set, cmp)) return i;
     return -1;
 }
 
@@ -314,10 +314,10 @@ bool WexoStringViewT<T>::Contains(T ch, CompareCase cmp) const noexcept {
 template <typename T>
 int32_t WexoStringViewT<T>::Compare(WexoStringViewT other, CompareCase cmp) const noexcept {
     // A null pointer reads as empty text whatever length it was given.
-    int32_t mine = m_pText ? m_nLength : 0, theirs = other.m_pText ? other.m_nLength : 0;
+    int32_t mine = pText_ ? nLength_ : 0, theirs = other.pText_ ? other.nLength_ : 0;
     int32_t n = mine < theirs ? mine : theirs;
     if (n > 0) {
-        int32_t r = details::CompareRuns(m_pText, other.m_pText, n, cmp);
+        int32_t r = details::CompareRuns(pText_, other.pText_, n, cmp);
         if (r != 0) return r;
     }
     return mine - theirs;
@@ -325,13 +325,13 @@ int32_t WexoStringViewT<T>::Compare(WexoStringViewT other, CompareCase cmp) cons
 
 template <typename T>
 bool WexoStringViewT<T>::StartsWith(WexoStringViewT prefix, CompareCase cmp) const noexcept {
-    if (prefix.GetLength() > m_nLength) return false;
+    if (prefix.GetLength() > nLength_) return false;
     return Left(prefix.GetLength()).Compare(prefix, cmp) == 0;
 }
 
 template <typename T>
 bool WexoStringViewT<T>::EndsWith(WexoStringViewT suffix, CompareCase cmp) const noexcept {
-    if (suffix.GetLength() > m_nLength) return false;
+    if (suffix.GetLength() > nLength_) return false;
     return Right(suffix.GetLength()).Compare(suffix, cmp) == 0;
 }
 
@@ -341,8 +341,8 @@ WexoStringViewT<T> WexoStringViewT<T>::SpanIncluding(WexoStringViewT set,
     if (set.IsEmpty()) return WexoStringViewT();
     if (IsEmpty()) return *this;
     int32_t i = 0;
-    while (i < m_nLength && InSet(m_pText[i], set, cmp)) ++i;
-    return WexoStringViewT(m_pText, i);
+    while (i < nLength_ && InSet(pText_[i], set, cmp)) ++i;
+    return WexoStringViewT(pText_, i);
 }
 
 template <typename T>
@@ -350,8 +350,8 @@ WexoStringViewT<T> WexoStringViewT<T>::SpanExcluding(WexoStringViewT set,
                                                      CompareCase cmp) const noexcept {
     if (set.IsEmpty()) return WexoStringViewT();
     int32_t i = 0;
-    while (i < m_nLength && !InSet(m_pText[i], set, cmp)) ++i;
-    return WexoStringViewT(m_pText, i);
+    while (i < nLength_ && !InSet(pText_[i], set, cmp)) ++i;
+    return WexoStringViewT(pText_, i);
 }
 
 template <typename T>
@@ -363,21 +363,21 @@ WexoStringViewT<T> WexoStringViewT<T>::Tokenize(WexoStringViewT delimiters, int3
     }
     if (delimiters.IsEmpty()) return Mid(position);
     int32_t i = position;
-    while (i < m_nLength && InSet(m_pText[i], delimiters, cmp)) ++i;
-    if (i >= m_nLength) {
+    while (i < nLength_ && InSet(pText_[i], delimiters, cmp)) ++i;
+    if (i >= nLength_) {
         position = -1;
         return WexoStringViewT();
     }
     int32_t end = i;
-    while (end < m_nLength && !InSet(m_pText[end], delimiters, cmp)) ++end;
+    while (end < nLength_ && !InSet(pText_[end], delimiters, cmp)) ++end;
     position = end + 1;
-    return WexoStringViewT(m_pText + i, end - i);
+    return WexoStringViewT(pText_ + i, end - i);
 }
 
 template <typename T>
 WexoStringViewT<T>& WexoStringViewT<T>::TrimLeft(WexoStringViewT set, CompareCase cmp) noexcept {
     int32_t k = 0;
-    while (k < m_nLength && InSet(m_pText[k], set, cmp)) ++k;
+    while (k < nLength_ && InSet(pText_[k], set, cmp)) ++k;
     DeleteLeft(k);
     return *this;
 }
@@ -394,9 +394,9 @@ WexoStringViewT<T>& WexoStringViewT<T>::TrimLeft() noexcept {
 
 template <typename T>
 WexoStringViewT<T>& WexoStringViewT<T>::TrimRight(WexoStringViewT set, CompareCase cmp) noexcept {
-    int32_t n = m_nLength;
-    while (n > 0 && InSet(m_pText[n - 1], set, cmp)) --n;
-    if (n < m_nLength) m_nLength = n;
+    int32_t n = nLength_;
+    while (n > 0 && InSet(pText_[n - 1], set, cmp)) --n;
+    if (n < nLength_) nLength_ = n;
     return *this;
 }
 

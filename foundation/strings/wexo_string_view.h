@@ -21,7 +21,7 @@ public:
     WexoStringViewT(const T* text) noexcept;
     // A negative length is read as 0.
     WexoStringViewT(const T* text, int32_t length) noexcept
-        : m_pText(text), m_nLength(length < 0 ? 0 : length) {}
+        : pText_(text), nLength_(length < 0 ? 0 : length) {}
     WexoStringViewT(const WexoStringT<T>& text) noexcept;
     WexoStringViewT(const WexoStringViewT&) noexcept = default;
     WexoStringViewT& operator=(const WexoStringViewT&) noexcept = default;
@@ -30,9 +30,9 @@ public:
     void Empty() noexcept;
     void SetString(const T* text, int32_t length) noexcept;
 
-    const T* GetRawUnterminatedString() const noexcept { return m_pText; }
-    int32_t GetLength() const noexcept { return m_nLength; }
-    bool IsEmpty() const noexcept { return m_nLength == 0; }
+    const T* GetRawUnterminatedString() const noexcept { return pText_; }
+    int32_t GetLength() const noexcept { return nLength_; }
+    bool IsEmpty() const noexcept { return nLength_ == 0; }
     // 0 outside the view.
     T GetAt(int32_t index) const noexcept;
     T operator[](int32_t index) const noexcept { return GetAt(index); }
@@ -102,8 +102,8 @@ public:
     WexoStringViewT& Trim() noexcept;
 
 private:
-    const T* m_pText = nullptr;
-    int32_t m_nLength = 0;
+    const T* pText_ = nullptr;
+    int32_t nLength_ = 0;
 };
 
 extern template class WEXO_EXPORT WexoStringViewT<char>;

@@ -33,7 +33,7 @@ constexpr uint32_t kNoStream = 0xFFFFFFFF;
 constexpr uint64_t kToEnd = UINT64_MAX;
 
 uint64_t UnitsFor(uint64_t size, uint32_t shift) {
-    return (size >> shift) + ((size & ((uint64_t(1) << shift) - 1)) != 0 ? 1 : 0);
+    return (size >> shift) + ((size & ((static_cast<uint64_t>(1) << shift) - 1)) != 0 ? 1 : 0);
 }
 
 // Follows a chain through `table` from `start`: every id below `limit`, none met twice, so a
@@ -95,12 +95,15 @@ void DecodeTable(const std::vector<uint8_t>& bytes, std::vector<uint32_t>& out) 
     out.resize(bytes.size() / 4);
     const uint8_t* at = bytes.data();
     for (uint32_t& id : out) {
-        id = uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
+        id = static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
+             static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
         at += 4;
     }
 }
 
-char16_t FoldAscii(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c; }
+char16_t FoldAscii(char16_t c) {
+    return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
+}
 
 }  // namespace
 
@@ -164,7 +167,7 @@ bool CompoundFile::ReadAt(uint64_t offset, void* out, size_t count) const {
 
 bool CompoundFile::ReadSectors(const std::vector<uint32_t>& sectors,
                                std::vector<uint8_t>& out) const {
-    out.resize(sectors.size() * size_t(sectorSize_));
+    out.resize(sectors.size() * static_cast<size_t>(sectorSize_));
     // Tables are mostly written in one piece: neighbouring sectors are read in one call.
     for (size_t i = 0, run = 1; i < sectors.size(); i += run) {
         for (run = 1; i + run < sectors.size() && sectors[i + run] == sectors[i] + run;) ++run;
@@ -203,9 +206,9 @@ HRESULT CompoundFile::Parse() {
         return STG_E_INVALIDHEADER;
     version_ = major;
     sectorShift_ = sectorShift;
-    sectorSize_ = uint32_t(1) << sectorShift;
+    sectorSize_ = static_cast<uint32_t>(1) << sectorShift;
     sectorCount_ = size_ > sectorSize_ ? UnitsFor(size_ - sectorSize_, sectorShift_) : 0;
-    sectorCount_ = std::min<uint64_t>(sectorCount_, uint64_t(kMaxRegularSector) + 1);
+    sectorCount_ = std::min<uint64_t>(sectorCount_, static_cast<uint64_t>(kMaxRegularSector) + 1);
 
     // A sparse file can claim far more sectors than it holds bytes for, so a table is read only
     // as far as ids can reach: the FAT to the file's last sector, the mini FAT to the mini
@@ -248,7 +251,7 @@ void CompoundFile::TrimToIds(std::vector<uint32_t>& tableSectors, uint64_t ids) 
 }
 
 bool CompoundFile::ReadEntry(uint32_t id, uint8_t* bytes) const {
-    const uint32_t perSector = sectorSize_ / uint32_t(kEntrySize);
+    const uint32_t perSector = sectorSize_ / static_cast<uint32_t>(kEntrySize);
     if (id / perSector >= directorySectors_.size()) return false;
     return ReadAt(SectorOffset(directorySectors_[id / perSector]) + (id % perSector) * kEntrySize,
                   bytes, kEntrySize);
@@ -284,7 +287,8 @@ HRESULT CompoundFile::ReadTree(uint32_t first) {
     // Every entry is visited once at most, so a loop among siblings ends the walk; the root
     // counts as visited, so a link back to it is a loop too. Entries are read one by one, as
     // the tree names only a few of a long directory's.
-    const uint64_t count = uint64_t(directorySectors_.size()) * (sectorSize_ / kEntrySize);
+    const uint64_t count =
+        static_cast<uint64_t>(directorySectors_.size()) * (sectorSize_ / kEntrySize);
     std::vector<bool> seen(count);
     seen[0] = true;
     std::vector<uint32_t> pending{first};
@@ -311,7 +315,7 @@ const CompoundFile::Entry* CompoundFile::Find(const wchar_t* name) const {
     std::u16string wanted;
     for (const wchar_t* c = name; *c != 0; ++c) {
         char16_t units[2];
-        wanted.append(units, size_t(WideToUtf16(*c, units)));
+        wanted.append(units, static_cast<size_t>(WideToUtf16(*c, units)));
     }
     for (const Entry& entry : entries_) {
         if (entry.name.size() == wanted.size() &&
@@ -342,7 +346,7 @@ HRESULT CompoundFile::Read(const StreamLayout& layout, uint64_t offset, void* ou
     uint64_t remaining = std::min<uint64_t>(count, layout.size - offset);
     auto* bytes = static_cast<uint8_t*>(out);
     const uint32_t unitShift = layout.mini ? kMiniShift : sectorShift_;
-    const uint64_t unit = uint64_t(1) << unitShift;
+    const uint64_t unit = static_cast<uint64_t>(1) << unitShift;
     for (uint64_t position = offset; remaining > 0;) {
         size_t index = static_cast<size_t>(position >> unitShift);
         const uint64_t within = position & (unit - 1);
@@ -350,7 +354,8 @@ HRESULT CompoundFile::Read(const StreamLayout& layout, uint64_t offset, void* ou
         uint64_t fileOffset;
         if (layout.mini) {
             // Mini sectors never straddle a sector: 64 divides both sector sizes.
-            const uint64_t inMiniStream = (uint64_t(layout.sectors[index]) << kMiniShift) + within;
+            const uint64_t inMiniStream =
+                (static_cast<uint64_t>(layout.sectors[index]) << kMiniShift) + within;
             fileOffset = SectorOffset(miniStreamSectors_[inMiniStream >> sectorShift_]) +
                          (inMiniStream & (sectorSize_ - 1));
         } else {

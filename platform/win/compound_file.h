@@ -67,7 +67,9 @@ private:
     HRESULT Parse();
     bool ReadAt(uint64_t offset, void* out, size_t count) const;
     bool ReadSectors(const std::vector<uint32_t>& sectors, std::vector<uint8_t>& out) const;
-    uint64_t SectorOffset(uint32_t sector) const { return (uint64_t(sector) + 1) << sectorShift_; }
+    uint64_t SectorOffset(uint32_t sector) const {
+        return (static_cast<uint64_t>(sector) + 1) << sectorShift_;
+    }
     HRESULT CollectFatSectors(const uint8_t* header, uint32_t fatSectors, uint32_t firstDifat,
                               std::vector<uint32_t>& out) const;
     // Keeps the first sectors of a table that hold `ids` entries.

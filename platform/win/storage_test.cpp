@@ -31,7 +31,7 @@ using StreamPtr = std::unique_ptr<IStream, Releaser>;
 
 Cfb::Bytes Pattern(size_t size, uint8_t seed) {
     Cfb::Bytes bytes(size);
-    for (size_t i = 0; i < size; ++i) bytes[i] = uint8_t(i * 31 + seed + (i >> 9));
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 31 + seed + (i >> 9));
     return bytes;
 }
 
@@ -87,7 +87,7 @@ TEST_F(StorageTest, GsfFilesReadAsOlefileReadsThem) {
         SCOPED_TRACE(size);
         const fs::path folder = dir_.path() / std::to_string(size);
         fs::create_directory(folder);
-        const Cfb::Bytes content = Pattern(size, uint8_t(size));
+        const Cfb::Bytes content = Pattern(size, static_cast<uint8_t>(size));
         WriteBytes(folder / "PvxContainerStream", content);
         WriteBytes(folder / "other", Pattern(700, 1));
         const fs::path file = folder / "file.ole";
@@ -133,8 +133,8 @@ TEST_F(StorageTest, WriterFilesReadAsOlefileReadsThem) {
 TEST_F(StorageTest, VersionFourReadsSizesBeyondFourGiB) {
     // A 4 GiB + 5,000-byte stream: the builder writes the tables and the first two sectors, the
     // chain is extended over sectors that the file holds as a hole, and the last one is written.
-    constexpr uint64_t kSize = (uint64_t(1) << 32) + 5000;
-    constexpr uint32_t kSectors = uint32_t((kSize + 4095) / 4096);
+    constexpr uint64_t kSize = (static_cast<uint64_t>(1) << 32) + 5000;
+    constexpr uint32_t kSectors = static_cast<uint32_t>((kSize + 4095) / 4096);
     Cfb::File file = Cfb::Build({4, {{u"s", Pattern(5000, 1)}}, kSectors / 1024 + 2});
     const uint32_t start = file.layout.streamStarts[0];
     ASSERT_EQ(file.bytes.size(), file.layout.SectorOffset(start + 2));  // the stream comes last
@@ -158,7 +158,7 @@ TEST_F(StorageTest, VersionFourReadsSizesBeyondFourGiB) {
     EXPECT_EQ(kSize, stat.cbSize.QuadPart);
     char bytes[2000];
     ULONG got = 0;
-    ASSERT_EQ(S_OK, stream->Seek(MakeLargeInteger(LONGLONG(kSize - tail.size() - 100)),
+    ASSERT_EQ(S_OK, stream->Seek(MakeLargeInteger(static_cast<LONGLONG>(kSize - tail.size() - 100)),
                                  STREAM_SEEK_SET, nullptr));
     ASSERT_EQ(S_OK, stream->Read(bytes, sizeof bytes, &got));
     ASSERT_EQ(100 + tail.size(), got);
@@ -180,7 +180,7 @@ TEST_F(StorageTest, TablesClaimingASparseFileWholeAllocateOnlyWhatTheyNeed) {
     const Cfb::Bytes content = Pattern(100, 3);
     // Runs a chain from `from` over every sector of the hole, which starts past the real bytes.
     const auto chainThroughHole = [&](Cfb::File& f, uint32_t from) {
-        uint32_t next = uint32_t(f.bytes.size() / f.layout.sectorSize) - 1;
+        uint32_t next = static_cast<uint32_t>(f.bytes.size() / f.layout.sectorSize) - 1;
         Cfb::PutU32(f.bytes, f.layout.FatEntryOffset(from), next);
         for (; next < kSectors; ++next)
             Cfb::PutU32(f.bytes, f.layout.FatEntryOffset(next),
@@ -193,7 +193,7 @@ TEST_F(StorageTest, TablesClaimingASparseFileWholeAllocateOnlyWhatTheyNeed) {
         {"FAT sector count", 1,
          [&](Cfb::File& f) {
              const uint32_t perSector = f.layout.sectorSize / 4 - 1;
-             const uint32_t first = uint32_t(f.bytes.size() / f.layout.sectorSize) - 1;
+             const uint32_t first = static_cast<uint32_t>(f.bytes.size() / f.layout.sectorSize) - 1;
              const uint32_t difat = (kSectors - 109 + perSector - 1) / perSector;
              const uint32_t inHole = kSectors - 1;
              Cfb::PutU32(f.bytes, 44, kSectors);
