@@ -1,8 +1,9 @@
 // fill.xml is outside input: reading a description from any parsed document must never
 // misbehave. What was read writes (a fountain whose transform decomposes to a zero scale may
 // refuse), and what was written reads again. A tile fill written and read again writes the same
-// text (numbers keep 15 digits, which survive the trip); a fountain may not, since a degenerate
-// transform is written with what its decomposition found.
+// text from its second trip on (numbers keep 15 digits, which survive the trip; white space in
+// text is condensed once); a fountain may not, since a degenerate transform is written with what
+// its decomposition found.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -64,6 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::unique_ptr<FillInfo> again = Read(first, metadata);
     if (!again) std::abort();
-    if (fountain == nullptr && Write(*again, metadata) != first) std::abort();
+    if (fountain != nullptr) return 0;
+    // The reader condenses runs of white space in text, so a name holding one changes on its
+    // first trip; from the second write on, the text is stable.
+    const std::string second = Write(*again, metadata);
+    std::unique_ptr<FillInfo> third = Read(second, metadata);
+    if (!third || Write(*third, metadata) != second) std::abort();
     return 0;
 }
