@@ -152,7 +152,7 @@ struct JpegErrors {
     std::jmp_buf jump;
 };
 
-// A CMYK JPEG as print software writes it: Adobe marker, inks stored inverted.
+// A CMYK JPEG as print software writes it: an APP14 marker, inks stored inverted.
 std::vector<BYTE> CmykJpeg(UINT width, UINT height, const BYTE ink[4]) {
     jpeg_compress_struct info;
     JpegErrors errors;

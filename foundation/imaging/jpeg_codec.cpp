@@ -114,7 +114,7 @@ Status DecodeJpeg(const BYTE* data, size_t size, Raster& out) {
         jpeg_destroy_decompress(&info);
         return UnknownImageFormat;
     }
-    // Writers that put the Adobe marker store CMYK inverted (0 meaning full ink).
+    // Writers that put the APP14 marker store CMYK inverted (0 meaning full ink).
     const bool inverted = cmyk && info.saw_Adobe_marker;
     while (info.output_scanline < info.output_height) {
         JSAMPROW row = out.pixels.data() + static_cast<size_t>(info.output_scanline) * out.stride;
