@@ -65,6 +65,12 @@ IBaseBind::IBaseBind(const WexoStringW& context, const WexoStringW& sourceName,
 
 IBaseBind::~IBaseBind() = default;
 
+void RetainBind(IBaseBind& bind) noexcept { bind.shares_.fetch_add(1, std::memory_order_relaxed); }
+
+void ReleaseBind(IBaseBind* bind) noexcept {
+    if (bind && bind->shares_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete bind;
+}
+
 WexoStringW IBaseBind::QualifiedName() const {
     WexoStringW name;
     if (Names(dataContext_, kstrNullData)) name += dataContext_;
@@ -140,7 +146,8 @@ WexoUtils::Subscription WDataBind<T>::RegisterForChangeNotification(
     const WexoStringW& property = this->dataProperty_;
     std::vector<WexoUtils::Subscription> parts;
     parts.push_back(pSource_->Subscribe(listener, property));
-    const BindingHelpers::SplitPathAndArg split = BindingHelpers::SplitPathAndArg::FromPath(property);
+    const BindingHelpers::SplitPathAndArg split =
+        BindingHelpers::SplitPathAndArg::FromPath(property);
     if (!split.arg.IsEmpty()) parts.push_back(pSource_->Subscribe(listener, split.path));
     return WexoUtils::Subscription(std::move(parts));
 }

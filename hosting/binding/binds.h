@@ -5,6 +5,7 @@
 // source is destroyed and is reached by that notification only through a weak pointer.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -87,6 +88,15 @@ private:
 
 }  // namespace BindingHelpers
 
+class IBaseBind;
+
+// A bind lives until its owner and every live binding using it have let it go, so a host that
+// replaces or drops its binds never frees one a hosted window still reads. The owner lets go with
+// ReleaseBind in place of delete; a binding retains the bind while it uses it.
+WEXO_EXPORT void RetainBind(IBaseBind& bind) noexcept;
+// Null does nothing; the last share deletes the bind.
+WEXO_EXPORT void ReleaseBind(IBaseBind* bind) noexcept;
+
 class WEXO_EXPORT IBaseBind {
 public:
     virtual ~IBaseBind();
@@ -109,6 +119,13 @@ protected:
     WexoStringW dataContext_;
     WexoStringW dataSourceName_;
     WexoStringW dataProperty_;
+
+private:
+    friend void RetainBind(IBaseBind& bind) noexcept;
+    friend void ReleaseBind(IBaseBind* bind) noexcept;
+
+    // The owner's share and one per live binding reading through the bind.
+    std::atomic<int> shares_{1};
 };
 
 class WEXO_EXPORT IBaseDataBind : public IBaseBind {
@@ -213,9 +230,7 @@ public:
     WEventBind();
     ~WEventBind() override;
 
-    const runtime_type_base& Signature() const override {
-        return runtime_type<void()>::signature;
-    }
+    const runtime_type_base& Signature() const override { return runtime_type<void()>::signature; }
     UpdateTypeEnum UpdateType() const override { return updateType_; }
     void SetEventParameters(const WexoStringW& context, IDataSource& source,
                             const WexoStringW& property, UpdateTypeEnum updateType) override;

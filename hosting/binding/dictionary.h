@@ -1,14 +1,15 @@
 // A dictionary of pointers by key whose map is made on first use; when it owns its entries it
-// deletes one on replacement and all of them with itself. WBindCollection, the host's binds by
-// name, is one.
+// lets go of one on replacement and of all of them with itself. WBindCollection, the host's binds
+// by name, is one: a bind it lets go of lives on while a hosted window still uses it.
 #pragma once
 
 #include <functional>
+#include <type_traits>
 #include <unordered_map>
 
 #include "foundation/core/string_hash.h"
-#include "hosting/binding/binds.h"
 #include "foundation/strings/wexo_string.h"
+#include "hosting/binding/binds.h"
 
 namespace WexoUtl {
 
@@ -26,11 +27,11 @@ public:
     WDictionary& operator=(const WDictionary&) = delete;
     virtual ~WDictionary() {
         if (pMap_ && owns_)
-            for (auto& [key, entry] : *pMap_) delete entry;
+            for (auto& [key, entry] : *pMap_) Release(entry);
         delete pMap_;
     }
 
-    // A new pointer under a known key replaces the old one, which is deleted when owned; the
+    // A new pointer under a known key replaces the old one, which is let go of when owned; the
     // same pointer again changes nothing.
     void Add(const K& key, T* entry) {
         if (!pMap_) pMap_ = new Map;
@@ -38,7 +39,7 @@ public:
         if (added || position->second == entry) return;
         T* old = position->second;
         position->second = entry;
-        if (owns_) delete old;
+        if (owns_) Release(old);
     }
 
     // True when a non-null entry is found; entry is set to it or to null.
@@ -54,6 +55,14 @@ public:
 
 private:
     friend class WDictionaryIterator<T, K>;
+
+    static void Release(T* entry) {
+        if constexpr (std::is_base_of_v<Framework::IBaseBind, T>)
+            Framework::ReleaseBind(entry);
+        else
+            delete entry;
+    }
+
     Map* pMap_ = nullptr;
     bool owns_;
 };

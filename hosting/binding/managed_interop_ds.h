@@ -3,6 +3,8 @@
 // and does nothing, so handlers and bindings left on an element stay harmless.
 #pragma once
 
+#include <utility>
+
 #include "hosting/binding/binds.h"
 #include "platform/clr/object.h"
 #include "platform/clr/type.h"
@@ -15,11 +17,13 @@ public:
     // BooleanProperty and the method InvokeEvent.
     static const Platform::Clr::Type& ClassType();
 
-    // The bind is not owned.
-    explicit CManagedInteropDS(Framework::IBaseBind* bind)
-        : Object(ClassType()), m_pBind(bind) {}
+    // The bind is retained until UnBind, so its owner may let go of it meanwhile.
+    explicit CManagedInteropDS(Framework::IBaseBind* bind) : Object(ClassType()), m_pBind(bind) {
+        if (m_pBind) Framework::RetainBind(*m_pBind);
+    }
+    ~CManagedInteropDS() override { UnBind(); }
 
-    void UnBind() noexcept { m_pBind = nullptr; }
+    void UnBind() noexcept { Framework::ReleaseBind(std::exchange(m_pBind, nullptr)); }
     Framework::IBaseBind* GetBind() const noexcept { return m_pBind; }
 
     // Null without a bind; the bind's value, else "", with one.

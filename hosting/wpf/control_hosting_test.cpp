@@ -2,17 +2,18 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "hosting/binding/binding_engine.h"
+#include "hosting/wpf/reflector.h"
 #include "hosting/wpf/root_element.h"
 #include "hosting/wpf/test_host.h"
 #include "hosting/wpf/wpf_hwnd_host.h"
 #include "hosting/wpf/wpf_interop.h"
 #include "platform/clr/app_domain.h"
-#include "hosting/wpf/reflector.h"
 #include "platform/wpf/drawing_context.h"
 #include "platform/wpf/hwnd_source.h"
 #include "platform/wpf/test_elements.h"
@@ -91,18 +92,30 @@ TEST(CreateChildTest, GeometryFromPreferredSizeCallbackAndRectangle) {
         WPFSizeInfo info;
     };
     const Row rows[] = {
-        {kInfinity, kInfinity, 1, {10, 20, 310, 120}, {10, 20, 211, 120},
+        {kInfinity,
+         kInfinity,
+         1,
+         {10, 20, 310, 120},
+         {10, 20, 211, 120},
          {{0, 0}, {200, 100}, {65535, 65535}}},
         {kInfinity, 500, 1, {0, 0, 800, 600}, {0, 0, 201, 101}, {{0, 0}, {200, 100}, {65535, 500}}},
-        {kInfinity, 70000, 1, {0, 0, 800, 600}, {0, 0, 201, 101},
+        {kInfinity,
+         70000,
+         1,
+         {0, 0, 800, 600},
+         {0, 0, 201, 101},
          {{0, 0}, {200, 100}, {65535, 65535}}},
         {300, 500, 2, {5, 5, 405, 185}, {5, 5, 405, 185}, {{0, 0}, {400, 200}, {600, 1000}}},
-        {kInfinity, 40000, 2, {0, 0, 800, 600}, {0, 0, 401, 201},
+        {kInfinity,
+         40000,
+         2,
+         {0, 0, 800, 600},
+         {0, 0, 401, 201},
          {{0, 0}, {400, 200}, {65535, 65535}}},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << row.maxWidth << " x " << row.maxHeight << " factor "
-                                        << row.factor);
+        SCOPED_TRACE(testing::Message()
+                     << row.maxWidth << " x " << row.maxHeight << " factor " << row.factor);
         NextSized next(200, 100, row.maxWidth, row.maxHeight);
         HostWindow host;
         Scaler scaler;
@@ -113,7 +126,8 @@ TEST(CreateChildTest, GeometryFromPreferredSizeCallbackAndRectangle) {
             host.hwnd, row.available, kSized, binds, info, scaler.Callback(), nullptr);
         ASSERT_NE(child, nullptr);
         EXPECT_EQ(GetParent(child), host.hwnd);
-        EXPECT_EQ(static_cast<DWORD>(GetWindowLongPtrW(child, GWL_STYLE)) & 0x50000000u, 0x50000000u);
+        EXPECT_EQ(static_cast<DWORD>(GetWindowLongPtrW(child, GWL_STYLE)) & 0x50000000u,
+                  0x50000000u);
         const RECT rect = WindowRect(child);
         EXPECT_EQ(rect.left, row.window.left);
         EXPECT_EQ(rect.top, row.window.top);
@@ -165,13 +179,43 @@ TEST(CreateChildTest, BindsTheControlAndRegistersTheWindow) {
     EXPECT_FALSE(source.HasSubscribers(L"Width"));
 }
 
+// The window keeps the bind it was made with while the host replaces the binds of its
+// collection and then drops the collection; only the window's end frees it (ASan sees the rest).
+TEST(CreateChildTest, ALiveWindowOutlivesTheBindsItWasMadeWith) {
+    HostWindow host;
+    WexoTest::MemberSource source;
+    auto& width = source.Value<double>(L"Width", 120);
+    auto binds = std::make_unique<WBindCollection>();
+    WWPFInterop::Instance().GetBinds(kSized, source, *binds);
+    Scaler scaler;
+    WPFSizeInfo info;
+    const HWND child = WWPFInterop::Instance().CreateChild(
+        host.hwnd, {0, 0, 500, 500}, kSized, *binds, info, scaler.Callback(), nullptr);
+    ASSERT_NE(child, nullptr);
+    const auto root = RefCast<RootElement>(HwndSource::FromHwnd(child)->RootVisual());
+    auto* control = dynamic_cast<Platform::Wpf::FrameworkElement*>(root->Children()[0]);
+    ASSERT_EQ(control->Width(), 120);
+
+    WWPFInterop::Instance().GetBinds(kSized, source, *binds);
+    width.value = 150;
+    source.Broadcast(L"Width");
+    EXPECT_EQ(control->Width(), 150);
+
+    binds.reset();
+    width.value = 180;
+    source.Broadcast(L"Width");
+    EXPECT_EQ(control->Width(), 180);
+    WWPFBindingEngine::Instance().UnregisterHwnd(child);
+    EXPECT_FALSE(source.HasSubscribers(L"Width"));
+}
+
 TEST(CreateChildTest, FailuresTouchNothing) {
     HostWindow host;
     Scaler scaler;
     WBindCollection binds;
     const WPFSizeInfo marked{{1, 2}, {3, 4}, {5, 6}};
-    for (const wchar_t* name : {L"Controls.dll,Ns.NotElement", L"Controls.dll,Ns.Missing",
-                                L"Controls.dll,Ns.Throwing"}) {
+    for (const wchar_t* name :
+         {L"Controls.dll,Ns.NotElement", L"Controls.dll,Ns.Missing", L"Controls.dll,Ns.Throwing"}) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
         WPFSizeInfo info = marked;
         EXPECT_EQ(WWPFInterop::Instance().CreateChild(host.hwnd, {0, 0, 100, 100}, name, binds,
@@ -253,9 +297,12 @@ TEST(ChildHookTest, DialogCodeEnableAndKeyboardCues) {
         if (message == WM_UPDATEUISTATE) sink->push_back(hwnd);
         return DefWindowProcW(hwnd, message, wParam, lParam);
     };
-    const HWND first = CreateWindowExW(0, L"", L"a", WS_CHILD, 0, 0, 1, 1, child, nullptr, nullptr, nullptr);
-    const HWND second = CreateWindowExW(0, L"", L"b", WS_CHILD, 0, 0, 1, 1, child, nullptr, nullptr, nullptr);
-    const HWND grandchild = CreateWindowExW(0, L"", L"c", WS_CHILD, 0, 0, 1, 1, first, nullptr, nullptr, nullptr);
+    const HWND first =
+        CreateWindowExW(0, L"", L"a", WS_CHILD, 0, 0, 1, 1, child, nullptr, nullptr, nullptr);
+    const HWND second =
+        CreateWindowExW(0, L"", L"b", WS_CHILD, 0, 0, 1, 1, child, nullptr, nullptr, nullptr);
+    const HWND grandchild =
+        CreateWindowExW(0, L"", L"c", WS_CHILD, 0, 0, 1, 1, first, nullptr, nullptr, nullptr);
     for (HWND hwnd : {first, second, grandchild})
         SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+record));
     ChildHwndSourceHook(child, WM_UPDATEUISTATE, 1, 2, handled);
@@ -278,8 +325,7 @@ TEST(QuerySizeInfoTest, SixNumbersFromTheTagText) {
         {Value(int32_t{6}), false, marked},
         {Value(), false, marked},
         {Value(u"garbage"), false, marked},
-        {Value(u"1e300,-1e300,0,0,nan,5"), true,
-         {{2147483647, -2147483647 - 1}, {0, 0}, {0, 5}}},
+        {Value(u"1e300,-1e300,0,0,nan,5"), true, {{2147483647, -2147483647 - 1}, {0, 0}, {0, 5}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::PrintToString(row.tag.IsNull() ? std::string("null") : "row"));
@@ -293,7 +339,8 @@ TEST(QuerySizeInfoTest, SixNumbersFromTheTagText) {
         ASSERT_NE(child, nullptr);
         scaler.asked.clear();
         WPFSizeInfo info = marked;
-        EXPECT_EQ(WWPFInterop::Instance().QuerySizeInfo(child, info, scaler.Callback()), row.answer);
+        EXPECT_EQ(WWPFInterop::Instance().QuerySizeInfo(child, info, scaler.Callback()),
+                  row.answer);
         EXPECT_EQ(info.minimum, row.info.minimum);
         EXPECT_EQ(info.preferred, row.info.preferred);
         EXPECT_EQ(info.maximum, row.info.maximum);
@@ -342,10 +389,11 @@ struct NativeMaker {
         seenData = data.GetString();
         made = CreateWindowExW(0, L"", data.GetString(), WS_CHILD | WS_VISIBLE, 0, 0, 10, 10,
                                parent, nullptr, nullptr, nullptr);
-        SetWindowLongPtrW(made, GWLP_WNDPROC,
-                          reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-                              return m == WM_GETDLGCODE ? wantsKeys : DefWindowProcW(h, m, w, l);
-                          }));
+        SetWindowLongPtrW(
+            made, GWLP_WNDPROC,
+            reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+                return m == WM_GETDLGCODE ? wantsKeys : DefWindowProcW(h, m, w, l);
+            }));
         return made;
     }
     static inline LRESULT wantsKeys = DLGC_WANTCHARS;
