@@ -41,12 +41,9 @@ TEST(BindTest, QualifiedNameLeavesOutEmptyPartsAndNullMarkers) {
         const wchar_t* name;
     };
     const Row rows[] = {
-        {L"A", L"p", L"A::Doc::p"},
-        {L"WexoFrmWk::NullData", L"p", L"::Doc::p"},
-        {L"", L"p", L"::Doc::p"},
-        {L"A", L"WexoFrmWk::NullPath", L"A::Doc"},
-        {L"A", L"", L"A::Doc"},
-        {L"wexofrmwk::nulldata", L"p", L"wexofrmwk::nulldata::Doc::p"},
+        {L"A", L"p", L"A::Doc::p"}, {L"WexoFrmWk::NullData", L"p", L"::Doc::p"},
+        {L"", L"p", L"::Doc::p"},   {L"A", L"WexoFrmWk::NullPath", L"A::Doc"},
+        {L"A", L"", L"A::Doc"},     {L"wexofrmwk::nulldata", L"p", L"wexofrmwk::nulldata::Doc::p"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(row.context)));
@@ -66,9 +63,9 @@ TEST(BindTest, SplitPathAndArgAtTheFirstColon) {
         const wchar_t* path;
         const wchar_t* arg;
     };
-    for (const Row& row : {Row{L"Color", L"Color", L""}, Row{L"Color:Fill", L"Color", L"Fill"},
-                           Row{L"Color:", L"Color", L""}, Row{L"a:b:c", L"a", L"b:c"},
-                           Row{L":x", L"", L"x"}}) {
+    for (const Row& row :
+         {Row{L"Color", L"Color", L""}, Row{L"Color:Fill", L"Color", L"Fill"},
+          Row{L"Color:", L"Color", L""}, Row{L"a:b:c", L"a", L"b:c"}, Row{L":x", L"", L"x"}}) {
         const auto split = BindingHelpers::SplitPathAndArg::FromPath(row.name);
         EXPECT_EQ(split.path, row.path);
         EXPECT_EQ(split.arg, row.arg);
@@ -148,13 +145,14 @@ TEST(BindTest, ChangeSubscriptionCoversTheNameAndItsPath) {
         const wchar_t* property;
         std::vector<const wchar_t*> subscribed;
     };
-    for (const Row& row : {Row{L"Color:Fill", {L"Color", L"Color:Fill"}}, Row{L"Color:", {L"Color:"}},
-                           Row{L"Count", {L"Count"}}}) {
+    for (const Row& row : {Row{L"Color:Fill", {L"Color", L"Color:Fill"}},
+                           Row{L"Color:", {L"Color:"}}, Row{L"Count", {L"Count"}}}) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(row.property)));
         MemberSource source;
         auto bind = MakeIntBind(source, row.property);
         Counter counter;
-        WexoUtils::Subscription subscription = bind->RegisterForChangeNotification(counter.Listener());
+        WexoUtils::Subscription subscription =
+            bind->RegisterForChangeNotification(counter.Listener());
         std::vector<std::wstring> names;
         for (const auto& name : source.GetSubscribedNames()) names.emplace_back(name.GetString());
         std::sort(names.begin(), names.end());
@@ -192,34 +190,36 @@ TEST(BindTest, SourceDestructionDetachesEveryBind) {
     EXPECT_FALSE(data->RegisterForChangeNotification(counter.Listener()));
     live.Cancel();
     EXPECT_FALSE(event.IsInvokable());
-    EXPECT_FALSE(static_cast<const BindingHelpers::IInvokable<void()>*>(event.GetInvokable())->Invoke());
+    EXPECT_FALSE(
+        static_cast<const BindingHelpers::IInvokable<void()>*>(event.GetInvokable())->Invoke());
     EXPECT_EQ(data->QualifiedName(), L"Ctl::Doc::Count");
 }
 
 TEST(BindTest, EventBindCallsThePlainMemberOrTheStringMemberWithItsArgument) {
     struct Row {
         const wchar_t* property;
-        bool plainRun;   // the source's "Run" takes nothing (else a string)
+        bool plainRun;  // the source's "Run" takes nothing (else a string)
         bool invoked;
         const wchar_t* arg;
     };
     const Row rows[] = {
-        {L"Run:Now", false, true, L"Now"},
-        {L"Run", false, false, L""},
-        {L"Run", true, true, L""},
+        {L"Run:Now", false, true, L"Now"}, {L"Run", false, false, L""}, {L"Run", true, true, L""},
         {L"Run:Now", true, false, L""},  // the path takes nothing: no argument to pass
         {L"Walk", true, false, L""},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::PrintToString(std::wstring(row.property)) + (row.plainRun ? " plain" : ""));
+        SCOPED_TRACE(testing::PrintToString(std::wstring(row.property)) +
+                     (row.plainRun ? " plain" : ""));
         MemberSource source;
-        MemberSource::Event& run = row.plainRun ? source.PlainEvent(L"Run") : source.StringEvent(L"Run");
+        MemberSource::Event& run =
+            row.plainRun ? source.PlainEvent(L"Run") : source.StringEvent(L"Run");
         WEventBind<void()> bind;
         bind.SetEventParameters(L"Ctl", source, row.property, kUpdateOnChange);
         bind.PostConstruct();
         EXPECT_EQ(bind.UpdateType(), kUpdateOnChange);
         EXPECT_TRUE(bind.IsInvokable());
-        const auto* invokable = static_cast<const BindingHelpers::IInvokable<void()>*>(bind.GetInvokable());
+        const auto* invokable =
+            static_cast<const BindingHelpers::IInvokable<void()>*>(bind.GetInvokable());
         EXPECT_EQ(invokable->Invoke(), row.invoked);
         EXPECT_EQ(run.calls, row.invoked ? 1 : 0);
         if (*row.arg) {
@@ -268,33 +268,39 @@ TEST(DictionaryTest, OwnedEntriesAreDeletedOnReplacementAndWithTheDictionary) {
     EXPECT_EQ(deaths, 3);
 }
 
-TEST(DictionaryTest, IteratorStopsAtTheEndOrAtANullEntry) {
+TEST(DictionaryTest, IteratorAnswersFalseAtANullEntryAndStepsOverIt) {
+    using Iterator = WexoUtl::WDictionaryIterator<Entry, WexoPlatform::WexoStringW>;
     int deaths = 0;
+    Entry marker(&deaths);
     WexoUtl::WDictionary<Entry, WexoPlatform::WexoStringW> dictionary;
     WexoPlatform::WexoStringW key;
-    Entry* entry = nullptr;
-    EXPECT_FALSE((WexoUtl::WDictionaryIterator<Entry, WexoPlatform::WexoStringW>(dictionary).GetNext(key, entry)));
-    for (const wchar_t* name : {L"a", L"b", L"c"}) dictionary.Add(name, new Entry(&deaths));
-    std::vector<std::wstring> seen;
-    WexoUtl::WDictionaryIterator<Entry, WexoPlatform::WexoStringW> all(dictionary);
-    while (all.GetNext(key, entry)) seen.emplace_back(key.GetString());
-    std::sort(seen.begin(), seen.end());
-    EXPECT_EQ(seen, (std::vector<std::wstring>{L"a", L"b", L"c"}));
-    EXPECT_FALSE(all.GetNext(key, entry));
+    Entry* entry = &marker;
+    EXPECT_FALSE(Iterator(dictionary).GetNext(key, entry));  // no map yet
+    EXPECT_EQ(entry, nullptr);
 
+    for (const wchar_t* name : {L"a", L"b", L"c"}) dictionary.Add(name, new Entry(&deaths));
     dictionary.Add(L"b", nullptr);
     EXPECT_EQ(deaths, 1);
-    WexoUtl::WDictionaryIterator<Entry, WexoPlatform::WexoStringW> partial(dictionary);
-    int walked = 0;
-    while (partial.GetNext(key, entry)) {
-        EXPECT_NE(key, L"b");
-        ++walked;
+    // One call per entry, in the map's order: the null one answers false with its key, and the
+    // walk goes on past it.
+    Iterator iterator(dictionary);
+    std::vector<std::wstring> found;
+    std::vector<std::wstring> null;
+    for (int i = 0; i < 3; ++i) {
+        entry = &marker;
+        const bool answer = iterator.GetNext(key, entry);
+        EXPECT_EQ(answer, entry != nullptr);
+        (answer ? found : null).emplace_back(key.GetString());
     }
-    EXPECT_LT(walked, 3);
-
-    WexoUtl::WDictionary<Entry, WexoPlatform::WexoStringW> onlyNull;
-    onlyNull.Add(L"x", nullptr);
-    EXPECT_FALSE((WexoUtl::WDictionaryIterator<Entry, WexoPlatform::WexoStringW>(onlyNull).GetNext(key, entry)));
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<std::wstring>{L"a", L"c"}));
+    EXPECT_EQ(null, std::vector<std::wstring>{L"b"});
+    // At the end, and on every call after it.
+    for (int i = 0; i < 2; ++i) {
+        entry = &marker;
+        EXPECT_FALSE(iterator.GetNext(key, entry));
+        EXPECT_EQ(entry, nullptr);
+    }
 }
 
 // A manager of the test's own with one wide-string preference, as the scheme manager keeps them.
@@ -310,12 +316,13 @@ TEST(BindTest, WideStringBindFollowsAWindowSchemePreference) {
         manager.Attach(registry);
 
         WDataBind<WexoPlatform::WexoStringW> bind(L"Ctl", *manager.GetDataSource(),
-                                                 L"WindowScheme/Colors", kBindReadWrite,
-                                                 kUpdateOnChange);
+                                                  L"WindowScheme/Colors", kBindReadWrite,
+                                                  kUpdateOnChange);
         bind.PostConstruct(nullptr);
         EXPECT_EQ(bind.QualifiedName(), L"Ctl::AppPrefMgr::WindowScheme/Colors");
         Counter counter;
-        WexoUtils::Subscription subscription = bind.RegisterForChangeNotification(counter.Listener());
+        WexoUtils::Subscription subscription =
+            bind.RegisterForChangeNotification(counter.Listener());
         WexoPlatform::WexoStringW value;
         bind.ReadDataSource(value);
         EXPECT_EQ(value, L"Scheme_01_LightestGrey");

@@ -67,8 +67,8 @@ private:
     bool owns_;
 };
 
-// Walks a dictionary in its map's order; stops at the end or at a null entry. The dictionary
-// must not change meanwhile.
+// Walks a dictionary in its map's order. A null entry answers false, as the end does, and the
+// next call goes on past it. The dictionary must not change meanwhile.
 template <class T, class K>
 class WDictionaryIterator {
 public:
@@ -76,13 +76,17 @@ public:
         if (dictionary.pMap_) position_ = dictionary.pMap_->begin();
     }
 
+    // True with the next key and entry; false with entry null at the end or at a null entry.
     bool GetNext(K& key, T*& entry) {
         const auto* map = pDictionary_->pMap_;
-        if (!map || position_ == map->end() || !position_->second) return false;
+        if (!map || position_ == map->end()) {
+            entry = nullptr;
+            return false;
+        }
         key = position_->first;
         entry = position_->second;
         ++position_;
-        return true;
+        return entry != nullptr;
     }
 
 private:
