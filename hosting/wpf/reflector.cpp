@@ -27,6 +27,9 @@ bool IsDelegateType(const Type& type) {
     return type.BaseType() && type.BaseType()->FullName() == u"System.MulticastDelegate";
 }
 
+// Shown when the host has no text for the warning, so the user still learns which add-in failed.
+constexpr wchar_t kLoadWarningFallback[] = L"The add-in in the folder '%1' could not be loaded.";
+
 // The add-in warning: the user-interface string's one insert is the add-in's folder name.
 void ShowLoadWarning(const std::optional<std::u16string>& assemblyPath) {
     WexoStringW folder;
@@ -36,8 +39,8 @@ void ShowLoadWarning(const std::optional<std::u16string>& assemblyPath) {
         folder = SystemIO::Path::GetFileName(
             SystemIO::Path::WithoutTrailingSeparator(SystemIO::Path::GetFolderName(file)));
     }
-    const WexoStringW format =
-        Framework::Resources::GetString(L"b1fa33d1-a8a3-4b13-8367-cfb25cdf9cb7");
+    WexoStringW format = Framework::Resources::GetString(L"b1fa33d1-a8a3-4b13-8367-cfb25cdf9cb7");
+    if (format.IsEmpty()) format = kLoadWarningFallback;
     WexoStringW text;
     text.FormatMessage(format.GetString(), folder.GetString());
     WexoComponent::MessageMgr::ShowWarning(text, nullptr, nullptr, L"UnableToLoadAddonWarning");

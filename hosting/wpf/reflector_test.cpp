@@ -198,9 +198,9 @@ struct RecordingHost final : WexoComponent::IHostConfiguration,
         return WexoComponent::IDOK;
     }
     WexoStringW GetString(const WexoStringW& key, std::uint32_t) override {
-        return key == L"b1fa33d1-a8a3-4b13-8367-cfb25cdf9cb7" ? L"Cannot load the add-in in %1."
-                                                              : L"";
+        return key == L"b1fa33d1-a8a3-4b13-8367-cfb25cdf9cb7" ? warning : L"";
     }
+    WexoStringW warning = L"Cannot load the add-in in %1.";
     std::vector<std::pair<std::wstring, std::wstring>> shown;
 };
 
@@ -243,13 +243,31 @@ TEST(StartPluginTest, ConstructsTheEntryTypeWithTheApplicationObjectWhenItCan) {
 }
 
 TEST(StartPluginTest, ARefusedFileShowsOneWarningNamingItsFolder) {
+    // Without the host's text the built-in one still names the folder.
+    const struct {
+        const wchar_t* hostText;
+        const wchar_t* shown;
+    } rows[] = {
+        {L"Cannot load the add-in in %1.", L"Cannot load the add-in in addons."},
+        {L"", L"The add-in in the folder 'addons' could not be loaded."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(row.hostText)));
+        InNewDomain([&](AppDomain&) {
+            RecordingHost host;
+            host.warning = row.hostText;
+            RefuseAddons refuse;
+            EXPECT_FALSE(StartPluginWorker(Wide(kFixtures / "addons" / "Addon.dll"), nullptr));
+            ASSERT_EQ(host.shown.size(), 1u);
+            EXPECT_EQ(host.shown[0].first, row.shown);
+            EXPECT_EQ(host.shown[0].second, L"UnableToLoadAddonWarning");
+        });
+    }
     InNewDomain([](AppDomain&) {
         RecordingHost host;
         RefuseAddons refuse;
         EXPECT_FALSE(StartPluginWorker(Wide(kFixtures / "addons" / "Addon.dll"), nullptr));
         ASSERT_EQ(host.shown.size(), 1u);
-        EXPECT_EQ(host.shown[0].first, L"Cannot load the add-in in addons.");
-        EXPECT_EQ(host.shown[0].second, L"UnableToLoadAddonWarning");
         // Other failures and other callers stay silent.
         EXPECT_FALSE(StartPluginWorker(Wide(kFixtures / "addons" / "Missing.dll"), nullptr));
         EXPECT_FALSE(WReflector::Instance().CreateObject(U16(kFixtures / "addons" / "Addon.dll"),
