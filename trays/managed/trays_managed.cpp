@@ -2,6 +2,7 @@
 
 #include "foundation/streams/stream_bridge.h"
 #include "foundation/strings/managed_text.h"
+#include "platform/clr/exception.h"
 #include "trays/legacy_tray.h"
 #include "trays/tray.h"
 #include "trays/trays.h"
@@ -74,7 +75,11 @@ bool Tray::DeleteItem(const TrayItem& item) { return m_pTray->DeleteItem(ToNativ
 
 bool Tray::SetItems(const TrayItemList& items) {
     WexoTray::WTrayItems native;
-    for (const auto& item : items) native.push_back(ToNative(*item));
+    for (const auto& item : items) {
+        // The whole list converts before the tray changes, so a null item leaves it as it was.
+        if (!item) throw Platform::Clr::ArgumentNullException(u"items");
+        native.push_back(ToNative(*item));
+    }
     return m_pTray->SetItems(native);
 }
 

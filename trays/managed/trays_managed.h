@@ -1,6 +1,7 @@
 // The managed face of the trays: items, one tray folder, the trays root with its order and the
 // legacy conversion. Each call converts its arguments, runs the native operation and converts
-// the answer back; nothing is thrown of their own, and references stand where null could not.
+// the answer back; nothing is thrown of their own but for a null item in a list, and references
+// stand where null could not.
 #pragma once
 
 #include <memory>
@@ -60,6 +61,7 @@ public:
     bool AddLocalFile(const std::u16string& path);
     bool AddItem(const TrayItem& item);
     bool DeleteItem(const TrayItem& item);
+    // ArgumentNullException for a null item, before anything changes.
     bool SetItems(const TrayItemList& items);
     bool AddThumbnail(const WexoUtils::Guid& providerGuid, const WexoUtils::Guid& itemID,
                       Platform::Clr::StreamRef stream);

@@ -8,6 +8,7 @@
 
 #include "foundation/streams/mem_stream.h"
 #include "foundation/streams/stream_bridge.h"
+#include "platform/clr/exception.h"
 #include "tests/temp_dir.h"
 
 namespace WexoInterop {
@@ -55,6 +56,22 @@ TEST(TraysManaged, TrayRoundTrip) {
     ASSERT_TRUE(tray.Rename(u"Other"));
     EXPECT_EQ(tray.Name(), u"Other");
     EXPECT_EQ(tray.Path(), U(dir.path() / "Other"));
+}
+
+TEST(TraysManaged, ANullItemInTheListIsRefusedBeforeTheTrayChanges) {
+    WexoTest::TempDir dir;
+    dir.Write("Tray/a.jpg", "x");
+    Tray tray(U(dir.path() / "Tray"));
+    ASSERT_TRUE(tray.Create());
+    const WexoUtils::Guid web = WexoUtils::Guid::Parse(L"0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0");
+    const TrayItemList items = {
+        std::make_shared<TrayItem>(web, u"w1", WexoUtils::Guid(), u"Web", 6, u"", u"https://x", u"",
+                                   false, u"", u"", nullptr),
+        nullptr};
+    EXPECT_THROW(tray.SetItems(items), Platform::Clr::ArgumentNullException);
+    const TrayItemList kept = tray.Items();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0]->Name, u"a.jpg");
 }
 
 TEST(TraysManaged, EmptyTraysInfoWritesAnEmptyOrderFile) {
