@@ -17,6 +17,7 @@
 #include "foundation/io/native_path.h"
 #include "foundation/io/url.h"
 #include "platform/win/utf8.h"
+#include "xml/tree/xml_file.h"
 
 namespace XmlSax {
 
@@ -104,6 +105,7 @@ struct Session {
     XML_Parser parser;
     ISAXContentHandler* handler;
     bool failed = false;  // a handler failed or the input was refused
+    int depth = 0;
     std::wstring uri, local, text, data;
     Attributes attributes;
 
@@ -119,8 +121,11 @@ struct Session {
 
 Session& Of(void* data) { return *static_cast<Session*>(data); }
 
+// Nesting is bounded as in the tree: expat keeps every open element, so an endless nest would
+// take memory without end.
 void XMLCALL OnStartElement(void* data, const XML_Char* name, const XML_Char** pairs) {
     Session& s = Of(data);
+    if (++s.depth > Wexo::kMaxXmlDepth) return s.Stop();
     if (!s.Active()) return;
     SplitName(name, s.uri, s.local);
     s.attributes.Set(pairs);
@@ -130,6 +135,7 @@ void XMLCALL OnStartElement(void* data, const XML_Char* name, const XML_Char** p
 
 void XMLCALL OnEndElement(void* data, const XML_Char* name) {
     Session& s = Of(data);
+    --s.depth;
     if (!s.Active()) return;
     SplitName(name, s.uri, s.local);
     s.Check(s.handler->endElement(s.uri.c_str(), Length(s.uri), s.local.c_str(), Length(s.local),
@@ -167,8 +173,8 @@ bool IsPlainName(const char* name) {
     size_t n = 0;
     for (; name[n]; ++n) {
         const char c = name[n];
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                        c == '-' || c == '_' || c == '.' || c == ':';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.' || c == ':';
         if (!ok) return false;
     }
     return n > 0 && n <= 40;
@@ -274,7 +280,8 @@ HRESULT Reader::parseURL(const wchar_t* url) {
             break;
         }
         last = got == 0;
-        ok = XML_ParseBuffer(parser, static_cast<int>(got), last) == XML_STATUS_OK && !session.failed;
+        ok = XML_ParseBuffer(parser, static_cast<int>(got), last) == XML_STATUS_OK &&
+             !session.failed;
     }
     if (ok && handler) ok = SUCCEEDED(handler->endDocument());
     XML_ParserFree(parser);

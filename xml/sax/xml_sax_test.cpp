@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "tests/temp_dir.h"
 #include "tests/xmllint.h"
+#include "xml/tree/xml_file.h"
 
 namespace {
 
@@ -14,20 +16,25 @@ namespace {
 class Recorder {
 public:
     explicit Recorder(WXmlSax& sax) {
-        sax.OnStartDocument = WexoUtils::Delegate<bool()>::FromMethod<&Recorder::StartDocument>(this);
+        sax.OnStartDocument =
+            WexoUtils::Delegate<bool()>::FromMethod<&Recorder::StartDocument>(this);
         sax.OnEndDocument = WexoUtils::Delegate<bool()>::FromMethod<&Recorder::EndDocument>(this);
         sax.OnStartElement =
             WexoUtils::Delegate<bool(WXmlSax::Text, const std::vector<WXmlSax::Attribute>&)>::
                 FromMethod<&Recorder::StartElement>(this);
-        sax.OnEndElement = WexoUtils::Delegate<bool(WXmlSax::Text)>::FromMethod<&Recorder::EndElement>(this);
-        sax.OnCharacters = WexoUtils::Delegate<bool(WXmlSax::Text)>::FromMethod<&Recorder::Characters>(this);
+        sax.OnEndElement =
+            WexoUtils::Delegate<bool(WXmlSax::Text)>::FromMethod<&Recorder::EndElement>(this);
+        sax.OnCharacters =
+            WexoUtils::Delegate<bool(WXmlSax::Text)>::FromMethod<&Recorder::Characters>(this);
     }
 
     std::vector<std::wstring> events;
     std::wstring refuse;
 
 private:
-    static std::wstring S(WXmlSax::Text text) { return std::wstring(text.GetRawUnterminatedString(), static_cast<size_t>(text.GetLength())); }
+    static std::wstring S(WXmlSax::Text text) {
+        return std::wstring(text.GetRawUnterminatedString(), static_cast<size_t>(text.GetLength()));
+    }
     bool Note(std::wstring event) {
         events.push_back(event);
         return event != refuse;
@@ -147,15 +154,42 @@ TEST_F(XmlSaxTest, UnreadableAndRefusedInputs) {
 
 TEST_F(XmlSaxTest, MalformedFilesAnswerAsXmllintJudges) {
     const std::string texts[] = {
-        "<a>",       "<a></b>",      "<a/><b/>",        "text",      "<a x='1' x='2'/>",
-        "<a>&u;</a>", "<p:a/>",      "<a>\xC3</a>",     "",          "<a><!-- -- --></a>",
-        "<a b=c/>",  "<?xml version='1.0' encoding='no-such'?><a/>", "<a>\x01</a>", "<a/>  ",
+        "<a>",
+        "<a></b>",
+        "<a/><b/>",
+        "text",
+        "<a x='1' x='2'/>",
+        "<a>&u;</a>",
+        "<p:a/>",
+        "<a>\xC3</a>",
+        "",
+        "<a><!-- -- --></a>",
+        "<a b=c/>",
+        "<?xml version='1.0' encoding='no-such'?><a/>",
+        "<a>\x01</a>",
+        "<a/>  ",
     };
     for (const std::string& text : texts) {
         const WexoTest::XmllintResult lint = WexoTest::RunXmllint(text);
         const bool good = lint.status == 0 && lint.output.empty();
         WXmlSax sax;
         EXPECT_EQ(sax.Parse(File(text).c_str()), good) << text << "\n" << lint.output;
+    }
+}
+
+TEST_F(XmlSaxTest, NestingIsBoundedAsInTheTree) {
+    for (const int depth : {Wexo::kMaxXmlDepth, Wexo::kMaxXmlDepth + 1}) {
+        std::string text;
+        for (int i = 0; i < depth; ++i) text += "<a>";
+        for (int i = 0; i < depth; ++i) text += "</a>";
+        WXmlSax sax;
+        Recorder recorder(sax);
+        EXPECT_EQ(sax.Parse(File(text).c_str()), depth <= Wexo::kMaxXmlDepth) << depth;
+        EXPECT_EQ(std::count(recorder.events.begin(), recorder.events.end(), L"<a>"),
+                  Wexo::kMaxXmlDepth);
+        // With empty callbacks too.
+        WXmlSax quiet;
+        EXPECT_EQ(quiet.Parse(File(text).c_str()), depth <= Wexo::kMaxXmlDepth) << depth;
     }
 }
 

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cstring>
 #include <functional>
+#include <string_view>
+#include <unordered_map>
 
 namespace XmlNS {
 
@@ -219,35 +221,117 @@ Node* Node::Clone(Node* newParent, Node* host) const {
     return copy.release();
 }
 
-std::unique_ptr<Node> Node::FromTiXmlElement(const TiXmlElement* element, Node* parent) {
+namespace {
+
+// The declarations in scope while one TinyXML tree is converted, by prefix and by URI, so that a
+// name resolves in constant time however many declarations the text makes. What the converted
+// nodes do not declare is asked of the nodes above the conversion's root.
+class ConversionScope {
+public:
+    explicit ConversionScope(const Node* outside) : outside_(outside) {}
+
+    // As Node::FindNamespaceByPrefix with the ancestors.
+    const NamespaceDecl* ByPrefix(const String& prefix) const {
+        if (BuiltinXmlDecl().prefix == prefix) return &BuiltinXmlDecl();
+        if (BuiltinXmlnsDecl().prefix == prefix) return &BuiltinXmlnsDecl();
+        if (auto it = byPrefix_.find(View(prefix)); it != byPrefix_.end())
+            return it->second.back().decl;
+        return outside_ ? outside_->FindNamespaceByPrefix(prefix, true) : nullptr;
+    }
+    // As Node::FindNamespaceByUri.
+    const NamespaceDecl* ByUri(const String& uri) const {
+        if (uri == kXmlUri) return &BuiltinXmlDecl();
+        if (uri == kXmlnsUri) return &BuiltinXmlnsDecl();
+        if (auto it = byUri_.find(View(uri)); it != byUri_.end()) return it->second.back().decl;
+        return outside_ ? outside_->FindNamespaceByUri(uri) : nullptr;
+    }
+    // As Node::ResolveQualifiedName.
+    std::pair<const NamespaceDecl*, String> Resolve(const char* name) const {
+        std::vector<String> pieces = SplitName(name);
+        if (pieces.size() == 1) return {ByPrefix(String()), pieces[0]};
+        if (pieces.size() == 2) return {ByPrefix(pieces[0]), pieces[1]};
+        return {nullptr, String(name)};
+    }
+
+    // The node's own declarations come into scope; the first of a prefix or URI wins.
+    void Enter(const Node& node) {
+        for (const NamespaceDecl* decl : node.namespaces) {
+            Push(byPrefix_, decl->prefix, decl, node);
+            Push(byUri_, decl->uri, decl, node);
+        }
+    }
+    void Leave(const Node& node) {
+        for (const NamespaceDecl* decl : node.namespaces) {
+            Pop(byPrefix_, decl->prefix, decl);
+            Pop(byUri_, decl->uri, decl);
+        }
+    }
+
+private:
+    struct Binding {
+        const NamespaceDecl* decl;
+        const Node* owner;
+    };
+    using Map = std::unordered_map<std::string_view, std::vector<Binding>>;
+
+    static std::string_view View(const String& text) {
+        return std::string_view(text.GetString(), static_cast<size_t>(text.GetLength()));
+    }
+    static void Push(Map& map, const String& key, const NamespaceDecl* decl, const Node& node) {
+        std::vector<Binding>& stack = map[View(key)];
+        // An earlier declaration of the same node already answers for the key.
+        if (stack.empty() || stack.back().owner != &node) stack.push_back({decl, &node});
+    }
+    static void Pop(Map& map, const String& key, const NamespaceDecl* decl) {
+        auto it = map.find(View(key));
+        if (it == map.end() || it->second.back().decl != decl) return;
+        it->second.pop_back();
+        if (it->second.empty()) map.erase(it);
+    }
+
+    const Node* outside_;
+    Map byPrefix_, byUri_;
+};
+
+std::unique_ptr<Node> Convert(const TiXmlElement* element, Node* parent, ConversionScope& scope) {
     auto node = std::make_unique<Node>(parent);
     // Declarations first, so that every other name resolves against all of the element's own.
     std::vector<const TiXmlAttribute*> plain;
     for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
         std::vector<String> pieces = SplitName(a->Name());
         if (!pieces.empty() && pieces[0] == "xmlns") {
-            if (pieces.size() == 2 && !IsLocalName(pieces[1])) continue;
+            if (pieces.size() == 2 && !Node::IsLocalName(pieces[1])) continue;
             node->namespaces.push_back(
                 new NamespaceDecl(pieces.size() == 2 ? pieces[1].GetString() : "", a->Value()));
         } else {
             plain.push_back(a);
         }
     }
+    scope.Enter(*node);
     for (const TiXmlAttribute* a : plain) {
-        auto [decl, local] = node->ResolveQualifiedName(a->Name());
-        if (IsLocalName(local)) node->attributes.emplace(AttributeKey{decl, local}, String(a->Value()));
+        auto [decl, local] = scope.Resolve(a->Name());
+        if (Node::IsLocalName(local))
+            node->attributes.emplace(AttributeKey{decl, local}, String(a->Value()));
     }
-    auto [decl, local] = node->ResolveQualifiedName(element->Value());
-    node->ns = decl ? node->FindNamespaceByUri(decl->uri) : nullptr;
+    auto [decl, local] = scope.Resolve(element->Value());
+    node->ns = decl ? scope.ByUri(decl->uri) : nullptr;
     node->localName = local;
     for (const TiXmlNode* child = element->FirstChild(); child; child = child->NextSibling()) {
         const TiXmlElement* childElement = child->ToElement();
-        if (childElement && IsLocalName(node->ResolveQualifiedName(childElement->Value()).second))
-            node->children.push_back(FromTiXmlElement(childElement, node.get()).release());
+        if (childElement && Node::IsLocalName(scope.Resolve(childElement->Value()).second))
+            node->children.push_back(Convert(childElement, node.get(), scope).release());
     }
+    scope.Leave(*node);
     if (const TiXmlNode* first = element->FirstChild(); first && first->ToText())
         node->text = first->Value();
     return node;
+}
+
+}  // namespace
+
+std::unique_ptr<Node> Node::FromTiXmlElement(const TiXmlElement* element, Node* parent) {
+    ConversionScope scope(parent);
+    return Convert(element, parent, scope);
 }
 
 TiXmlElement* Node::ToTiXmlElement() const {

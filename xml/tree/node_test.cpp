@@ -11,17 +11,20 @@
 
 namespace {
 
-using XmlTest::Print;
 using XmlNS::Document;
 using XmlNS::Namespace;
 using XmlNS::NamespaceDecl;
 using XmlNS::Node;
 using XmlNS::QName;
+using XmlTest::Print;
 
 const Namespace kDc{"dc", "http://purl.org/dc/elements/1.1/"};
 const Namespace kOther{"dc", "urn:other"};
 const Namespace kNoPrefix{"", "urn:plain"};
 const Namespace kXml{"xml", XmlNS::kXmlUri};
+const Namespace kD{"", "urn:d"};
+const Namespace kP1{"p", "urn:p1"};
+const Namespace kP2{"p", "urn:p2"};
 const QName kTitle{&kDc, "title"};
 const QName kLang{&kXml, "lang"};
 
@@ -45,7 +48,8 @@ std::string Write(const std::unique_ptr<Document>& document) {
 
 std::vector<std::string> Prefixes(const Node& node) {
     std::vector<std::string> prefixes;
-    for (const NamespaceDecl* decl : node.namespaces) prefixes.emplace_back(decl->prefix.GetString());
+    for (const NamespaceDecl* decl : node.namespaces)
+        prefixes.emplace_back(decl->prefix.GetString());
     return prefixes;
 }
 
@@ -84,15 +88,43 @@ TEST(XmlNodeTest, ResolvesQualifiedNames) {
         const char* uri;  // null: no namespace
         const char* local;
     } cases[] = {
-        {"x", "urn:d", "x"},     {"p:x", "urn:p", "x"},       {"p::x", "urn:p", "x"},
-        {":x", "urn:d", "x"},    {"x:", "urn:d", "x"},        {"q:x", nullptr, "x"},
-        {"a:b:c", nullptr, "a:b:c"}, {"", nullptr, ""},       {"xml:lang", XmlNS::kXmlUri, "lang"},
+        {"x", "urn:d", "x"},         {"p:x", "urn:p", "x"}, {"p::x", "urn:p", "x"},
+        {":x", "urn:d", "x"},        {"x:", "urn:d", "x"},  {"q:x", nullptr, "x"},
+        {"a:b:c", nullptr, "a:b:c"}, {"", nullptr, ""},     {"xml:lang", XmlNS::kXmlUri, "lang"},
     };
     for (const Case& c : cases) {
         auto [decl, local] = r.ResolveQualifiedName(c.name);
         EXPECT_EQ(std::string(decl ? decl->uri.GetString() : "-"), c.uri ? c.uri : "-") << c.name;
         EXPECT_EQ(local, c.local) << c.name;
     }
+}
+
+// Reading resolves each name against the innermost declaration of its prefix, then takes the
+// first declaration in scope of that URI; names the text leaves unbound resolve at the parent.
+TEST(XmlNodeTest, ReadingResolvesAgainstTheInnermostDeclarations) {
+    auto doc = Read(R"(<r xmlns="urn:d" xmlns:p="urn:p1">)"
+                    R"(<p:a p:k="1" k="2" xmlns:p="urn:p2"><p:b/></p:a>)"
+                    R"(<p:c p:k="3"/><x:e xmlns:x="urn:p1"/></r>)");
+    const Node& r = *doc->root;
+    ASSERT_EQ(r.children.size(), 3u);
+    const Node& a = *r.children[0];
+    const Node& c = *r.children[1];
+    const Node& e = *r.children[2];
+    EXPECT_EQ(a.ns, a.namespaces[0]);
+    EXPECT_EQ(a.children[0]->ns, a.namespaces[0]);
+    EXPECT_STREQ(a.GetAttribute(QName{&kP2, "k"}), "1");
+    EXPECT_STREQ(a.GetAttribute(QName{&kD, "k"}), "2");
+    EXPECT_EQ(c.ns, r.namespaces[1]);
+    EXPECT_STREQ(c.GetAttribute(QName{&kP1, "k"}), "3");
+    EXPECT_EQ(e.ns, e.namespaces[0]);
+
+    Node parent(nullptr, QName{&kP1, "outside"});
+    Wexo::XmlFile file(R"(<p:z p:k="4" xml:lang="en"/>)");
+    const auto z = Node::FromTiXmlElement(file.document.RootElement(), &parent);
+    EXPECT_EQ(z->ns, parent.namespaces[0]);
+    EXPECT_TRUE(z->namespaces.empty());
+    EXPECT_STREQ(z->GetAttribute(QName{&kP1, "k"}), "4");
+    EXPECT_STREQ(z->GetAttribute(kLang), "en");
 }
 
 TEST(XmlNodeTest, AttributeKeysOrderByUriThenLocalName) {
@@ -182,7 +214,8 @@ TEST(XmlNodeTest, FindsElementsAndNamespaceUse) {
 }
 
 TEST(XmlNodeTest, DropUnusedNamespacesKeepsWhatTheSubtreeUses) {
-    auto doc = Read(R"(<r xmlns:g="urn:g" xmlns:u="urn:u" xmlns:e="urn:e"><e:c><d g:k="1"/></e:c></r>)");
+    auto doc =
+        Read(R"(<r xmlns:g="urn:g" xmlns:u="urn:u" xmlns:e="urn:e"><e:c><d g:k="1"/></e:c></r>)");
     doc->root->DropUnusedNamespaces();
     EXPECT_EQ(Prefixes(*doc->root), (std::vector<std::string>{"g", "e"}));
     EXPECT_EQ(Write(doc), R"(<r xmlns:g="urn:g" xmlns:e="urn:e"><e:c><d g:k="1" /></e:c></r>)");
@@ -197,7 +230,8 @@ TEST(XmlNodeTest, ClearKeepsOnlyTheNameDeclaration) {
 }
 
 TEST(XmlNodeTest, CloneReResolvesNamespaces) {
-    auto source = Read(R"(<r xmlns:a="urn:a"><x:item xmlns:x="urn:x" a:k="1" b="2"><x:sub/></x:item></r>)");
+    auto source =
+        Read(R"(<r xmlns:a="urn:a"><x:item xmlns:x="urn:x" a:k="1" b="2"><x:sub/></x:item></r>)");
     const Node* item = source->root->children[0];
 
     for (bool withHost : {false, true}) {
@@ -211,8 +245,9 @@ TEST(XmlNodeTest, CloneReResolvesNamespaces) {
         EXPECT_EQ(Prefixes(*copy), std::vector<std::string>{"x"});
         EXPECT_EQ(copy->children[0]->ns, copy->namespaces[0]);
         auto document = std::make_unique<Document>(host.Clone(nullptr, nullptr));
-        EXPECT_EQ(Write(document),
-                  R"(<t:host xmlns:t="urn:t"><x:item b="2" k="1" xmlns:x="urn:x"><x:sub /></x:item></t:host>)");
+        EXPECT_EQ(
+            Write(document),
+            R"(<t:host xmlns:t="urn:t"><x:item b="2" k="1" xmlns:x="urn:x"><x:sub /></x:item></t:host>)");
     }
 
     // An element namespace declared only on an ancestor goes to the host, or else the copy.
@@ -235,8 +270,9 @@ TEST(XmlNodeTest, AddChildAndText) {
     EXPECT_EQ(child->parent, doc.root);
     EXPECT_TRUE(child->namespaces.empty());
     auto wrapped = std::make_unique<Document>(doc.root->Clone(nullptr, nullptr));
-    EXPECT_EQ(Write(wrapped),
-              R"(<dc:root xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:title>T &lt;&amp;&gt;</dc:title><plain /></dc:root>)");
+    EXPECT_EQ(
+        Write(wrapped),
+        R"(<dc:root xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:title>T &lt;&amp;&gt;</dc:title><plain /></dc:root>)");
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 #include "xml/tree/xml_file.h"
 
+#include <expat.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
+#include <string_view>
 
 #include "foundation/io/file.h"
 #include "foundation/io/native_path.h"
@@ -15,7 +20,7 @@
 #include "platform/markup_depth.h"
 #include "platform/win/codepage.h"
 #include "platform/win/file_api.h"
-#include "platform/win/utf8.h"
+#include "platform/win/file_system.h"
 
 namespace Wexo {
 
@@ -26,21 +31,9 @@ using NString = XmlFile::NString;
 
 constexpr const char* kAnyValue = "<>";
 
-// TinyXML reading UTF-8 takes a lead byte's length on trust, so a broken sequence swallows the
-// markup after it ("<", "&") and every later print changes the text again.
-bool IsValidUtf8(const char* text) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    for (size_t left = std::strlen(text); left > 0;) {
-        const Platform::Win32::Utf8Char decoded = Platform::Win32::DecodeUtf8Char(p, left);
-        if (!decoded.valid) return false;
-        p += decoded.length;
-        left -= decoded.length;
-    }
-    return true;
-}
-
 // The text up to its first NUL, with CR LF and then every lone CR made LF.
 std::string NormalizeLineEnds(const char* data, size_t size) {
+    if (size == 0) return std::string();
     size = ::strnlen(data, size);
     std::string text;
     text.reserve(size);
@@ -55,6 +48,143 @@ std::string NormalizeLineEnds(const char* data, size_t size) {
     return text;
 }
 
+void Fail(TiXmlDocument& document, int error) {
+    document.SetError(error, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+}
+
+// TinyXML reads much that is no XML (a second root dropped, "<" inside a value, undefined
+// entities, broken UTF-8 that swallows the markup after it) and stops without a word inside an
+// internal subset. So expat judges the text first, as UTF-8 whatever it declares; TinyXML only
+// reads what expat found well-formed.
+class WellFormedness {
+public:
+    // The TinyXML error that refuses the text, or TIXML_NO_ERROR.
+    int Check(std::string_view text) {
+        XML_Parser parser = XML_ParserCreate("UTF-8");
+        if (!parser) return TiXmlBase::TIXML_ERROR;
+        parser_ = parser;
+        XML_SetUserData(parser, this);
+        XML_SetStartElementHandler(parser, &OnStartElement);
+        XML_SetDoctypeDeclHandler(parser, &OnStartDoctype, &OnEndDoctype);
+        XML_SetXmlDeclHandler(parser, &OnXmlDecl);
+        XML_SetCommentHandler(parser, &OnComment);
+        XML_SetProcessingInstructionHandler(parser, &OnProcessingInstruction);
+        XML_SetEntityDeclHandler(parser, &OnEntityDecl);
+        XML_SetSkippedEntityHandler(parser, &OnSkippedEntity);
+        XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
+        int error = TiXmlBase::TIXML_NO_ERROR;
+        // Expat takes an int length; larger texts go in slices.
+        constexpr size_t kSlice = size_t{1} << 30;
+        for (size_t at = 0;;) {
+            const size_t length = std::min(text.size() - at, kSlice);
+            const bool last = at + length == text.size();
+            if (XML_Parse(parser, text.data() + at, static_cast<int>(length), last) !=
+                XML_STATUS_OK) {
+                error = refusal_ != TiXmlBase::TIXML_NO_ERROR ? refusal_
+                                                              : FromExpat(XML_GetErrorCode(parser));
+                break;
+            }
+            at += length;
+            if (last) break;
+        }
+        XML_ParserFree(parser);
+        return error;
+    }
+
+    // The text TinyXML is to read: a document type declaration it cannot read whole (it stops
+    // at the first ">", inside an internal subset) is cut out; others stay, to be written back.
+    std::string_view Readable(std::string_view text, std::string& cut) const {
+        if (!doctype_) return text;
+        const size_t begin = text.find("<!DOCTYPE", prologEnd_);
+        if (begin >= doctypeEnd_ || doctypeEnd_ > text.size()) return text;
+        if (text.find('>', begin) + 1 >= doctypeEnd_) return text;
+        cut.reserve(text.size() - (doctypeEnd_ - begin));
+        cut.append(text.substr(0, begin)).append(text.substr(doctypeEnd_));
+        return cut;
+    }
+
+private:
+    static int FromExpat(XML_Error code) {
+        switch (code) {
+            case XML_ERROR_NO_ELEMENTS:
+                return TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY;
+            case XML_ERROR_TAG_MISMATCH:
+                return TiXmlBase::TIXML_ERROR_READING_END_TAG;
+            case XML_ERROR_DUPLICATE_ATTRIBUTE:
+                return TiXmlBase::TIXML_ERROR_READING_ATTRIBUTES;
+            case XML_ERROR_MISPLACED_XML_PI:
+            case XML_ERROR_XML_DECL:
+            case XML_ERROR_UNKNOWN_ENCODING:
+            case XML_ERROR_INCORRECT_ENCODING:
+                return TiXmlBase::TIXML_ERROR_PARSING_DECLARATION;
+            case XML_ERROR_UNDEFINED_ENTITY:
+            case XML_ERROR_BAD_CHAR_REF:
+            case XML_ERROR_BINARY_ENTITY_REF:
+            case XML_ERROR_RECURSIVE_ENTITY_REF:
+                return TiXmlBase::TIXML_ERROR_READING_ELEMENT_VALUE;
+            case XML_ERROR_INVALID_TOKEN:
+            case XML_ERROR_PARTIAL_CHAR:
+                return TiXmlBase::TIXML_ERROR;
+            default:
+                return TiXmlBase::TIXML_ERROR_PARSING_ELEMENT;
+        }
+    }
+
+    static WellFormedness& Of(void* data) { return *static_cast<WellFormedness*>(data); }
+
+    void Refuse(int error) {
+        if (refusal_ == TiXmlBase::TIXML_NO_ERROR) refusal_ = error;
+        XML_StopParser(parser_, XML_FALSE);
+    }
+
+    // TinyXML looks up every attribute among those before it.
+    static void XMLCALL OnStartElement(void* data, const XML_Char*, const XML_Char** pairs) {
+        size_t count = 0;
+        while (pairs[2 * count]) ++count;
+        if (count > kMaxXmlAttributes) Of(data).Refuse(TiXmlBase::TIXML_ERROR_READING_ATTRIBUTES);
+    }
+
+    size_t EventEnd() const {
+        return static_cast<size_t>(XML_GetCurrentByteIndex(parser_) +
+                                   XML_GetCurrentByteCount(parser_));
+    }
+
+    // Expat reports the declaration once its subset opens, so its start is found after the
+    // markup before it, where nothing else but white space may stand.
+    void MarkupBeforeDoctype() {
+        if (!doctype_) prologEnd_ = EventEnd();
+    }
+    static void XMLCALL OnXmlDecl(void* data, const XML_Char*, const XML_Char*, int) {
+        Of(data).MarkupBeforeDoctype();
+    }
+    static void XMLCALL OnComment(void* data, const XML_Char*) { Of(data).MarkupBeforeDoctype(); }
+    static void XMLCALL OnProcessingInstruction(void* data, const XML_Char*, const XML_Char*) {
+        Of(data).MarkupBeforeDoctype();
+    }
+    static void XMLCALL OnStartDoctype(void* data, const XML_Char*, const XML_Char*,
+                                       const XML_Char*, int) {
+        Of(data).doctype_ = true;
+    }
+    static void XMLCALL OnEndDoctype(void* data) { Of(data).doctypeEnd_ = Of(data).EventEnd(); }
+
+    // Entities are never expanded, so a text that declares one, or uses one declared in a
+    // subset that is not read, is refused rather than read with the reference as text.
+    static void XMLCALL OnEntityDecl(void* data, const XML_Char*, int parameterEntity,
+                                     const XML_Char*, int, const XML_Char*, const XML_Char*,
+                                     const XML_Char*, const XML_Char*) {
+        if (!parameterEntity) Of(data).Refuse(TiXmlBase::TIXML_ERROR_PARSING_UNKNOWN);
+    }
+
+    static void XMLCALL OnSkippedEntity(void* data, const XML_Char*, int parameterEntity) {
+        if (!parameterEntity) Of(data).Refuse(TiXmlBase::TIXML_ERROR_READING_ELEMENT_VALUE);
+    }
+
+    XML_Parser parser_ = nullptr;
+    int refusal_ = TiXmlBase::TIXML_NO_ERROR;
+    bool doctype_ = false;
+    size_t prologEnd_ = 0, doctypeEnd_ = 0;
+};
+
 NString ToUtf8(const WString& text) {
     return WexoUtils::String::WideToMultiByte(text.GetString(), CP_UTF8);
 }
@@ -64,9 +194,19 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
-FilePtr OpenFile(const wchar_t* path, const char* mode) {
-    if (!path) return nullptr;
-    return FilePtr(std::fopen(SystemIO::Native::ToUtf8(path).c_str(), mode));
+// The file's bytes, the buffer grown with what the reads deliver, never by a size asked of the
+// file; the TinyXML error for a failed or empty read.
+int ReadWhole(FILE* file, std::string& bytes) {
+    if (!file) return TiXmlBase::TIXML_ERROR_OPENING_FILE;
+    try {
+        char block[65536];
+        for (size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;)
+            bytes.append(block, got);
+    } catch (const std::bad_alloc&) {
+        return TiXmlBase::TIXML_ERROR_OPENING_FILE;
+    }
+    if (std::ferror(file)) return TiXmlBase::TIXML_ERROR_OPENING_FILE;
+    return bytes.empty() ? TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY : TiXmlBase::TIXML_NO_ERROR;
 }
 
 }  // namespace
@@ -96,48 +236,48 @@ std::vector<WString> TokenizeQuoted(const wchar_t* text, const wchar_t* delimite
 XmlFile::XmlFile() = default;
 
 XmlFile::XmlFile(const char* text) {
-    if (!text) return;
-    if (!IsValidUtf8(text)) {
-        document.SetError(TiXmlBase::TIXML_ERROR, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
-        return;
-    }
-    Parse(text, TIXML_ENCODING_UTF8);
+    if (text) Parse(text);
 }
 
 XmlFile::XmlFile(const wchar_t* path) {
-    FilePtr file = OpenFile(path, "rbe");
-    if (!file) return;
+    if (!path) return;
+    const std::string native = SystemIO::Native::ToUtf8(path);
+    Platform::Win32::EntryStatus status;
+    // A missing file is no error; anything else that is no readable regular file (a folder
+    // reads as one huge file, a pipe may never end) is a failed open.
+    if (!Platform::Win32::StatusOf(native.c_str(), true, status)) return;
+    FilePtr file = status.kind == Platform::Win32::EntryKind::File
+                       ? FilePtr(std::fopen(native.c_str(), "rbe"))
+                       : nullptr;
     document.Clear();
-    long size = -1;
-    if (std::fseek(file.get(), 0, SEEK_END) == 0) size = std::ftell(file.get());
-    if (size < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) {
-        document.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+    std::string bytes;
+    if (const int error = ReadWhole(file.get(), bytes)) {
+        Fail(document, error);
         return;
     }
-    if (size == 0) {
-        document.SetError(TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
-        return;
-    }
-    std::string bytes(static_cast<size_t>(size), '\0');
-    if (std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
-        document.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
-        return;
-    }
-    Parse(NormalizeLineEnds(bytes.data(), bytes.size()).c_str(), TIXML_DEFAULT_ENCODING);
+    Parse(NormalizeLineEnds(bytes.data(), bytes.size()), TIXML_DEFAULT_ENCODING);
 }
 
 XmlFile::~XmlFile() = default;
 
-void XmlFile::Parse(const char* text, TiXmlEncoding encoding) {
-    if (Platform::MarkupNestsDeeperThan(text, kMaxXmlDepth)) {
-        document.SetError(TiXmlBase::TIXML_ERROR_PARSING_ELEMENT, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
-        return;
-    }
+// The text's data ends in a NUL, as TinyXML and the depth count need.
+void XmlFile::Parse(std::string_view text, TiXmlEncoding encoding) {
+    if (Platform::MarkupNestsDeeperThan(text.data(), kMaxXmlDepth))
+        return Fail(document, TiXmlBase::TIXML_ERROR_PARSING_ELEMENT);
+    WellFormedness check;
+    if (const int error = check.Check(text)) return Fail(document, error);
+    std::string cut;
+    const std::string_view readable = check.Readable(text, cut);
     try {
-        document.Parse(text, nullptr, encoding);
+        document.Parse(readable.data(), nullptr, encoding);
     } catch (...) {
         document = TiXmlDocument();
+        return;
     }
+    // Well-formed text that TinyXML still reads no root from (a name it does not take, a
+    // processing instruction holding ">") must not look like an empty success.
+    if (!document.Error() && !document.RootElement())
+        Fail(document, TiXmlBase::TIXML_ERROR_PARSING_UNKNOWN);
 }
 
 void XmlFile::AddDeclaration() { document.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", "")); }
@@ -174,9 +314,9 @@ std::unique_ptr<XmlFile> XmlFile::LoadFromStream(WexoUtils::Stream stream) {
     std::vector<unsigned char> bytes;
     if (!stream.CopyToStream(WexoUtils::MemStream::CreateOnVector(&bytes))) return nullptr;
     stream = WexoUtils::Stream();
-    const std::string text =
-        NormalizeLineEnds(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return std::make_unique<XmlFile>(text.c_str());
+    auto file = std::make_unique<XmlFile>();
+    file->Parse(NormalizeLineEnds(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    return file;
 }
 
 WString XmlFile::SegmentName(const WString& segment) {
@@ -197,8 +337,7 @@ XmlFile::Predicates XmlFile::ParsePredicates(const WString& segment) {
         // The value sits between the quotes after "="; an unquoted or cut value is empty.
         const int32_t valueLength = token.GetLength() - p - 3;
         const WString value = valueLength > 0 ? token.Mid(p + 2, valueLength) : WString();
-        predicates.insert_or_assign(ToUtf8(p > 1 ? token.Mid(1, p - 1) : WString()),
-                                    ToUtf8(value));
+        predicates.insert_or_assign(ToUtf8(p > 1 ? token.Mid(1, p - 1) : WString()), ToUtf8(value));
     }
     return predicates;
 }

@@ -5,8 +5,10 @@
 
 #include <tinyxml.h>
 
+#include <cstddef>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "foundation/streams/stream.h"
@@ -18,6 +20,9 @@ namespace Wexo {
 // Text nested deeper than this many elements is refused before parsing (TinyXML recurses per
 // level).
 inline constexpr int kMaxXmlDepth = 1000;
+// An element with more attributes (namespace declarations included) is refused before parsing:
+// TinyXML compares each attribute with all before it.
+inline constexpr size_t kMaxXmlAttributes = 512;
 
 // Splits at any of the delimiters outside quoted runs (' or ", quotes kept); empty tokens are
 // dropped.
@@ -34,9 +39,11 @@ public:
     // An empty document without declaration.
     XmlFile();
     // Parses UTF-8 text (a null text gives an empty document); errors stay in the error state.
-    // Text that is not valid UTF-8 is refused unparsed.
+    // Text that is not well-formed XML in UTF-8 is refused unparsed, as is one that declares or
+    // uses an entity other than the predefined ones (none is ever expanded or loaded).
     explicit XmlFile(const char* text);
-    // Loads a file. One that cannot be opened leaves an empty document without an error.
+    // Loads a file, refused as the text is. A missing file leaves an empty document without an
+    // error; one that is no readable regular file (a folder) leaves the opening error.
     explicit XmlFile(const wchar_t* path);
     virtual ~XmlFile();
     XmlFile(const XmlFile&) = delete;
@@ -48,8 +55,8 @@ public:
     bool SaveFile(const wchar_t* path) const;
     // Prints the document into the stream through a temporary file that never remains.
     bool SaveToStream(WexoUtils::Stream stream) const;
-    // The rest of the stream parsed as UTF-8 with line ends made LF; null for an empty handle
-    // or a failed read.
+    // The rest of the stream parsed as the text is, with line ends made LF; null for an empty
+    // handle or a failed read.
     static std::unique_ptr<XmlFile> LoadFromStream(WexoUtils::Stream stream);
 
     // The element at a path such as "/a/b[@k='v']", created with the missing ones on the way;
@@ -64,7 +71,7 @@ public:
     TiXmlDocument document;
 
 private:
-    void Parse(const char* text, TiXmlEncoding encoding);
+    void Parse(std::string_view text, TiXmlEncoding encoding = TIXML_ENCODING_UTF8);
 };
 
 }  // namespace Wexo

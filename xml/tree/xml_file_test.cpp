@@ -14,15 +14,26 @@
 #include "tests/file_faults.h"
 #include "tests/temp_dir.h"
 #include "tests/xml_print.h"
+#include "tests/xmllint.h"
+#include "xml/tree/document.h"
 
 namespace {
 
-using XmlTest::Print;
 using Wexo::XmlFile;
+using XmlTest::Print;
 
 std::string ReadBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// An element with `count` attributes, each a namespace declaration or a plain one.
+std::string Attributes(size_t count, bool declarations) {
+    std::string text = "<r";
+    for (size_t i = 0; i < count; ++i)
+        text += (declarations ? " xmlns:p" : " a") + std::to_string(i) +
+                (declarations ? "='urn:x'" : "=''");
+    return text + "/>";
 }
 
 std::string Nested(int depth) {
@@ -65,8 +76,8 @@ TEST(XmlFilePathTest, OneSegmentCreatesTheRootOnce) {
 }
 
 TEST(XmlFilePathTest, MalformedPathsLeaveTheDocumentAlone) {
-    const wchar_t* paths[] = {nullptr,        L"",         L"/",      L"a",          L"a/b",
-                              L"/a/",         L"/r/[@k]",  L"/r/i[=x]", L"/r/i[@]", L"/r/i[@=1]"};
+    const wchar_t* paths[] = {nullptr, L"",        L"/",        L"a",       L"a/b",
+                              L"/a/",  L"/r/[@k]", L"/r/i[=x]", L"/r/i[@]", L"/r/i[@=1]"};
     for (const wchar_t* path : paths) {
         XmlFile file("<r><i/></r>");
         EXPECT_EQ(file.GetOrCreateElement(path), nullptr) << (path ? path : L"(null)");
@@ -120,7 +131,8 @@ TEST(XmlFileTextTest, ParsesAndKeepsErrors) {
     EXPECT_FALSE(good.document.Error());
     EXPECT_EQ(Print(good.document), "<a x=\"1\">t</a>");
 
-    for (const char* bad : {"<a><b></a>", "<a>\xC5<b/></a>", "<a>\xED\xA0\x80</a>", "<a>\xC0\xBC</a>"}) {
+    for (const char* bad :
+         {"<a><b></a>", "<a>\xC5<b/></a>", "<a>\xED\xA0\x80</a>", "<a>\xC0\xBC</a>"}) {
         XmlFile file(bad);
         EXPECT_TRUE(file.document.Error()) << bad;
     }
@@ -150,7 +162,7 @@ TEST(XmlFileTextTest, DeepNestingIsRefusedBeforeParsing) {
 
     // Empty-element tags, comments, CDATA and quoted values do not count.
     std::string flat = "<r>";
-    for (int i = 0; i < 3000; ++i) flat += "<e a='<x>'/><!-- <x> --><![CDATA[<x>]]>";
+    for (int i = 0; i < 3000; ++i) flat += "<e a='x>'/><!-- <x> --><![CDATA[<x>]]>";
     flat += "</r>";
     EXPECT_FALSE(XmlFile(flat.c_str()).document.Error());
 }
@@ -186,7 +198,8 @@ TEST_F(XmlFileOnDiskTest, LoadingStates) {
 TEST_F(XmlFileOnDiskTest, SavingKeepsTheByteOrderMarkThatWasRead) {
     const std::string bom = "\xEF\xBB\xBF";
     for (const std::string& lead : {bom, std::string()}) {
-        XmlFile file(W(dir.Write("in.xml", lead + "<?xml version=\"1.0\"?><a>\xC3\xA9</a>")).c_str());
+        XmlFile file(
+            W(dir.Write("in.xml", lead + "<?xml version=\"1.0\"?><a>\xC3\xA9</a>")).c_str());
         ASSERT_FALSE(file.document.Error());
         const auto out = dir.path() / "out.xml";
         ASSERT_TRUE(file.SaveFile(W(out).c_str()));
@@ -272,18 +285,160 @@ TEST_F(XmlFileOnDiskTest, StreamsRoundTripAndLeaveNoTemporaryFile) {
     EXPECT_FALSE(file.SaveToStream(WexoUtils::Stream()));
     EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
 
-    if (old) setenv("TMPDIR", saved.c_str(), 1); else unsetenv("TMPDIR");
+    if (old)
+        setenv("TMPDIR", saved.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
 
     const std::string text = "<a><![CDATA[1\r\n2\r3]]></a>";
-    auto loaded = XmlFile::LoadFromStream(WexoUtils::MemStream::CreateFromCopy(text.data(), text.size()));
+    auto loaded =
+        XmlFile::LoadFromStream(WexoUtils::MemStream::CreateFromCopy(text.data(), text.size()));
     ASSERT_NE(loaded, nullptr);
     EXPECT_STREQ(loaded->document.RootElement()->GetText(), "1\n2\n3");
     EXPECT_EQ(XmlFile::LoadFromStream(WexoUtils::Stream()), nullptr);
 
     const std::string broken = "<a><b></a>";
-    loaded = XmlFile::LoadFromStream(WexoUtils::MemStream::CreateFromCopy(broken.data(), broken.size()));
+    loaded =
+        XmlFile::LoadFromStream(WexoUtils::MemStream::CreateFromCopy(broken.data(), broken.size()));
     ASSERT_NE(loaded, nullptr);
     EXPECT_TRUE(loaded->document.Error());
+}
+
+// The same bytes read by each road in: the text, a file and a stream.
+class XmlFileRoadsTest : public XmlFileOnDiskTest {
+protected:
+    std::vector<std::unique_ptr<XmlFile>> Read(const std::string& bytes) {
+        std::vector<std::unique_ptr<XmlFile>> files;
+        files.push_back(std::make_unique<XmlFile>(bytes.c_str()));
+        files.push_back(std::make_unique<XmlFile>(W(dir.Write("in.xml", bytes)).c_str()));
+        files.push_back(XmlFile::LoadFromStream(
+            WexoUtils::MemStream::CreateFromCopy(bytes.data(), bytes.size())));
+        return files;
+    }
+};
+
+TEST_F(XmlFileRoadsTest, BrokenUtf8IsRefusedOnEveryRoad) {
+    const std::string texts[] = {
+        "<r>abc\xf4",
+        "<r><a>\xc3</a><b>x</b></r>",
+        "<r a='\xff'/>",
+        "<!-- \xc3 --><r/>",
+        "<r><![CDATA[\xe2\x82]]></r>",
+        "<r>\xC0\xBC</r>",
+        std::string("\xff\xfe<\0r\0/\0>\0", 10),  // UTF-16 is not read
+    };
+    for (const std::string& text : texts) {
+        for (const auto& file : Read(text)) {
+            ASSERT_NE(file, nullptr);
+            EXPECT_TRUE(file->document.Error()) << text;
+            EXPECT_EQ(file->document.RootElement(), nullptr) << text;
+        }
+    }
+}
+
+// In the manner of the conformance suites: small documents with the verdict of a real parser
+// (xmllint) and whether they are read. Well-formed text is refused only where it declares or uses
+// entities, which are never expanded.
+TEST_F(XmlFileRoadsTest, ReadsWhatIsWellFormedAndRefusesTheRest) {
+    struct Case {
+        std::string text;
+        bool wellFormed;
+        bool reads;
+    } cases[] = {
+        {"<a/><b/>", false, false},
+        {"<a x=1/>", false, false},
+        {"<a x='<'/>", false, false},
+        {"<a x='1' x='2'/>", false, false},
+        {"<a>&undefined;</a>", false, false},
+        {"<a>\x01</a>", false, false},
+        {"<a>&#0;</a>", false, false},
+        {"<a>&#xFFFE;</a>", false, false},
+        {"<a>\xEF\xBF\xBF</a>", false, false},
+        {"<a>\xED\xA0\x80</a>", false, false},
+        {"<?xml version='1.0'?><?xml version='1.0'?><a/>", false, false},
+        {"<?xml versio='1.0'?><a/>", false, false},
+        {" <?xml version='1.0'?><a/>", false, false},
+        {"<a></b>", false, false},
+        {"x<a/>", false, false},
+        {"<a/>x", false, false},
+        {"<a><!-- a -- b --></a>", false, false},
+        {"<a>]]></a>", false, false},
+        {"<a", false, false},
+        {"", false, false},
+        {"<!-- only a comment -->", false, false},
+        {"<?xml version='1.0' encoding='ISO-8859-1'?><a>x</a>", true, true},
+        {"\xEF\xBB\xBF<a/>", true, true},
+        {"<!-- c --><?pi x?><a/><!-- after -->\n<?pi y?>\n", true, true},
+        {"<a><![CDATA[<&]]>&#x10FFFF;&lt;&amp;&#60;</a>", true, true},
+        {"<a b='\"&gt;' c=\"'\"/>", true, true},
+        {"<\xC3\xA9 \xC3\xA9='\xE2\x82\xAC'/>", true, true},
+        // A document type declaration with an internal subset, which TinyXML cannot read.
+        {"<!DOCTYPE a [<!ELEMENT a (#PCDATA)><!ATTLIST a b CDATA 'd'>]><a>x</a>", true, true},
+        {"<!DOCTYPE a SYSTEM 'a.dtd'><a/>", true, true},
+        {"<!DOCTYPE a [<!ENTITY e 'x'>]><a>&e;</a>", true, false},
+        {"<!DOCTYPE a [<!ENTITY e SYSTEM '/etc/hostname'>]><a>&e;</a>", true, false},
+        {"<!DOCTYPE a [<!ENTITY e 'x'><!ENTITY f '&e;&e;'>]><a/>", true, false},
+        // Expat takes the entity for one of the unread subset, xmllint for none.
+        {"<!DOCTYPE a SYSTEM 'a.dtd'><a>&e;</a>", false, false},
+    };
+    for (const Case& c : cases) {
+        const WexoTest::XmllintResult lint = WexoTest::RunXmllint(c.text);
+        EXPECT_EQ(lint.status == 0 && lint.output.empty(), c.wellFormed) << c.text << "\n"
+                                                                         << lint.output;
+        for (const auto& file : Read(c.text)) {
+            ASSERT_NE(file, nullptr);
+            EXPECT_EQ(file->document.Error(), !c.reads) << c.text;
+            EXPECT_EQ(file->document.RootElement() != nullptr, c.reads) << c.text;
+        }
+    }
+}
+
+TEST_F(XmlFileRoadsTest, AnInternalSubsetIsCutAndAnExternalOneKept) {
+    XmlFile internal(
+        "<?xml version='1.0'?><!--<!DOCTYPE b>--><?pi ?> <!DOCTYPE a [<!ELEMENT a "
+        "ANY>]><!--c--><a>x</a>");
+    EXPECT_EQ(Print(internal.document),
+              "<?xml version=\"1.0\" ?><!--<!DOCTYPE b>--><?pi ?><!--c--><a>x</a>");
+    XmlFile external("<!DOCTYPE a SYSTEM 'a.dtd'><a>x</a>");
+    EXPECT_EQ(Print(external.document), "<!DOCTYPE a SYSTEM 'a.dtd'><a>x</a>");
+}
+
+TEST_F(XmlFileRoadsTest, ManyAttributesAreRefusedByName) {
+    const XmlFile limit(Attributes(Wexo::kMaxXmlAttributes, false).c_str());
+    ASSERT_FALSE(limit.document.Error());
+    const auto tree = XmlNS::Document::FromTiXmlDocument(limit.document);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->root->attributes.size(), Wexo::kMaxXmlAttributes);
+
+    const XmlFile declarations(Attributes(Wexo::kMaxXmlAttributes, true).c_str());
+    ASSERT_FALSE(declarations.document.Error());
+    EXPECT_EQ(XmlNS::Document::FromTiXmlDocument(declarations.document)->root->namespaces.size(),
+              Wexo::kMaxXmlAttributes);
+
+    for (const size_t count : {Wexo::kMaxXmlAttributes + 1, size_t{50000}, size_t{100000}}) {
+        for (const bool asDeclarations : {false, true}) {
+            for (const auto& file : Read(Attributes(count, asDeclarations))) {
+                EXPECT_EQ(file->document.ErrorId(), TiXmlBase::TIXML_ERROR_READING_ATTRIBUTES)
+                    << count;
+                EXPECT_EQ(file->document.FirstChild(), nullptr);
+            }
+        }
+    }
+}
+
+TEST_F(XmlFileRoadsTest, WhatIsNoRegularFileIsAFailedOpen) {
+    const auto folder = dir.path() / "TrayOrder.xml";
+    std::filesystem::create_directory(folder);
+    const XmlFile file(W(folder).c_str());
+    EXPECT_EQ(file.document.ErrorId(), TiXmlBase::TIXML_ERROR_OPENING_FILE);
+    EXPECT_EQ(file.document.FirstChild(), nullptr);
+}
+
+TEST_F(XmlFileRoadsTest, AnEmptyStreamIsAnEmptyDocument) {
+    const auto file = XmlFile::LoadFromStream(WexoUtils::MemStream::CreateFromCopy("", 0));
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->document.ErrorId(), TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY);
+    EXPECT_EQ(file->document.FirstChild(), nullptr);
 }
 
 }  // namespace
