@@ -1,6 +1,7 @@
 #include "tests/child_process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -97,6 +98,17 @@ std::string RunOnSmallTmpfs(const std::filesystem::path& folder, uint64_t size,
         const std::string options = "size=" + std::to_string(size);
         if (mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) != 0)
             return std::string("skip: no tmpfs: ") + strerror(errno);
+        return step();
+    });
+}
+
+std::string RunAsNobody(const ChildStep& step) {
+    return RunInChild([&]() -> std::string {
+        constexpr uid_t kNobody = 65534;
+        if (geteuid() != 0) return "skip: only root can switch to another user";
+        // Groups first: they can no longer be changed once the user is.
+        if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
+            return std::string("skip: cannot become nobody: ") + strerror(errno);
         return step();
     });
 }

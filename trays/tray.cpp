@@ -94,7 +94,8 @@ bool WTray::Delete() { return SystemIO::Directory::Delete(folder_, true); }
 
 bool WTray::Exists() const { return SystemIO::Directory::Exists(folder_); }
 
-bool WTray::IsReadOnly() const { return IsReadOnlyEntry(package_); }
+// The package is replaced by a rename in the folder, so the folder must take writes too.
+bool WTray::IsReadOnly() const { return IsReadOnlyEntry(package_) || !MayWrite(folder_); }
 
 bool WTray::Rename(const wchar_t* newName) {
     String target = Path::GetFolderName(Path::WithoutTrailingSeparator(folder_));

@@ -17,7 +17,8 @@ public:
     // The folder and everything in it, read-only files included.
     bool Delete();
     bool Exists() const;
-    // True without a package, or when the package is not writable.
+    // True without a package, when its read-only bit is set, or when this process may not write
+    // it or replace it in the folder.
     bool IsReadOnly() const;
     // Renames the folder in its parent to the last component of the name.
     bool Rename(const wchar_t* newName);

@@ -2,6 +2,7 @@
 
 #include "foundation/io/native_path.h"
 #include "platform/win/file_share.h"
+#include "platform/win/file_system.h"
 #include "platform/win/rpc.h"
 
 namespace WexoTray {
@@ -27,8 +28,12 @@ bool IsFolder(const String& path) {
 }
 
 bool IsReadOnlyEntry(const String& path) {
-    return (AttributesOf(path) & FILE_ATTRIBUTE_READONLY) != 0;
+    // The attribute, which the replace path honours too, or what the system lets this process
+    // do: a file it may not write would fail every write.
+    return (AttributesOf(path) & FILE_ATTRIBUTE_READONLY) != 0 || !MayWrite(path);
 }
+
+bool MayWrite(const String& path) { return Platform::Win32::MayWrite(NativePath(path).c_str()); }
 
 WexoUtils::Guid NewGuid() {
     WexoUtils::Guid id;

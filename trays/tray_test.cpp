@@ -1,6 +1,7 @@
 #include "trays/tray.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 
 #include "containers/zip/zip_file.h"
 #include "foundation/streams/mem_stream.h"
+#include "tests/child_process.h"
 #include "tests/temp_dir.h"
 #include "tests/zip_fixture.h"
 
@@ -322,6 +324,58 @@ TEST_F(TrayTest, RenameDeleteAndName) {
     EXPECT_EQ(S(tray.Name()), "Renamed");
     ASSERT_TRUE(tray.Delete());
     EXPECT_FALSE(tray.Exists());
+}
+
+// Read-only is what the user may do: another user's package, or a package in another user's
+// folder, cannot be replaced, and the answer says so before a write fails.
+TEST_F(TrayTest, IsReadOnlyForAUserWhoMayNotReplaceThePackage) {
+    constexpr uid_t kRoot = 0;
+    constexpr uid_t kNobody = 65534;
+    const struct {
+        uid_t folderOwner;
+        uid_t packageOwner;
+        bool readOnly;
+    } rows[] = {
+        {kNobody, kNobody, false},
+        {kRoot, kRoot, true},
+        {kRoot, kNobody, true},
+    };
+    if (geteuid() != 0) GTEST_SKIP() << "only root can make another user's files";
+    fs::permissions(dir.path(), fs::perms(0755));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message()
+                     << "folder of " << row.folderOwner << ", package of " << row.packageOwner);
+        {
+            WTray made(W(Folder()));
+            ASSERT_TRUE(made.Create());
+        }
+        fs::permissions(Folder(), fs::perms(0755));
+        fs::permissions(Package(), fs::perms(0644));
+        ASSERT_EQ(::chown(Folder().c_str(), row.folderOwner, row.folderOwner), 0);
+        ASSERT_EQ(::chown(Package().c_str(), row.packageOwner, row.packageOwner), 0);
+        const std::string answer = WexoTest::RunAsNobody([&]() -> std::string {
+            if (!fs::exists(Package())) return "the package cannot be reached";
+            WTray tray(W(Folder()));
+            if (tray.IsReadOnly() != row.readOnly) return "IsReadOnly answers the other way";
+            if (tray.AddItem(WebItem(L"w1", L"Web")) == row.readOnly)
+                return "a write does not agree with IsReadOnly";
+            return {};
+        });
+        EXPECT_EQ(answer, "");
+        fs::remove_all(Folder());
+    }
+}
+
+// Only the system's rule binds: root may write into a folder without write bits, while the
+// package's own read-only bit holds for everyone.
+TEST_F(TrayTest, IsReadOnlyFollowsThisProcessAndThePackagesBit) {
+    WTray tray(W(Folder()));
+    ASSERT_TRUE(tray.Create());
+    fs::permissions(Folder(), fs::perms(0555));
+    EXPECT_EQ(tray.IsReadOnly(), geteuid() != 0);
+    fs::permissions(Folder(), fs::perms(0755));
+    fs::permissions(Package(), fs::perms(0444));
+    EXPECT_TRUE(tray.IsReadOnly());
 }
 
 }  // namespace
