@@ -24,6 +24,12 @@ using EventProperties =
 
 class WEXO_EXPORT IProductAnalyticsCore {
 public:
+    // The service's first three operations hold their slots so that the event report is the
+    // fourth, where hosts have it. The library never calls them; a service need not implement
+    // them.
+    virtual void Reserved0() {}
+    virtual void Reserved1() {}
+    virtual void Reserved2() {}
     // Reports one usage event; what the service does with it is its own affair.
     virtual void TrackEvent(const WexoPlatform::WexoStringViewT<wchar_t>& name,
                             const EventProperties& properties) = 0;

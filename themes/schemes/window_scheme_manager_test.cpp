@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -282,6 +284,25 @@ TEST(WindowSchemeManagerTest, SetSchemeActivatesResetsTheBorderAndReports) {
     EXPECT_EQ(f.analytics.events.size(), 8u);
     EXPECT_EQ(f.schemes.GetCSS(), css);
     EXPECT_EQ(f.schemes.GetCurrentScheme(), L"Scheme_09_LightestestGrey");
+}
+
+// The table slot of a virtual operation: under the Itanium C++ ABI that g++ and clang follow here,
+// a pointer to a virtual member holds one more than the byte offset of its table entry.
+template <class Member>
+std::ptrdiff_t SlotOf(Member member) {
+    struct {
+        std::ptrdiff_t ptr;
+        std::ptrdiff_t adj;
+    } rep;
+    static_assert(sizeof(member) == sizeof(rep));
+    std::memcpy(&rep, &member, sizeof rep);
+    return (rep.ptr - 1) / static_cast<std::ptrdiff_t>(sizeof(void*));
+}
+
+// A host's service laid out by its own declaration is called at its fourth operation.
+// (RecordingAnalytics implements only that one: the others need no body of the host's.)
+TEST(WindowSchemeManagerTest, TheUsageEventIsTheServicesFourthOperation) {
+    EXPECT_EQ(SlotOf(&ProductAnalytics::IProductAnalyticsCore::TrackEvent), 3);
 }
 
 TEST(WindowSchemeManagerTest, MatColoursOverrideTheActivePaletteOnly) {
