@@ -13,6 +13,8 @@ FileFaults* g_active = nullptr;
 
 int Fault(Platform::Win32::FileCall call, size_t& size) {
     FileFaults& f = *g_active;
+    if (call == Platform::Win32::FileCall::Sync) return ++f.syncs == f.failingSync ? EIO : 0;
+    if (call == Platform::Win32::FileCall::Close) return ++f.closes == f.failingClose ? EIO : 0;
     if (call == Platform::Win32::FileCall::Rename) {
         if (f.crossDeviceRenames == 0) return 0;
         --f.crossDeviceRenames;

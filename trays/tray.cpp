@@ -200,7 +200,13 @@ bool WTray::CopyIntoTray(const String& sourcePath, String& newName) const {
         extension;
     String target = folder_;
     Path::AppendComponent(target, name);
-    if (!SystemIO::Native::CopyFileBytes(NativePath(sourcePath), NativePath(target), true)) {
+    // Copied whole beside the target first and renamed into place durably: the tray never
+    // shows a part of the file, also after a crash (a left temporary is skipped as ".tmp").
+    const String temp = Path::GetTempFileName(folder_);
+    if (temp.IsEmpty()) return false;
+    if (!SystemIO::Native::CopyFileBytes(NativePath(sourcePath), NativePath(temp), true) ||
+        !SystemIO::Native::ReplaceByRename(NativePath(temp), NativePath(target))) {
+        DeleteFileW(temp);
         return false;
     }
     newName = name;
@@ -249,7 +255,10 @@ bool WTray::AddLocalFile(const String& sourcePath) {
     WTrayItem item = NewLocalItem(path, name);
     item.providerItemID_ = name;
     items.push_back(std::move(item));
-    return WriteIndexPackage(items);
+    if (WriteIndexPackage(items)) return true;
+    // The index does not list the copy: it would show up as a stray file of the folder.
+    DeleteFileW(path);
+    return false;
 }
 
 bool WTray::AddItem(const WTrayItem& item) {

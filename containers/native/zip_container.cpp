@@ -67,15 +67,19 @@ bool ZipContainer::ExtractFile(const wchar_t* partPath, const wchar_t* filePath)
     // The part goes to a temporary file that replaces the target only once it is whole, so a
     // read failing halfway leaves the user's file as it was.
     return SystemIO::File::ReplaceContentsWith(filePath, [&part](const wchar_t* temp) {
-        WexoUtils::Stream file = WexoUtils::FileStream::Open(
-            temp, GENERIC_WRITE, 0, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
-        if (!file) return false;
+        HANDLE handle =
+            CreateFileW(temp, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) return false;
+        auto* opened = new WexoUtils::FileStream(handle, temp);
+        WexoUtils::Stream file(static_cast<IStream*>(opened), false);
         constexpr uint64_t kBlock = 0x10000;
         for (;;) {
             uint64_t copied = 0;
             if (!part.CopyBytesTo(file, kBlock, &copied)) return false;
-            if (copied != kBlock) return true;
+            if (copied != kBlock) break;
         }
+        // A close that fails may have lost the last bytes: the copy is not whole.
+        return opened->Close();
     });
 }
 

@@ -244,7 +244,8 @@ bool ReadEntries(const std::vector<uint8_t>& directory, uint64_t count,
         entry.internalAttributes = h.internalAttributes;
         entry.externalAttributes = h.externalAttributes;
         entry.localHeaderOffset = h.localHeaderOffset;
-        const uint32_t codePage = (h.flags & kFlagUtf8) != 0 ? CP_UTF8 : CP_ACP;
+        // Without the UTF-8 flag the format's own default, as other readers take it.
+        const uint32_t codePage = (h.flags & kFlagUtf8) != 0 ? CP_UTF8 : kCodePageIbmPc;
         entry.name = DecodeText(nameBytes, h.nameLength, codePage);
         entry.comment = DecodeText(commentBytes, h.commentLength, codePage);
         entry.modified = entry.accessed = entry.created = FromDos(h.dosTime, h.dosDate);
@@ -256,6 +257,41 @@ bool ReadEntries(const std::vector<uint8_t>& directory, uint64_t count,
 
 // Appends one 16-bit length-prefixed piece; false when it does not fit the length field.
 bool FitsLength(size_t size) { return size <= kMax16; }
+
+// An entry's name and comment as the headers store them, and the flags that say how.
+struct StoredText {
+    WexoPlatform::WexoStringT<char> name, comment;
+    uint16_t flags = 0;
+};
+
+// The bytes of `text` in CP437 when every character has one there; false otherwise.
+bool EncodeIbmPc(const String& text, WexoPlatform::WexoStringT<char>& out) {
+    out = WexoUtils::String::WideToMultiByte(text, kCodePageIbmPc);
+    return DecodeText(reinterpret_cast<const uint8_t*>(out.GetString()),
+                      static_cast<size_t>(out.GetLength()), kCodePageIbmPc) == text;
+}
+
+bool IsAscii(const String& text) {
+    return std::all_of(text.GetString(), text.GetString() + text.GetLength(),
+                       [](wchar_t c) { return c >= 0 && c <= 0x7F; });
+}
+
+// An entry without the UTF-8 flag (one read so) whose name or comment is not ASCII is written
+// back in CP437 while both fit it, so that a rewrite gives back the bytes it read; everything
+// else is UTF-8 with the flag, as before.
+StoredText EncodeEntryText(const ZipEntry& entry) {
+    StoredText out;
+    const uint16_t flags = static_cast<uint16_t>(entry.flags & ~kFlagUtf8);
+    if ((entry.flags & kFlagUtf8) == 0 && !(IsAscii(entry.name) && IsAscii(entry.comment)) &&
+        EncodeIbmPc(entry.name, out.name) && EncodeIbmPc(entry.comment, out.comment)) {
+        out.flags = flags;
+        return out;
+    }
+    out.name = WexoUtils::String::WideToMultiByte(entry.name, CP_UTF8);
+    out.comment = WexoUtils::String::WideToMultiByte(entry.comment, CP_UTF8);
+    out.flags = static_cast<uint16_t>(flags | kFlagUtf8);
+    return out;
+}
 
 }  // namespace
 
@@ -366,7 +402,12 @@ bool ZipArchive::ReadCentralDirectory() {
 
 void ZipArchive::BuildExtraBlock(const ZipEntry& entry, std::vector<uint8_t>& block, bool central) {
     ByteWriter w(block);
-    if (central) {
+    // In a local header too when the name is not ASCII: a reader that compares the local name
+    // with the central one takes the field for a name when it stands in one header only. Kept
+    // out of ASCII names' local headers, which stay as they were (a leading "mimetype" entry's
+    // text must start right after its name). Its size is fixed, so the local header keeps its
+    // lengths when it is completed in place.
+    if (central || !IsAscii(entry.name)) {
         w.WriteU16(kTagNtfs);
         w.WriteU16(kNtfsDataSize);
         w.WriteU32(0);
@@ -400,7 +441,8 @@ void ZipArchive::BuildExtraBlock(const ZipEntry& entry, std::vector<uint8_t>& bl
 
 bool ZipArchive::WriteLocalHeader(const ZipEntry& entry, WexoUtils::Stream& stream,
                                   bool headerOnly) {
-    const auto name = WexoUtils::String::WideToMultiByte(entry.name, CP_UTF8);
+    const StoredText text = EncodeEntryText(entry);
+    const auto& name = text.name;
     std::vector<uint8_t> extra;
     BuildExtraBlock(entry, extra, false);
     if (!FitsLength(static_cast<size_t>(name.GetLength())) || !FitsLength(extra.size()))
@@ -413,7 +455,7 @@ bool ZipArchive::WriteLocalHeader(const ZipEntry& entry, WexoUtils::Stream& stre
     ByteWriter w(record);
     w.WriteU32(kLocalHeaderSignature);
     w.WriteU16(entry.versionNeeded);
-    w.WriteU16(static_cast<uint16_t>(entry.flags | kFlagUtf8));
+    w.WriteU16(text.flags);
     w.WriteU16(entry.method);
     w.WriteU16(dos.time);
     w.WriteU16(dos.date);
@@ -443,8 +485,9 @@ bool ZipArchive::WriteCentralDirectory() {
     bool zip64 = entries_.size() > kMaxEntriesWithoutZip64 || dataEnd >= kMax32;
     std::vector<uint8_t> extra;
     for (const ZipEntry& entry : entries_) {
-        const auto name = WexoUtils::String::WideToMultiByte(entry.name, CP_UTF8);
-        const auto entryComment = WexoUtils::String::WideToMultiByte(entry.comment, CP_UTF8);
+        const StoredText text = EncodeEntryText(entry);
+        const auto& name = text.name;
+        const auto& entryComment = text.comment;
         extra.clear();
         BuildExtraBlock(entry, extra, true);
         // A length that does not fit its field would cut the text or the block silently.
@@ -459,7 +502,7 @@ bool ZipArchive::WriteCentralDirectory() {
         w.WriteU32(kCentralHeaderSignature);
         w.WriteU16(kVersionMadeBy);
         w.WriteU16(entry.versionNeeded);
-        w.WriteU16(static_cast<uint16_t>(entry.flags | kFlagUtf8));
+        w.WriteU16(text.flags);
         w.WriteU16(entry.method);
         w.WriteU16(dos.time);
         w.WriteU16(dos.date);

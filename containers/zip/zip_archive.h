@@ -27,7 +27,8 @@ public:
     // The whole local header at the stream's position, or with headerOnly its fixed 30 bytes.
     // False for a name or extra block beyond 65,535 bytes (nothing written) or a failed write.
     static bool WriteLocalHeader(const ZipEntry& entry, WexoUtils::Stream& stream, bool headerOnly);
-    // Appends the entry's extra block for the central (true) or the local header to `block`.
+    // Appends the entry's extra block for the central (true) or the local header to `block`;
+    // the NTFS times go in both for a name that is not ASCII.
     static void BuildExtraBlock(const ZipEntry& entry, std::vector<uint8_t>& block, bool central);
     // Writes the central directory and end records at data end and cuts the stream after them.
     // The list must hold no deleted and no pending entry.

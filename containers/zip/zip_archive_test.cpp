@@ -61,6 +61,7 @@ Item MakeItem(const wchar_t* name, const std::string& data, bool deflate) {
     Item item;
     item.entry.name = name;
     item.entry.versionNeeded = 20;
+    item.entry.flags = 0x0800;  // UTF-8, as ZipFile::CreateEntry makes entries
     item.entry.method = deflate ? 8 : 0;
     item.entry.crc32 = Fx::Crc32(data);
     item.stored = deflate ? Fx::RawDeflate(data) : data;
@@ -384,7 +385,7 @@ TEST(ZipArchiveWriter, ZipRecordsFromTheEntryCountOn65535) {
 TEST(ZipArchiveWriter, OverlongCentralFieldsAnswerFalseInsteadOfCutting) {
     ZipEntry entry;
     entry.name = L"x";
-    entry.comment = String(L'\u00e9', 40000);  // 80,000 bytes in UTF-8
+    entry.comment = String(L'\u20ac', 30000);  // 90,000 bytes in UTF-8, none in CP437
     ZipArchive archive(WexoUtils::MemStream::Create(0), false);
     archive.AddEntry(entry);
     EXPECT_FALSE(archive.WriteCentralDirectory());
@@ -490,30 +491,44 @@ TEST(ZipArchiveNames, IsSameEntryNameFoldsAsciiOnly) {
     EXPECT_EQ(1u, archive.LiveEntries().size());
 }
 
-TEST(ZipArchiveNames, Latin1NameUnderCodePage1252IsWrittenBackInUtf8) {
+// A name without the UTF-8 flag reads as CP437 whatever the ANSI code page, so a rewrite gives
+// its bytes back; a name that CP437 cannot hold (renamed, say) is written in UTF-8 with the flag.
+TEST(ZipArchiveNames, NamesWithoutTheUtf8FlagReadAsCp437AndAreWrittenBackAsTheyWere) {
     WexoTest::ScopedAnsiCodePage codePage(1252);
     Fx::Archive a;
     a.entries.resize(1);
-    a.entries[0].name = "caf\xE9.txt";
+    a.entries[0].name = "caf\xE9X.txt";
     a.entries[0].flags = 0;
     a.comment = "r\xE9sum\xE9";
     ZipArchive archive(MemoryStream(Fx::Build(a)), true);
     ASSERT_TRUE(archive.ReadCentralDirectory());
     ASSERT_EQ(1u, archive.Entries().size());
-    EXPECT_EQ(String(L"caf\u00e9.txt"), archive.Entries()[0].name);
+    EXPECT_EQ(String(L"caf\u0398X.txt"), archive.Entries()[0].name);
     EXPECT_EQ(String(L"r\u00e9sum\u00e9"), archive.comment);
 
-    ZipArchive rewritten(WexoUtils::MemStream::Create(0), false);
-    rewritten.AddEntry(archive.Entries()[0]);
-    rewritten.comment = archive.comment;
-    ASSERT_TRUE(rewritten.WriteCentralDirectory());
-    const Bytes central = StreamBytes(rewritten.stream);
-    codePage.Restore();
-    EXPECT_EQ(0x0800, U16At(central, 8) & 0x0800);
-    ASSERT_EQ(9, U16At(central, 28));
-    EXPECT_EQ("caf\xC3\xA9.txt", std::string(central.begin() + 46, central.begin() + 55));
-    // The archive comment stays in the ANSI code page.
-    EXPECT_EQ("r\xE9sum\xE9", std::string(central.end() - 6, central.end()));
+    const struct {
+        const wchar_t* name;
+        uint16_t flag;
+        std::string bytes;
+    } cases[] = {
+        {nullptr, 0, "caf\xE9X.txt"},
+        {L"caf\u20acX.txt", 0x0800, "caf\xE2\x82\xAC" "X.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        ZipEntry entry = archive.Entries()[0];
+        if (c.name != nullptr) entry.name = c.name;
+        ZipArchive rewritten(WexoUtils::MemStream::Create(0), false);
+        rewritten.AddEntry(entry);
+        rewritten.comment = archive.comment;
+        ASSERT_TRUE(rewritten.WriteCentralDirectory());
+        const Bytes central = StreamBytes(rewritten.stream);
+        EXPECT_EQ(c.flag, U16At(central, 8) & 0x0800);
+        ASSERT_EQ(c.bytes.size(), U16At(central, 28));
+        EXPECT_EQ(c.bytes, std::string(central.begin() + 46, central.begin() + 46 + c.bytes.size()));
+        // The archive comment stays in the ANSI code page.
+        EXPECT_EQ("r\xE9sum\xE9", std::string(central.end() - 6, central.end()));
+    }
 }
 
 // One crafted archive: a change to a well-formed two-entry archive (or raw bytes), whether it

@@ -265,10 +265,10 @@ void ZipFile::SetNewOutputHook(void* object, bool (*function)(void*)) const {
     impl_->hookFunction_ = function;
 }
 
-bool ZipFile::Commit() const { return impl_ && impl_->Commit(); }
+bool ZipFile::Commit() const { return impl_ && impl_->CommitAnswered(); }
 
 bool ZipFile::Close() {
-    if (!impl_ || !impl_->Commit()) return false;
+    if (!impl_ || !impl_->CommitAnswered()) return false;
     Release();
     return true;
 }

@@ -78,6 +78,8 @@ public:
     bool Commit() const;
     // Commits and, only when that succeeds, lets go of the state.
     bool Close();
+    // Once Commit or Close has answered false, the last reference to go no longer commits: it
+    // ends as Discard does (the file stays as it was), unless a later Commit or Close succeeded.
     // Lets go of the state without committing, when this handle holds its last reference:
     // temporary outputs are deleted and a file that the open created is removed, so the file
     // stays as it was. Entries already written into an existing file opened in Append mode

@@ -29,6 +29,12 @@ void Sleep(uint32_t milliseconds) {
     (hook ? hook : RealSleep)(milliseconds);
 }
 
+// Puts what was written to the stream on the disk; streams that keep no file have nothing to do.
+bool Flush(WexoUtils::Stream& stream) {
+    const HRESULT hr = static_cast<IStream*>(stream)->Commit(0);
+    return SUCCEEDED(hr) || hr == E_NOTIMPL;
+}
+
 // The commit waits at most this often for a locked file, 100 ms longer each time up to 1 s.
 constexpr int kLockedWaits = 10;
 
@@ -40,6 +46,8 @@ ZipFile::SleepFunction ZipFile::SetSleepHook(SleepFunction sleep) {
 
 ZipFileImpl::~ZipFileImpl() {
     closing_ = true;
+    // A caller told that its commit failed must find the file as it was unless it tried again.
+    if (commitFailed_ && !discarding_) PrepareDiscard();
     if (!discarding_) Commit();
     sources_.clear();
     output_ = nullptr;
@@ -50,6 +58,12 @@ ZipFileImpl::~ZipFileImpl() {
 
 bool ZipFileImpl::Discard() {
     if (refs_.load() >= 2) return false;
+    PrepareDiscard();
+    Release();
+    return true;
+}
+
+void ZipFileImpl::PrepareDiscard() {
     const bool modified = std::any_of(archives_.begin(), archives_.end(),
                                       [](const auto& archive) { return archive->modified; });
     // Entries appended to an existing file's own stream replaced its central directory: only
@@ -62,8 +76,13 @@ bool ZipFileImpl::Discard() {
         // Nothing to drop (a committed file stays), or the commit is what keeps the file whole.
         createdPath_ = String();
     }
-    Release();
-    return true;
+}
+
+bool ZipFileImpl::CommitAnswered() {
+    if (refs_.load() >= 2) return false;
+    const bool committed = Commit();
+    commitFailed_ = !committed;
+    return committed;
 }
 
 void ZipFileImpl::Release() {
@@ -202,6 +221,8 @@ bool ZipFileImpl::Commit() {
     }
     if (!output_->WriteCentralDirectory()) return undoCopies();
     if (sources_.empty()) {
+        // Written into the file itself: on the disk before the commit answers true.
+        if (!Flush(output_->stream)) return false;
         output_->stream = WexoUtils::Stream();
         output_->modified = false;
         return true;
@@ -242,7 +263,7 @@ bool ZipFileImpl::ReplaceSource() {
         // The size first: when that fails nothing has changed.
         if (!result.SeekToBegin() || !target.SeekToBegin() || !target.SetSize(size)) return false;
         uint64_t copied = 0;
-        if (!result.CopyTo(target, &copied) || copied != size) {
+        if (!result.CopyTo(target, &copied) || copied != size || !Flush(target)) {
             // The output is now the only whole copy; it is kept.
             forget(outputPath_);
             return false;

@@ -16,7 +16,9 @@ public:
     ZipFileImpl(const ZipFileImpl&) = delete;
     ZipFileImpl& operator=(const ZipFileImpl&) = delete;
     // Commits (the answer is ignored), then lets go of every archive; temporary outputs that
-    // did not replace the file are deleted.
+    // did not replace the file are deleted. After a commit whose failure a caller was told of
+    // (CommitAnswered) and none that succeeded since, it commits nothing: it ends as Discard
+    // does, so the file stays as it was.
     ~ZipFileImpl();
 
     static ZipFile OpenArchive(WexoUtils::Stream stream, ZipFile::OpenMode mode);
@@ -32,6 +34,8 @@ public:
     WexoUtils::Stream CreateEntryWriter(const ZipEntry& entry, bool raw, bool seekable);
     bool CreateOutputArchive();
     bool Commit();
+    // Commit for ZipFile::Commit and Close, whose callers are told the answer.
+    bool CommitAnswered();
     // Destroys the state without its final commit (see ZipFile::Discard).
     bool Discard();
 
@@ -50,6 +54,8 @@ public:
 
 private:
     bool ReplaceSource();
+    // Makes the destructor drop the changes, unless only the commit keeps the file readable.
+    void PrepareDiscard();
     void ReleaseStreams();
 
     // Files made for temporary outputs that are still ours to delete.
@@ -62,6 +68,8 @@ private:
     bool outputRefused_ = false;
     // Set by Discard: the destructor commits nothing and removes the created file.
     bool discarding_ = false;
+    // The last commit a caller was told of failed.
+    bool commitFailed_ = false;
     // The file that the open created (IsNew), and where its own archive's data ended when read.
     ZipArchive::String createdPath_;
     uint64_t readDataEnd_ = 0;

@@ -340,10 +340,13 @@ TEST_F(ZipFileTest, CommitsKeepThePermissionBits) {
     EXPECT_EQ(plain, bits(replaced));
 }
 
-// Fails the n-th file write or rename counted from when it is armed.
+// Fails the n-th file write, rename or flush to the disk counted from when it is armed. Closes
+// are let through: the streams' own closes are not checked, as the output is flushed before it
+// replaces the file.
 std::atomic<int> g_calls{0};
 std::atomic<int> g_failAt{0};
-int CountingFault(Platform::Win32::FileCall, size_t&) {
+int CountingFault(Platform::Win32::FileCall call, size_t&) {
+    if (call == Platform::Win32::FileCall::Close) return 0;
     return ++g_calls == g_failAt.load() ? EIO : 0;
 }
 

@@ -63,6 +63,8 @@ constexpr uint16_t kFlagEncrypted = 0x0001;
 constexpr uint16_t kFlagLevelMask = 0x0006;
 constexpr uint16_t kFlagDataDescriptor = 0x0008;
 constexpr uint16_t kFlagUtf8 = 0x0800;
+// The code page of names and comments stored without kFlagUtf8.
+constexpr uint32_t kCodePageIbmPc = 437;
 // Encrypted, patched data, strong encryption, masked local header: such entries are dropped.
 constexpr uint16_t kFlagsUnsupported = 0x2061;
 

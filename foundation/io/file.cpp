@@ -31,16 +31,16 @@ bool Fail(DWORD code) {
     return false;
 }
 
-// Moves a file over another. Across file systems the bytes go to a temporary file beside the
-// target first, so the target is replaced whole or not at all.
+// Moves a file over another, durably (Os::ReplaceByRename). Across file systems the bytes go to a
+// temporary file beside the target first, so the target is replaced whole or not at all.
 bool MoveOver(const std::string& from, const std::string& to, const std::wstring& to_wide) {
-    if (Os::RenamePath(from.c_str(), to.c_str()) == 0) return true;
+    if (Os::ReplaceByRename(from.c_str(), to.c_str())) return true;
     if (errno != EXDEV) return false;
     const String temp = Path::GetTempFileName(Path::GetFolderName(to_wide.c_str()).GetString());
     if (temp.IsEmpty()) return false;
     const std::string temp_native = Native::ToUtf8(V(temp));
     if (!Os::CopyFileBytes(from.c_str(), temp_native.c_str(), true) ||
-        Os::RenamePath(temp_native.c_str(), to.c_str()) != 0) {
+        !Os::ReplaceByRename(temp_native.c_str(), to.c_str())) {
         const int err = errno;
         Os::RemoveFile(temp_native.c_str());
         errno = err;
@@ -88,7 +88,7 @@ bool CreateShortcut(const wchar_t* target, const wchar_t* folder) {
     const std::vector<uint8_t> bytes = ShellLink::Build(V(full), info);
     if (!Os::OverwriteFile(temp_native.c_str(), bytes.data(), bytes.size()) ||
         !Os::SetPermissions(temp_native.c_str(), kLinkPermissions) ||
-        Os::RenamePath(temp_native.c_str(), NativePath(V(link)).c_str()) != 0) {
+        !Os::ReplaceByRename(temp_native.c_str(), NativePath(V(link)).c_str())) {
         Os::SetLastErrorFromErrno();
         Os::RemoveFile(temp_native.c_str());
         return false;
@@ -171,7 +171,7 @@ bool ReplaceContentsWith(const wchar_t* path,
     if (temp.IsEmpty()) return false;
     const std::string temp_native = Native::ToUtf8(V(temp));
     if (!fill(temp.GetString()) || !Os::SetPermissions(temp_native.c_str(), permissions) ||
-        Os::RenamePath(temp_native.c_str(), target.c_str()) != 0) {
+        !Os::ReplaceByRename(temp_native.c_str(), target.c_str())) {
         const int err = errno;
         Os::RemoveFile(temp_native.c_str());
         errno = err;

@@ -23,11 +23,13 @@ WEXO_EXPORT String ResolveShortcut(const wchar_t* link_path);
 WEXO_EXPORT bool CreateShortcut(const wchar_t* target, const wchar_t* folder);
 // Puts the new file in the target's place. With a backup count, first copies the target to the
 // first usable name(index) for index 0 .. count - 1 (false when none works). The target is
-// replaced by rename, so it is never missing: when the replacement fails it is still there.
+// replaced by rename, so it is never missing: when the replacement fails it is still there. The
+// new file reaches the disk before the rename (Platform::Win32::ReplaceByRename).
 WEXO_EXPORT bool ReplaceWithBackup(const wchar_t* new_file, const wchar_t* target, int backup_count,
                                    BackupName name);
 // Writes the bytes into a new temporary file beside the target and renames it over the target,
-// so the target holds either all of them or what it held before; the temporary never remains.
+// so the target holds either all of them or what it held before, also after a crash (the
+// temporary reaches the disk before the rename); the temporary never remains.
 // A replaced file keeps its permission bits, a new one gets those of a file made with 0666. A
 // target this process may not write is refused (EACCES), as writing into it would be.
 WEXO_EXPORT bool ReplaceContents(const wchar_t* path, const void* data, size_t size);

@@ -32,5 +32,8 @@ inline unsigned AttributesOf(const std::string& path) {
 inline bool CopyFileBytes(const std::string& from, const std::string& to, bool overwrite) {
     return Platform::Win32::CopyFileBytes(from.c_str(), to.c_str(), overwrite);
 }
+inline bool ReplaceByRename(const std::string& from, const std::string& to) {
+    return Platform::Win32::ReplaceByRename(from.c_str(), to.c_str());
+}
 
 }  // namespace SystemIO::Native

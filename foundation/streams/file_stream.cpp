@@ -2,11 +2,29 @@
 
 #include <new>
 
+#include "foundation/io/native_path.h"
+#include "foundation/io/path.h"
 #include "foundation/io/url.h"
 #include "foundation/text/conversions.h"
 #include "platform/win/last_error.h"
 
 namespace WexoUtils {
+
+namespace {
+
+// A relative path is made absolute at the open: the URL must name the file that was opened even
+// after the current folder changes, and it tells a commit the folder where the replacement of
+// the file is made.
+WexoPlatform::WexoStringT<wchar_t> OpenedPath(const wchar_t* path) {
+    if (path == nullptr || *path == L'\0' || SystemIO::Path::IsFullPath(path)) return path;
+    std::wstring folder = SystemIO::Native::FromUtf8(Platform::Win32::CurrentFolderPath());
+    if (folder.empty()) return path;
+    if (folder.back() != L'/') folder += L'/';
+    const auto absolute = SystemIO::Path::GetAbsolutePath(folder.c_str(), path);
+    return absolute.IsEmpty() ? WexoPlatform::WexoStringT<wchar_t>(path) : absolute;
+}
+
+}  // namespace
 
 FileStream::FileStream(HANDLE file, const wchar_t* path) : file_(file), path_(path) {}
 
@@ -19,7 +37,7 @@ Stream FileStream::Open(const wchar_t* path, uint32_t desiredAccess, uint32_t sh
     HANDLE file = CreateFileW(path, desiredAccess, shareMode, nullptr, creationDisposition,
                               flagsAndAttributes, nullptr);
     if (file == INVALID_HANDLE_VALUE) return Stream();
-    auto* stream = new FileStream(file, path);
+    auto* stream = new FileStream(file, OpenedPath(path).GetString());
     stream->deleteOnClose_ = (flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) != 0;
     return Stream(static_cast<IStream*>(stream), false);
 }
@@ -92,6 +110,14 @@ HRESULT FileStream::SetSize(ULARGE_INTEGER libNewSize) {
     const HRESULT back =
         Seek(MakeLargeInteger(static_cast<LONGLONG>(current.QuadPart)), STREAM_SEEK_SET, nullptr);
     return FAILED(hr) ? hr : back;
+}
+
+bool FileStream::Close() {
+    if (file_ == nullptr || file_ == INVALID_HANDLE_VALUE) return false;
+    const bool closed = !ownsHandle_ || CloseHandle(file_);
+    file_ = INVALID_HANDLE_VALUE;
+    if (!closed) NoteFailure();
+    return closed;
 }
 
 HRESULT FileStream::Commit(DWORD) { return FlushFileBuffers(file_) ? S_OK : ReadWriteFailure(); }

@@ -26,7 +26,8 @@ public:
     // Takes over the handle; `path` (may be null) names the file for GetUrl.
     FileStream(HANDLE file, const wchar_t* path);
 
-    // CreateFileW with these values; an empty handle on failure, the last error telling why.
+    // CreateFileW with these values; an empty handle on failure, the last error telling why. A
+    // relative path names the file for GetUrl by its absolute form at the open.
     static Stream Open(const wchar_t* path, uint32_t desiredAccess, uint32_t shareMode,
                        uint32_t creationDisposition, uint32_t flagsAndAttributes);
     // Reading, sharing reading and writing, the file must exist.
@@ -44,6 +45,10 @@ public:
     HRESULT Clone(IStream** ppstm) override;
 
     WexoPlatform::WexoStringT<wchar_t> GetUrl() override;
+
+    // Closes the file now and answers whether the close succeeded (a late write error shows
+    // there); every later call on the stream fails. Clones keep their own handles.
+    bool Close();
 
 protected:
     ~FileStream() override;

@@ -213,7 +213,7 @@ BOOL FlushFileBuffers(HANDLE file) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    return ::fsync(f->fd) == 0 ? TRUE : FailWithErrno();
+    return Platform::Win32::SyncDescriptor(f->fd) == 0 ? TRUE : FailWithErrno();
 }
 
 BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* size) {
@@ -261,8 +261,12 @@ BOOL DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess, 
 BOOL CloseHandle(HANDLE handle) {
     FileObject* f = Object(handle);
     if (!f) return FALSE;
-    const int result = ::close(f->fd);
-    const int err = errno;
+    const Platform::Win32::FileFaultHook hook = Platform::Win32::GetFileFaultHook();
+    size_t unused = 0;
+    const int fault = hook ? hook(Platform::Win32::FileCall::Close, unused) : 0;
+    int result = ::close(f->fd);
+    int err = errno;
+    if (fault != 0) result = -1, err = fault;
     delete f;
     if (result != 0 && err != EINTR) {
         SetLastError(Platform::Win32::ErrorFromErrno(err));
@@ -311,6 +315,18 @@ ssize_t WriteDescriptor(int fd, const void* data, size_t size) {
         return -1;
     }
     return ::write(fd, data, size);
+}
+
+int SyncDescriptor(int fd) {
+    size_t unused = 0;
+    if (const int err = FaultOf(FileCall::Sync, unused)) {
+        errno = err;
+        return -1;
+    }
+    int result;
+    while ((result = ::fsync(fd)) != 0 && errno == EINTR) {
+    }
+    return result;
 }
 
 int RenamePath(const char* from, const char* to) {

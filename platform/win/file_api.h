@@ -73,15 +73,18 @@ namespace Platform::Win32 {
 WEXO_EXPORT int FileDescriptor(HANDLE file);
 
 // The file-system calls that can be made to fail on purpose.
-enum class FileCall { Write, Rename };
-// Consulted before each write of file bytes (WriteFile, WriteDescriptor) and each rename
-// (RenamePath): answers an errno value to fail the call with, or 0 to let it run, and may
-// shorten a write's size. Empty by default; tests set it to play a full or failing disk.
+enum class FileCall { Write, Rename, Sync, Close };
+// Consulted before each write of file bytes (WriteFile, WriteDescriptor), each rename
+// (RenamePath), each flush to the disk (FlushFileBuffers, SyncDescriptor) and each close of a
+// file handle (CloseHandle): answers an errno value to fail the call with, or 0 to let it run,
+// and may shorten a write's size. A failed close still releases the descriptor, as close(2)
+// does. Empty by default; tests set it to play a full or failing disk.
 using FileFaultHook = int (*)(FileCall call, size_t& size);
 WEXO_EXPORT void SetFileFaultHook(FileFaultHook hook);
 WEXO_EXPORT FileFaultHook GetFileFaultHook();
-// write(2) and rename(2) through the fault hook; -1 with errno set on failure.
+// write(2), rename(2) and fsync(2) through the fault hook; -1 with errno set on failure.
 WEXO_EXPORT ssize_t WriteDescriptor(int fd, const void* data, size_t size);
 WEXO_EXPORT int RenamePath(const char* from, const char* to);
+WEXO_EXPORT int SyncDescriptor(int fd);
 
 }  // namespace Platform::Win32

@@ -74,6 +74,15 @@ bool CopyData(int in, int out) {
     }
 }
 
+// Best effort: some file systems cannot flush a folder, and the rename has landed by now.
+void SyncFolderOf(const char* path) {
+    std::string folder(path);
+    const size_t slash = folder.find_last_of('/');
+    folder = slash == std::string::npos ? "." : folder.substr(0, slash == 0 ? 1 : slash);
+    Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() >= 0) ::fsync(fd.get());
+}
+
 }  // namespace
 
 bool StatusOf(const char* path, bool follow, EntryStatus& status) {
@@ -196,6 +205,24 @@ bool CopyFileBytes(const char* from, const char* to, bool overwrite) {
         errno = err;
     }
     return ok;
+}
+
+bool ReplaceByRename(const char* from, const char* to) {
+    {
+        int opened = ::open(from, O_RDONLY | O_CLOEXEC);
+        if (opened < 0 && errno == EACCES) opened = ::open(from, O_WRONLY | O_CLOEXEC);
+        Descriptor fd(opened);
+        if (fd.get() >= 0) {
+            if (SyncDescriptor(fd.get()) != 0) return false;
+        } else if (errno == EACCES) {
+            ::sync();  // a file this process may not open is flushed with all the others
+        } else {
+            return false;
+        }
+    }
+    if (RenamePath(from, to) != 0) return false;
+    SyncFolderOf(to);
+    return true;
 }
 
 bool RemoveFile(const char* path) { return ::unlink(path) == 0; }

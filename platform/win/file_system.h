@@ -63,6 +63,13 @@ WEXO_EXPORT bool CreateNewFile(const char* path);
 // is refused (EINVAL).
 WEXO_EXPORT bool CopyFileBytes(const char* from, const char* to, bool overwrite);
 
+// Puts `from` in the place of `to` with rename(2), durably: `from`'s bytes reach the disk before
+// the rename and the folder's new entry after it, so that after a crash `to` holds its old bytes
+// or all the new ones. A failure before the rename (the flush or the rename itself) changes
+// neither file. Once the rename has landed the answer is true, even if the folder could not be
+// flushed: `to` holds the new bytes, and a caller told otherwise would take them for the old.
+WEXO_EXPORT bool ReplaceByRename(const char* from, const char* to);
+
 WEXO_EXPORT bool RemoveFile(const char* path);
 WEXO_EXPORT bool RemoveFolder(const char* path);
 WEXO_EXPORT bool MakeFolder(const char* path, unsigned permissions);
