@@ -213,10 +213,20 @@ TEST_F(ZipContainerTest, AFailedExtractLeavesTheTargetAsItWas) {
         EXPECT_EQ((std::vector<std::string>{"out", "x.zip"}), FolderNames(dir_.path()));
     }
     ZipContainer container = ZipContainer::Open(PathOf("x.zip").c_str(), Mode::ReadOnly, nullptr, {});
-    {
-        // A disk filling up halfway fails the same way.
+    // A disk filling up halfway, a close of the copy that reports a lost write and a failed
+    // flush of the copy to the disk fail the same way.
+    const struct {
+        const char* what;
+        void (*arm)(WexoTest::FileFaults&);
+    } faultCases[] = {
+        {"full disk", [](WexoTest::FileFaults& f) { f.byteBudget = 100'000; }},
+        {"failed close", [](WexoTest::FileFaults& f) { f.failingClose = 1; }},
+        {"failed flush", [](WexoTest::FileFaults& f) { f.failingSync = 1; }},
+    };
+    for (const auto& c : faultCases) {
+        SCOPED_TRACE(c.what);
         WexoTest::FileFaults faults;
-        faults.byteBudget = 100'000;
+        c.arm(faults);
         EXPECT_FALSE(container.ExtractFile(L"big", PathOf("out").c_str()));
         EXPECT_TRUE(before == ReadFile(PathOf("out")));
         EXPECT_EQ((std::vector<std::string>{"out", "x.zip"}), FolderNames(dir_.path()));

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
@@ -13,6 +17,9 @@
 #include "foundation/streams/file_stream.h"
 #include "foundation/streams/mem_stream.h"
 #include "platform/win/file_api.h"
+#include "tests/child_process.h"
+#include "tests/current_folder.h"
+#include "tests/file_faults.h"
 #include "tests/peer_process.h"
 #include "tests/temp_dir.h"
 #include "tests/zip_fixture.h"
@@ -392,6 +399,138 @@ TEST_F(ZipFileTest, ACommitFailingAtAnyWriteLeavesTheFileAndSucceedsLater) {
         EXPECT_EQ("None ['a.txt', 'c/d.txt', 'new.txt']\n", PythonView(path));
         EXPECT_EQ(0, WexoTest::UnzipTest(path.string()).status);
     }
+}
+
+// A commit of a file named by a relative path, with the disk full from `fill` until `free`: it
+// fails with the file byte-identical, leaves no temporary once the handle is gone, and a retry
+// after space was freed commits. Answers what went wrong, empty when nothing did.
+std::string CommitByRelativePathOnAFullDisk(const fs::path& folder,
+                                            const std::function<void()>& fill,
+                                            const std::function<void()>& free) {
+    std::mt19937 random(7);
+    std::string noise(100'000, '\0');
+    for (char& c : noise) c = static_cast<char>(random());
+    {
+        ZipFile made = ZipFile::Open((folder / "r.zip").wstring().c_str(), Mode::ReadWrite);
+        if (!WriteEntry(made, L"big.bin", noise, 0) || !WriteEntry(made, L"small.txt", "small") ||
+            !made.Close())
+            return "could not make the archive";
+    }
+    const std::string original = ReadFile(folder / "r.zip");
+    const auto leftOver = [&] {
+        std::vector<std::string> others = Others(folder, "r.zip");
+        std::erase(others, "filler");
+        return !others.empty();
+    };
+    WexoTest::CurrentFolder here(folder);
+    for (bool retry : {false, true}) {
+        ZipFile file = ZipFile::Open(L"r.zip", Mode::ReadWrite);
+        if (!file || !file.RemoveFile(L"small.txt")) return "could not change the archive";
+        fill();
+        const bool committed = file.Commit();
+        if (retry) free();
+        if (committed) return "committed on a full disk";
+        if (ReadFile(folder / "r.zip") != original) return "the file changed";
+        if (retry && !file.Close()) return "the retry failed";
+        file = ZipFile();
+        if (leftOver()) return "a temporary was left";
+    }
+    const std::string view = PythonView(folder / "r.zip");
+    return view == "None ['big.bin']\n" ? "" : "python: " + view;
+}
+
+TEST_F(ZipFileTest, ACommitByARelativePathReplacesTheFileOnlyWhole) {
+    // A real full file system: a small tmpfs, where the system lets the test mount one.
+    const fs::path disk = dir_.path() / "disk";
+    fs::create_directory(disk);
+    const std::string answer = WexoTest::RunOnSmallTmpfs(disk, 256 * 1024, [&]() -> std::string {
+        const auto fill = [&] {
+            FILE* filler = std::fopen((disk / "filler").c_str(), "wb");
+            const std::string block(4096, 'f');
+            while (filler && std::fwrite(block.data(), 1, block.size(), filler) == block.size() &&
+                   std::fflush(filler) == 0) {
+            }
+            if (filler) std::fclose(filler);
+        };
+        return CommitByRelativePathOnAFullDisk(disk, fill, [&] { fs::remove(disk / "filler"); });
+    });
+    if (!WexoTest::IsSkip(answer)) {
+        EXPECT_EQ("", answer);
+    }
+
+    // The same full disk played by the fault hook, which runs everywhere.
+    const fs::path folder = dir_.path() / "hooked";
+    fs::create_directory(folder);
+    std::optional<WexoTest::FileFaults> faults;
+    EXPECT_EQ("", CommitByRelativePathOnAFullDisk(
+                      folder, [&] { faults.emplace().byteBudget = 1000; }, [&] { faults.reset(); }));
+}
+
+// A name stored without the UTF-8 flag reads as CP437 and goes back as the same bytes when
+// the file is rewritten; new names are UTF-8 with the flag.
+TEST_F(ZipFileTest, NamesWithoutTheUtf8FlagSurviveARewrite) {
+    Fx::Archive a;
+    a.entries.resize(1);
+    a.entries[0].name = "caf\xE9X.txt";
+    a.entries[0].flags = 0;
+    a.entries[0].data = "old";
+    const Fx::Bytes bytes = Fx::Build(a);
+    const fs::path path = dir_.Write("n.zip", std::string(bytes.begin(), bytes.end()));
+    {
+        ZipFile file = ZipFile::Open(path.wstring().c_str(), Mode::ReadWrite);
+        EXPECT_EQ("old", ReadEntry(file, L"caf\u0398X.txt"));
+        ASSERT_TRUE(WriteEntry(file, L"n\u00e9w.txt", "new"));
+        ASSERT_TRUE(file.Close());
+    }
+    const auto listed = WexoTest::RunPython(R"(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as z:
+    print(z.testzip())
+    for i in z.infolist():
+        utf8 = i.flag_bits & 0x800
+        print(i.filename.encode('utf-8' if utf8 else 'cp437'), utf8)
+)",
+                                            {path.string()});
+    EXPECT_EQ("None\nb'n\\xc3\\xa9w.txt' 2048\nb'caf\\xe9X.txt' 0\n", listed.output);
+}
+
+// Every peer reads names that are not ASCII without a warning; unzip's check of the local name
+// against the central one once failed the test with status 1.
+TEST_F(ZipFileTest, PeersReadNonAsciiNamesWithoutAWarning) {
+    const std::wstring name = L"caf\u00e9/na\u00efve \u65e5\u672c.txt";
+    const fs::path path = Make("u.zip", {{name, "deflated text"}, {L"plain.txt", "plain"}});
+    {
+        // Written again through a rewrite, which copies the local headers raw.
+        ZipFile file = ZipFile::Open(path.wstring().c_str(), Mode::ReadWrite);
+        ASSERT_TRUE(WriteEntry(file, L"stored \u00e9.txt", "stored", 0));
+        ASSERT_TRUE(file.Close());
+    }
+    const auto unzip = WexoTest::RunProcess({"unzip", "-t", path.string()});
+    EXPECT_EQ(0, unzip.status) << unzip.output;
+    EXPECT_EQ("None ['caf\u00e9/na\u00efve \u65e5\u672c.txt', 'plain.txt', 'stored \u00e9.txt']\n",
+              PythonView(path));
+    const auto sevenZip = WexoTest::RunProcess({"7z", "t", path.string()});
+    EXPECT_EQ(0, sevenZip.status) << sevenZip.output;
+    const auto listed = WexoTest::RunProcess({"7z", "l", "-slt", path.string()});
+    EXPECT_NE(std::string::npos, listed.output.find("Path = caf\u00e9/na\u00efve \u65e5\u672c.txt"))
+        << listed.output;
+}
+
+// A caller told that Close failed finds the file as it was once the handle is gone: the
+// destructor does not commit behind its back.
+TEST_F(ZipFileTest, AFailedCloseIsNotCommittedByTheDestructor) {
+    const fs::path path = Make("f.zip", {{L"a", "a"}});
+    const std::string original = ReadFile(path);
+    {
+        ZipFile file = ZipFile::Open(path.wstring().c_str(), Mode::ReadWrite);
+        ASSERT_TRUE(WriteEntry(file, L"b", "b"));
+        fs::permissions(path, fs::perms::owner_write | fs::perms::group_write |
+                                  fs::perms::others_write, fs::perm_options::remove);
+        EXPECT_FALSE(file.Close());
+        fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
+    }
+    EXPECT_EQ(original, ReadFile(path));
+    EXPECT_TRUE(Others(dir_.path(), "f.zip").empty());
 }
 
 // The hook writes "mimetype" first into every new output, as a container engine does.
