@@ -401,10 +401,11 @@ TEST_F(ZipFileTest, ACommitFailingAtAnyWriteLeavesTheFileAndSucceedsLater) {
     }
 }
 
-// A commit of a file named by a relative path, with the disk full from `fill` until `free`: it
-// fails with the file byte-identical, leaves no temporary once the handle is gone, and a retry
-// after space was freed commits. Answers what went wrong, empty when nothing did.
-std::string CommitByRelativePathOnAFullDisk(const fs::path& folder,
+// A commit of a file named by a relative path, with the disk full from `fill` until `free`:
+// either it fails with the file byte-identical, leaves no temporary once the handle is gone, and
+// a retry after space was freed commits, or (`mayCommit`, when the disk has room for one copy)
+// it commits whole. Answers what went wrong, empty when nothing did.
+std::string CommitByRelativePathOnAFullDisk(const fs::path& folder, bool mayCommit,
                                             const std::function<void()>& fill,
                                             const std::function<void()>& free) {
     std::mt19937 random(7);
@@ -422,21 +423,28 @@ std::string CommitByRelativePathOnAFullDisk(const fs::path& folder,
         std::erase(others, "filler");
         return !others.empty();
     };
+    const auto committedWhole = [&]() -> std::string {
+        if (leftOver()) return "a temporary was left";
+        const std::string view = PythonView(folder / "r.zip");
+        return view == "None ['big.bin']\n" ? "" : "python: " + view;
+    };
     WexoTest::CurrentFolder here(folder);
     for (bool retry : {false, true}) {
         ZipFile file = ZipFile::Open(L"r.zip", Mode::ReadWrite);
         if (!file || !file.RemoveFile(L"small.txt")) return "could not change the archive";
         fill();
         const bool committed = file.Commit();
-        if (retry) free();
-        if (committed) return "committed on a full disk";
+        free();
+        if (committed) {
+            file = ZipFile();
+            return mayCommit ? committedWhole() : "committed on a full disk";
+        }
         if (ReadFile(folder / "r.zip") != original) return "the file changed";
         if (retry && !file.Close()) return "the retry failed";
         file = ZipFile();
         if (leftOver()) return "a temporary was left";
     }
-    const std::string view = PythonView(folder / "r.zip");
-    return view == "None ['big.bin']\n" ? "" : "python: " + view;
+    return committedWhole();
 }
 
 TEST_F(ZipFileTest, ACommitByARelativePathReplacesTheFileOnlyWhole) {
@@ -452,18 +460,24 @@ TEST_F(ZipFileTest, ACommitByARelativePathReplacesTheFileOnlyWhole) {
             }
             if (filler) std::fclose(filler);
         };
-        return CommitByRelativePathOnAFullDisk(disk, fill, [&] { fs::remove(disk / "filler"); });
+        return CommitByRelativePathOnAFullDisk(disk, false, fill,
+                                               [&] { fs::remove(disk / "filler"); });
     });
     if (!WexoTest::IsSkip(answer)) {
         EXPECT_EQ("", answer);
     }
 
-    // The same full disk played by the fault hook, which runs everywhere.
-    const fs::path folder = dir_.path() / "hooked";
-    fs::create_directory(folder);
-    std::optional<WexoTest::FileFaults> faults;
-    EXPECT_EQ("", CommitByRelativePathOnAFullDisk(
-                      folder, [&] { faults.emplace().byteBudget = 1000; }, [&] { faults.reset(); }));
+    // The same played by the fault hook, which runs everywhere: room for no copy of the file,
+    // and room for one copy only (the output, but not a copy of it back over the file).
+    for (const uint64_t budget : {uint64_t{1000}, uint64_t{110'000}}) {
+        SCOPED_TRACE(budget);
+        const fs::path folder = dir_.path() / ("hooked" + std::to_string(budget));
+        fs::create_directory(folder);
+        std::optional<WexoTest::FileFaults> faults;
+        EXPECT_EQ("", CommitByRelativePathOnAFullDisk(
+                          folder, true, [&] { faults.emplace().byteBudget = budget; },
+                          [&] { faults.reset(); }));
+    }
 }
 
 // A name stored without the UTF-8 flag reads as CP437 and goes back as the same bytes when
