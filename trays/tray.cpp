@@ -180,7 +180,12 @@ bool WTray::WriteIndexPackage(const WTrayItems& items) const {
         ok = WriteTrayIndex(written, document, folder_) &&
              document.SaveToStream(zip.CreateEntry(kIndexEntry, kLevelNormal, false));
     }
-    return zip.Close() && ok;
+    // An index that was not written whole must not replace the one the package holds.
+    if (!ok) {
+        zip.Discard();
+        return false;
+    }
+    return zip.Close();
 }
 
 bool WTray::CopyIntoTray(const String& sourcePath, String& newName) const {

@@ -12,6 +12,7 @@
 #include "containers/zip/zip_file.h"
 #include "foundation/streams/mem_stream.h"
 #include "tests/child_process.h"
+#include "tests/file_faults.h"
 #include "tests/temp_dir.h"
 #include "tests/zip_fixture.h"
 
@@ -130,6 +131,34 @@ TEST_F(TrayTest, AddLocalFileCopiesUnderUniqueNames) {
         EXPECT_EQ(S(item.ProviderItemID()), (Folder() / S(item.Name())).string());
     }
     EXPECT_EQ(tray.Items()[2].ID(), items[2].ID());
+}
+
+// A copy that cannot reach the disk, or an index that cannot be saved after it, leaves the
+// tray as it was: no file of the copy in its folder, the index whole.
+TEST_F(TrayTest, AFailedAddLocalFileLeavesTheTrayAsItWas) {
+    const auto source = dir.Write("src/Leaf.pvx", "leaf");
+    WTray tray(W(Folder()));
+    ASSERT_TRUE(tray.AddItem(WebItem(L"w1", L"Web")));
+    const auto folderNames = [&] {
+        std::vector<std::string> names;
+        for (const auto& item : fs::directory_iterator(Folder()))
+            names.push_back(item.path().filename().string());
+        return names;
+    };
+    const std::vector<std::string> before = folderNames();
+    // The first flush is the copy's, the second the new index entry's.
+    for (const int failingSync : {1, 2}) {
+        SCOPED_TRACE(failingSync);
+        {
+            WexoTest::FileFaults faults;
+            faults.failingSync = failingSync;
+            EXPECT_FALSE(tray.AddLocalFile(W(source)));
+        }
+        EXPECT_EQ(before, folderNames());
+        EXPECT_EQ(Names(tray.Items()), std::vector<std::string>{"Web"});
+    }
+    EXPECT_TRUE(tray.AddLocalFile(W(source)));
+    EXPECT_EQ(Names(tray.Items()), (std::vector<std::string>{"Web", "Leaf.pvx"}));
 }
 
 TEST_F(TrayTest, StrayPackagesAreMergedAndDeleted) {

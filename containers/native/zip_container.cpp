@@ -44,8 +44,8 @@ ZipContainer ZipContainer::OpenPath(const wchar_t* path, ZipFile::OpenMode mode,
     return opened ? ZipContainer(std::move(engine)) : ZipContainer();
 }
 
-ZipContainer ZipContainer::OpenStream(WexoUtils::Stream stream,
-                                      const Wexo::PathResolver& resolver, EngineFactory factory) {
+ZipContainer ZipContainer::OpenStream(WexoUtils::Stream stream, const Wexo::PathResolver& resolver,
+                                      EngineFactory factory) {
     const WString url = ZipArchive::GetStreamUrl(stream);
     ZipFile zipFile = ZipFile::Open(std::move(stream), ZipFile::OpenMode::ReadOnly);
     if (!zipFile) return ZipContainer();
@@ -67,8 +67,8 @@ bool ZipContainer::ExtractFile(const wchar_t* partPath, const wchar_t* filePath)
     // The part goes to a temporary file that replaces the target only once it is whole, so a
     // read failing halfway leaves the user's file as it was.
     return SystemIO::File::ReplaceContentsWith(filePath, [&part](const wchar_t* temp) {
-        HANDLE handle =
-            CreateFileW(temp, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE handle = CreateFileW(temp, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE) return false;
         auto* opened = new WexoUtils::FileStream(handle, temp);
         WexoUtils::Stream file(static_cast<IStream*>(opened), false);

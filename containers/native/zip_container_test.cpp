@@ -1,3 +1,5 @@
+#include "containers/native/zip_container.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "containers/native/zip_container.h"
 #include "foundation/streams/mem_stream.h"
 #include "foundation/streams/stream_base.h"
 #include "tests/file_faults.h"
@@ -81,7 +82,8 @@ public:
 
 std::vector<std::string> FolderNames(const fs::path& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -98,8 +100,8 @@ protected:
 TEST_F(ZipContainerTest, OpenCreatesMissingFilesOnlyInWritableModes) {
     EXPECT_FALSE(ZipContainer::Open(PathOf("none.zip").c_str(), Mode::ReadOnly, L"x", {}));
     EXPECT_FALSE(fs::exists(PathOf("none.zip")));
-    ZipContainer container = ZipContainer::Open(PathOf("new.zip").c_str(), Mode::ReadWrite,
-                                                L"application/x-test", {});
+    ZipContainer container =
+        ZipContainer::Open(PathOf("new.zip").c_str(), Mode::ReadWrite, L"application/x-test", {});
     ASSERT_TRUE(container);
     EXPECT_FALSE(container.GetEngine()->IsNewLayout());
     EXPECT_EQ(WString(L"application/x-test"), container.GetMimeType());
@@ -111,7 +113,8 @@ TEST_F(ZipContainerTest, OpenCreatesMissingFilesOnlyInWritableModes) {
     EXPECT_FALSE(container);
     EXPECT_FALSE(container.Close());
 
-    ZipContainer reopened = ZipContainer::Open(PathOf("new.zip").c_str(), Mode::ReadOnly, nullptr, {});
+    ZipContainer reopened =
+        ZipContainer::Open(PathOf("new.zip").c_str(), Mode::ReadOnly, nullptr, {});
     ASSERT_TRUE(reopened);
     EXPECT_EQ(WString(L"T"), reopened.GetStringMetadata(Schema::Title));
     EXPECT_EQ(title, reopened.GetMetadata<MultiLanguageString>(Schema::Title));
@@ -136,13 +139,15 @@ TEST_F(ZipContainerTest, OpenKeepsTheLayoutOfACurrentLayoutFile) {
         ASSERT_TRUE(container.Close());
     }
     {
-        ZipContainer container = ZipContainer::Open(PathOf("cur.zip").c_str(), Mode::ReadWrite, nullptr, {});
+        ZipContainer container =
+            ZipContainer::Open(PathOf("cur.zip").c_str(), Mode::ReadWrite, nullptr, {});
         ASSERT_TRUE(container);
         EXPECT_TRUE(container.GetEngine()->IsNewLayout());
         ASSERT_TRUE(WritePart(container, L"content/b", "b"));
         ASSERT_TRUE(container.Close());
     }
-    ZipContainer container = ZipContainer::Open(PathOf("cur.zip").c_str(), Mode::ReadOnly, nullptr, {});
+    ZipContainer container =
+        ZipContainer::Open(PathOf("cur.zip").c_str(), Mode::ReadOnly, nullptr, {});
     EXPECT_TRUE(container.GetEngine()->IsNewLayout());
     EXPECT_FALSE(container.GetEngine()->PartExists(L"META-INF/links.xml"));
     EXPECT_TRUE(container.OpenFile(L"l", false));
@@ -150,12 +155,14 @@ TEST_F(ZipContainerTest, OpenKeepsTheLayoutOfACurrentLayoutFile) {
 
 TEST_F(ZipContainerTest, AFailedCloseKeepsTheContainerOpenForASecondClose) {
     {
-        ZipContainer container = ZipContainer::Open(PathOf("c.zip").c_str(), Mode::ReadWrite, L"x", {});
+        ZipContainer container =
+            ZipContainer::Open(PathOf("c.zip").c_str(), Mode::ReadWrite, L"x", {});
         ASSERT_TRUE(WritePart(container, L"content/a", "a"));
         ASSERT_TRUE(container.Close());
     }
     const std::string before = ReadFile(PathOf("c.zip"));
-    ZipContainer container = ZipContainer::Open(PathOf("c.zip").c_str(), Mode::ReadWrite, nullptr, {});
+    ZipContainer container =
+        ZipContainer::Open(PathOf("c.zip").c_str(), Mode::ReadWrite, nullptr, {});
     MultiLanguageString title;
     title.SetDefaultLangString(L"T");
     container.SetMetadata(Schema::Title, title);
@@ -169,19 +176,22 @@ TEST_F(ZipContainerTest, AFailedCloseKeepsTheContainerOpenForASecondClose) {
     EXPECT_EQ(before, ReadFile(PathOf("c.zip")));
     EXPECT_TRUE(container.Close());
 
-    ZipContainer reopened = ZipContainer::Open(PathOf("c.zip").c_str(), Mode::ReadOnly, nullptr, {});
+    ZipContainer reopened =
+        ZipContainer::Open(PathOf("c.zip").c_str(), Mode::ReadOnly, nullptr, {});
     EXPECT_EQ(WString(L"T"), reopened.GetStringMetadata(Schema::Title));
     EXPECT_EQ("a", ReadText(reopened, L"content/a"));
 }
 
 TEST_F(ZipContainerTest, ExtractFile) {
     {
-        ZipContainer container = ZipContainer::Open(PathOf("x.zip").c_str(), Mode::ReadWrite, L"x", {});
+        ZipContainer container =
+            ZipContainer::Open(PathOf("x.zip").c_str(), Mode::ReadWrite, L"x", {});
         ASSERT_TRUE(WritePart(container, L"big", std::string(200'000, 'b')));
         ASSERT_TRUE(WritePart(container, L"empty", ""));
         ASSERT_TRUE(container.Close());
     }
-    ZipContainer container = ZipContainer::Open(PathOf("x.zip").c_str(), Mode::ReadOnly, nullptr, {});
+    ZipContainer container =
+        ZipContainer::Open(PathOf("x.zip").c_str(), Mode::ReadOnly, nullptr, {});
     EXPECT_FALSE(container.ExtractFile(L"missing", PathOf("missing.out").c_str()));
     EXPECT_FALSE(fs::exists(PathOf("missing.out")));
     std::ofstream(fs::path(PathOf("out"))) << std::string(300'000, 'o');
@@ -194,7 +204,8 @@ TEST_F(ZipContainerTest, ExtractFile) {
 TEST_F(ZipContainerTest, AFailedExtractLeavesTheTargetAsItWas) {
     const std::string part(200'000, 'b');
     {
-        ZipContainer container = ZipContainer::Open(PathOf("x.zip").c_str(), Mode::ReadWrite, L"x", {});
+        ZipContainer container =
+            ZipContainer::Open(PathOf("x.zip").c_str(), Mode::ReadWrite, L"x", {});
         ASSERT_TRUE(WritePart(container, L"big", part));
         ASSERT_TRUE(container.Close());
     }
@@ -204,15 +215,16 @@ TEST_F(ZipContainerTest, AFailedExtractLeavesTheTargetAsItWas) {
     // Fails within the first block, past it, and just before the end.
     for (uint64_t budget : {uint64_t{1000}, uint64_t{100'000}, uint64_t{part.size() - 1}}) {
         SCOPED_TRACE(budget);
-        ZipContainer container = ZipContainer::OpenPath(
-            PathOf("x.zip").c_str(), Mode::ReadOnly, nullptr, {}, true, false, false,
-            {&budget, &FailingReadEngine::Make});
+        ZipContainer container =
+            ZipContainer::OpenPath(PathOf("x.zip").c_str(), Mode::ReadOnly, nullptr, {}, true,
+                                   false, false, {&budget, &FailingReadEngine::Make});
         ASSERT_TRUE(container);
         EXPECT_FALSE(container.ExtractFile(L"big", PathOf("out").c_str()));
         EXPECT_TRUE(before == ReadFile(PathOf("out")));
         EXPECT_EQ((std::vector<std::string>{"out", "x.zip"}), FolderNames(dir_.path()));
     }
-    ZipContainer container = ZipContainer::Open(PathOf("x.zip").c_str(), Mode::ReadOnly, nullptr, {});
+    ZipContainer container =
+        ZipContainer::Open(PathOf("x.zip").c_str(), Mode::ReadOnly, nullptr, {});
     // A disk filling up halfway, a close of the copy that reports a lost write and a failed
     // flush of the copy to the disk fail the same way.
     const struct {
@@ -240,7 +252,8 @@ TEST_F(ZipContainerTest, AFailedExtractLeavesTheTargetAsItWas) {
 
 TEST_F(ZipContainerTest, OpenStreamOverMemory) {
     {
-        ZipContainer container = ZipContainer::Open(PathOf("m.zip").c_str(), Mode::ReadWrite, L"x/y", {});
+        ZipContainer container =
+            ZipContainer::Open(PathOf("m.zip").c_str(), Mode::ReadWrite, L"x/y", {});
         ASSERT_TRUE(WritePart(container, L"content/a", "a"));
         ASSERT_TRUE(container.Close());
     }
@@ -307,7 +320,8 @@ TEST_F(ZipContainerTest, FindBestMatchImageAsksTheEngine) {
     ASSERT_TRUE(container.GetEngine()->StoreThumbnail(image, false));
     ASSERT_TRUE(container.Close());
 
-    ZipContainer reopened = ZipContainer::Open(PathOf("img.zip").c_str(), Mode::ReadOnly, nullptr, {});
+    ZipContainer reopened =
+        ZipContainer::Open(PathOf("img.zip").c_str(), Mode::ReadOnly, nullptr, {});
     const auto [path, info] = reopened.FindBestMatchImage(L"thumbnail", 0, 0, -1);
     EXPECT_EQ(WString(L"previews/thumbnail.jpg"), path);
     EXPECT_EQ(WString(L"image/jpeg"), info.mediaType);

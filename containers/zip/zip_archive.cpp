@@ -10,10 +10,10 @@
 #include "containers/zip/zip_read_stream.h"
 #include "containers/zip/zip_write_stream.h"
 #include "foundation/io/url.h"
-#include "platform/byte_cursor.h"
 #include "foundation/streams/file_stream.h"
 #include "foundation/streams/random_access_stream.h"
 #include "foundation/text/conversions.h"
+#include "platform/byte_cursor.h"
 #include "platform/win/codepage.h"
 
 using namespace ZipFormat;

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "containers/zip/zip_file.h"
-#include "platform/byte_cursor.h"
 #include "foundation/streams/file_stream.h"
 #include "foundation/streams/mem_stream.h"
 #include "foundation/text/conversions.h"
+#include "platform/byte_cursor.h"
 #include "platform/win/codepage.h"
 #include "tests/peer_process.h"
 #include "tests/scoped_tz.h"
@@ -512,7 +512,9 @@ TEST(ZipArchiveNames, NamesWithoutTheUtf8FlagReadAsCp437AndAreWrittenBackAsTheyW
         std::string bytes;
     } cases[] = {
         {nullptr, 0, "caf\xE9X.txt"},
-        {L"caf\u20acX.txt", 0x0800, "caf\xE2\x82\xAC" "X.txt"},
+        {L"caf\u20acX.txt", 0x0800,
+         "caf\xE2\x82\xAC"
+         "X.txt"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
@@ -525,7 +527,8 @@ TEST(ZipArchiveNames, NamesWithoutTheUtf8FlagReadAsCp437AndAreWrittenBackAsTheyW
         const Bytes central = StreamBytes(rewritten.stream);
         EXPECT_EQ(c.flag, U16At(central, 8) & 0x0800);
         ASSERT_EQ(c.bytes.size(), U16At(central, 28));
-        EXPECT_EQ(c.bytes, std::string(central.begin() + 46, central.begin() + 46 + c.bytes.size()));
+        EXPECT_EQ(c.bytes,
+                  std::string(central.begin() + 46, central.begin() + 46 + c.bytes.size()));
         // The archive comment stays in the ANSI code page.
         EXPECT_EQ("r\xE9sum\xE9", std::string(central.end() - 6, central.end()));
     }

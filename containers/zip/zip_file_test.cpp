@@ -538,8 +538,9 @@ TEST_F(ZipFileTest, AFailedCloseIsNotCommittedByTheDestructor) {
     {
         ZipFile file = ZipFile::Open(path.wstring().c_str(), Mode::ReadWrite);
         ASSERT_TRUE(WriteEntry(file, L"b", "b"));
-        fs::permissions(path, fs::perms::owner_write | fs::perms::group_write |
-                                  fs::perms::others_write, fs::perm_options::remove);
+        fs::permissions(path,
+                        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
         EXPECT_FALSE(file.Close());
         fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
     }
@@ -649,7 +650,8 @@ TEST_F(ZipFileTest, DiscardDropsWhatWasNotCommitted) {
         const fs::path path = dir.path() / "d.zip";
         if (c.existing) {
             ZipFile made = ZipFile::Open(path.wstring().c_str(), Mode::ReadWrite);
-            for (const auto& [name, data] : entries) ASSERT_TRUE(WriteEntry(made, name.c_str(), data));
+            for (const auto& [name, data] : entries)
+                ASSERT_TRUE(WriteEntry(made, name.c_str(), data));
             ASSERT_TRUE(made.Close());
         }
         const std::string before = ReadFile(path);
