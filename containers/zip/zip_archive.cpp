@@ -11,7 +11,6 @@
 #include "containers/zip/zip_write_stream.h"
 #include "foundation/io/url.h"
 #include "foundation/streams/file_stream.h"
-#include "foundation/streams/random_access_stream.h"
 #include "foundation/text/conversions.h"
 #include "platform/byte_cursor.h"
 #include "platform/win/codepage.h"
@@ -610,13 +609,10 @@ WexoUtils::Stream ZipArchive::OpenEntryReader(ZipArchive* archive, ZipFile file,
                                               const wchar_t* name, bool raw, bool seekable) {
     const ZipEntry* entry = archive ? archive->FindEntry(name) : nullptr;
     if (entry == nullptr || entry->pending) return WexoUtils::Stream();
-    auto* reader = new ZipReadStream(std::move(file), archive->stream.Clone(), *entry, raw);
+    auto* reader = new ZipReadStream(std::move(file), archive->stream.Clone(), *entry,
+                                     archive->dataEnd, raw, seekable);
     WexoUtils::Stream stream(reader, false);
     if (!reader->Start()) return WexoUtils::Stream();
-    // A stored entry and a raw reader seek by themselves; inflated data is cached to seek.
-    if (seekable && entry->method == kMethodDeflated && !raw) {
-        return WexoUtils::RandomAccessStream::Create(std::move(stream));
-    }
     return stream;
 }
 

@@ -46,7 +46,7 @@ public:
     static String GetStreamUrl(const WexoUtils::Stream& stream);
 
     // A reader of the first live entry of that name; empty for a missing or pending entry. A raw
-    // reader gives the stored bytes; `seekable` wraps a deflated entry for random access.
+    // reader gives the stored bytes; a `seekable` reader of inflated data keeps a bounded cache.
     static WexoUtils::Stream OpenEntryReader(ZipArchive* archive, ZipFile file, const wchar_t* name,
                                              bool raw, bool seekable);
     // A writer of a new entry after the archive's data, described by `entry` (for a raw copy with

@@ -7,7 +7,9 @@
 
 #include "containers/zip/zip_archive.h"
 #include "containers/zip/zip_file.h"
+#include "containers/zip/zip_read_stream.h"
 #include "foundation/streams/mem_stream.h"
+#include "tests/child_process.h"
 #include "tests/zip_fixture.h"
 
 namespace {
@@ -95,20 +97,111 @@ TEST(ZipEntryStreams, SeekingADeflatedReaderRestartsInflation) {
         SCOPED_TRACE(seekable);
         Stream reader = zip.file.OpenEntry(L"text", seekable);
         ASSERT_TRUE(reader);
+        // The end is the entry's size before a byte has been inflated.
+        EXPECT_EQ(data.size() - 16, reader.Seek(-16, STREAM_SEEK_END));
         char buffer[100];
-        if (seekable) {
-            // The random-access cache knows its end once the data has been read through.
-            EXPECT_EQ(data, ReadAll(reader, 4096));
-        } else {
-            EXPECT_EQ(data.size(), reader.Seek(0, STREAM_SEEK_END));
-            ULONG got = 1;
-            EXPECT_EQ(S_OK, static_cast<IStream*>(reader)->Read(buffer, sizeof buffer, &got));
-            EXPECT_EQ(0u, got);
-        }
+        ULONG got = 0;
+        EXPECT_EQ(S_OK, static_cast<IStream*>(reader)->Read(buffer, sizeof buffer, &got));
+        EXPECT_EQ(data.substr(data.size() - 16), std::string(buffer, got));
+        EXPECT_EQ(S_OK, static_cast<IStream*>(reader)->Read(buffer, sizeof buffer, &got));
+        EXPECT_EQ(0u, got);
         EXPECT_EQ(10u, reader.Seek(10, STREAM_SEEK_SET));
         ASSERT_TRUE(reader.ReadExact(buffer, sizeof buffer));
         EXPECT_EQ(data.substr(10, 100), std::string(buffer, sizeof buffer));
     }
+}
+
+// A deflated entry of about 3 GB, highly compressible: a pattern of period 251, so each byte
+// tells its position modulo 251. One deflated piece of the pattern, ending on a full flush, is
+// repeated; the stream stays small and is built without deflating 3 GB.
+struct BombEntry {
+    static constexpr uint64_t kPeriod = 251;
+    static constexpr uint64_t kPieceSize = kPeriod * 4096;
+    static constexpr uint64_t kPieces = 2918;
+    static constexpr uint64_t kSize = kPieceSize * kPieces;
+
+    Fx::Bytes archive;
+
+    BombEntry() {
+        std::string piece(kPieceSize, '\0');
+        for (uint64_t i = 0; i < kPieceSize; ++i) piece[i] = ByteAt(i);
+        z_stream d{};
+        EXPECT_EQ(Z_OK, deflateInit2(&d, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY));
+        std::string packed(deflateBound(&d, kPieceSize) + 64, '\0');
+        d.next_in = reinterpret_cast<Bytef*>(piece.data());
+        d.avail_in = static_cast<uInt>(piece.size());
+        d.next_out = reinterpret_cast<Bytef*>(packed.data());
+        d.avail_out = static_cast<uInt>(packed.size());
+        EXPECT_EQ(Z_OK, deflate(&d, Z_FULL_FLUSH));
+        packed.resize(d.total_out);
+        deflateEnd(&d);
+        const uint32_t pieceCrc = Fx::Crc32(piece);
+        uLong crc = 0;
+        Fx::Entry e;
+        e.name = "bomb";
+        e.method = 8;
+        e.data.reserve(packed.size() * kPieces + 2);
+        for (uint64_t i = 0; i < kPieces; ++i) {
+            e.data += packed;
+            crc = crc32_combine(crc, pieceCrc, static_cast<z_off_t>(kPieceSize));
+        }
+        e.data += std::string("\x03\x00", 2);  // a final, empty block
+        e.crc = static_cast<uint32_t>(crc);
+        e.uncompressedSize = static_cast<uint32_t>(kSize);
+        Fx::Archive a;
+        a.entries = {e};
+        archive = Fx::Build(a);
+    }
+
+    static char ByteAt(uint64_t position) { return static_cast<char>(position % kPeriod); }
+};
+
+TEST(ZipEntryStreams, SeekableReaderOfAHugeEntryStaysWithinItsMemoryBudget) {
+    const BombEntry bomb;
+    ASSERT_LT(bomb.archive.size(), 16u << 20);
+    // Room for the cache and the reader's buffers, a small part of the entry's size.
+    constexpr uint64_t kBudget = ZipReadStream::kSeekCacheLimit * 4;
+    static_assert(BombEntry::kSize > kBudget * 40);
+    const std::string answer = WexoTest::RunInChild(
+        [&bomb]() -> std::string {
+            ZipFile file = ZipFile::Open(
+                WexoUtils::MemStream::CreateOnBytes(bomb.archive.data(), bomb.archive.size()),
+                ZipFile::OpenMode::ReadOnly);
+            Stream reader = file ? file.OpenEntry(L"bomb", true) : Stream();
+            if (!reader) return "no reader";
+            if (reader.GetSize() != BombEntry::kSize) return "wrong size";
+            // Forward to the middle, to the end, back past the cache and into it.
+            const struct {
+                int64_t offset;
+                DWORD origin;
+                uint64_t expected;
+            } seeks[] = {
+                {static_cast<int64_t>(BombEntry::kSize / 2 + 7), STREAM_SEEK_SET,
+                 BombEntry::kSize / 2 + 7},
+                {-16, STREAM_SEEK_END, BombEntry::kSize - 16},
+                {static_cast<int64_t>(ZipReadStream::kSeekCacheLimit * 3 + 5), STREAM_SEEK_SET,
+                 ZipReadStream::kSeekCacheLimit * 3 + 5},
+                {1000, STREAM_SEEK_SET, 1000},
+            };
+            for (const auto& seek : seeks) {
+                const std::string at = " at " + std::to_string(seek.expected);
+                if (reader.Seek(seek.offset, seek.origin) != seek.expected) return "seek" + at;
+                char bytes[16];
+                if (!reader.ReadExact(bytes, sizeof bytes)) return "read" + at;
+                for (uint64_t i = 0; i < sizeof bytes; ++i) {
+                    if (bytes[i] != BombEntry::ByteAt(seek.expected + i)) return "bytes" + at;
+                }
+                // Through the end, the CRC of the whole data is checked.
+                ULONG got = 1;
+                if (seek.expected == BombEntry::kSize - 16 &&
+                    (static_cast<IStream*>(reader)->Read(bytes, 1, &got) != S_OK || got != 0)) {
+                    return "the end";
+                }
+            }
+            return {};
+        },
+        kBudget);
+    EXPECT_EQ("", answer);
 }
 
 TEST(ZipEntryStreams, EachLevelWritesZlibRawDeflateAtItsLevel) {
@@ -185,6 +278,8 @@ TEST(ZipEntryStreams, DamagedDataAnswersReadFault) {
     stored.name = "e";
     stored.data = data;
     stored.crc = 1;
+    Fx::Entry storedIntact = stored;
+    storedIntact.crc = Fx::Crc32(data);
     Fx::Entry shortStream = deflated(Fx::RawDeflate(data.substr(0, 1000), 6), Fx::Crc32(data));
     const Case cases[] = {
         {"intact", deflated(packed, Fx::Crc32(data)), false},
@@ -192,21 +287,77 @@ TEST(ZipEntryStreams, DamagedDataAnswersReadFault) {
         {"corrupt", deflated(corrupt, Fx::Crc32(data)), true},
         {"wrong CRC", deflated(packed, Fx::Crc32(data) + 1), true},
         {"deflate stream ends early", shortStream, true},
-        {"stored with a wrong CRC", stored, false},
+        {"stored with a wrong CRC", stored, true},
+        {"stored intact", storedIntact, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
         Fx::Archive a;
         a.entries = {c.entry};
         ZipFile file = ZipFile::Open(MemoryStream(Fx::Build(a)), ZipFile::OpenMode::ReadOnly);
         ASSERT_TRUE(file);
-        Stream reader = file.OpenEntry(L"e", false);
-        ASSERT_TRUE(reader);
-        HRESULT last = S_OK;
-        const std::string read = ReadAll(reader, 65536, &last);
-        EXPECT_EQ(c.faults ? STG_E_READFAULT : S_OK, last);
-        if (!c.faults) {
-            EXPECT_EQ(data, read);
+        for (const bool seekable : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (seekable ? ", seekable" : ""));
+            Stream reader = file.OpenEntry(L"e", seekable);
+            ASSERT_TRUE(reader);
+            // A second pass from the start meets the same end.
+            for (int pass = 0; pass < (seekable ? 2 : 1); ++pass) {
+                ASSERT_EQ(0u, reader.Seek(0, STREAM_SEEK_SET));
+                HRESULT last = S_OK;
+                const std::string read = ReadAll(reader, 65536, &last);
+                EXPECT_EQ(c.faults ? STG_E_READFAULT : S_OK, last);
+                if (!c.faults) {
+                    EXPECT_EQ(data, read);
+                }
+            }
+        }
+    }
+}
+
+// The sizes of the central directory are outside input: an entry's read gives bytes of its
+// own data or fails, never the bytes after it.
+TEST(ZipEntryStreams, ReadsStayInsideTheEntrysData) {
+    struct Case {
+        const char* name;
+        uint16_t method;
+        uint32_t compressedSize;
+        uint32_t uncompressedSize;
+        bool raw;
+        const char* expected;  // null: the read fails
+    };
+    const Case cases[] = {
+        {"stored, sizes differ", 0, 6, 0xFFFFFFF0, false, nullptr},
+        {"stored, raw, sizes differ", 0, 6, 0xFFFFFFF0, true, "secret"},
+        {"stored, both sizes past the data", 0, 100'000, 100'000, false, nullptr},
+        {"stored, raw, past the data", 0, 100'000, 100'000, true, nullptr},
+        {"deflated, past the data", 8, 100'000, 6, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        Fx::Archive a;
+        a.entries.resize(2);
+        a.entries[0].name = "a";
+        a.entries[0].method = c.method;
+        a.entries[0].data = c.method == 8 ? Fx::RawDeflate("secret") : "secret";
+        a.entries[0].crc = Fx::Crc32("secret");
+        a.entries[0].compressedSize = c.compressedSize;
+        a.entries[0].uncompressedSize = c.uncompressedSize;
+        a.entries[1].name = "b";
+        a.entries[1].data = std::string(50'000, 'b');
+        Stream backing = MemoryStream(Fx::Build(a));
+        ZipArchive archive(backing, true);
+        ASSERT_TRUE(archive.ReadCentralDirectory());
+        for (const bool seekable : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (seekable ? ", seekable" : ""));
+            Stream reader = ZipArchive::OpenEntryReader(&archive, ZipFile(), L"a", c.raw, seekable);
+            ASSERT_TRUE(reader);
+            HRESULT last = S_OK;
+            const std::string read = ReadAll(reader, 4096, &last);
+            if (c.expected != nullptr) {
+                EXPECT_EQ(S_OK, last);
+                EXPECT_EQ(c.expected, read);
+            } else {
+                EXPECT_EQ(STG_E_READFAULT, last);
+                EXPECT_EQ("", read);
+            }
         }
     }
 }

@@ -1,6 +1,8 @@
 #include "containers/zip/zip_read_stream.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
 
 #include "containers/zip/zip_archive.h"
 #include "containers/zip/zip_format.h"
@@ -9,7 +11,6 @@
 namespace {
 
 constexpr size_t kInputBufferSize = 65536;
-constexpr size_t kSkipStep = 1024;
 
 }  // namespace
 
@@ -42,8 +43,13 @@ HRESULT SeekEntryPosition(uint64_t& position, uint64_t end, LARGE_INTEGER move, 
 }
 
 ZipReadStream::ZipReadStream(ZipFile file, WexoUtils::Stream stream, const ZipEntry& entry,
-                             bool raw)
-    : file_(std::move(file)), stream_(std::move(stream)), entry_(entry), raw_(raw) {}
+                             uint64_t dataEnd, bool raw, bool seekable)
+    : file_(std::move(file)),
+      stream_(std::move(stream)),
+      entry_(entry),
+      dataEnd_(dataEnd),
+      raw_(raw),
+      seekable_(seekable) {}
 
 ZipReadStream::~ZipReadStream() {
     if (inflating_) inflateEnd(&inflate_);
@@ -64,7 +70,11 @@ bool ZipReadStream::Start() {
     const uint16_t nameLength = r.ReadU16();
     const uint16_t extraLength = r.ReadU16();
     dataStart_ = entry_.localHeaderOffset + sizeof header + nameLength + extraLength;
-    if (entry_.method == ZipFormat::kMethodDeflated && !raw_) {
+    // Sizes come from the file: data reaching past the entries' area would read other records.
+    damaged_ = dataStart_ > dataEnd_ || entry_.compressedSize > dataEnd_ - dataStart_ ||
+               (entry_.method == ZipFormat::kMethodStored && !raw_ &&
+                entry_.compressedSize != entry_.uncompressedSize);
+    if (Inflates()) {
         if (inflateInit2(&inflate_, -MAX_WBITS) != Z_OK) return false;
         inflating_ = true;
         input_.resize(kInputBufferSize);
@@ -76,22 +86,62 @@ uint64_t ZipReadStream::DataSize() const {
     return raw_ ? entry_.compressedSize : entry_.uncompressedSize;
 }
 
+bool ZipReadStream::Inflates() const {
+    return entry_.method == ZipFormat::kMethodDeflated && !raw_;
+}
+
 HRESULT ZipReadStream::Read(void* pv, ULONG cb, ULONG* pcbRead) {
     if (pcbRead) *pcbRead = 0;
-    if (entry_.method == ZipFormat::kMethodDeflated && !raw_) return ReadDeflated(pv, cb, pcbRead);
-    return ReadStored(pv, cb, pcbRead);
+    if (damaged_) return STG_E_READFAULT;
+    const HRESULT hr = Inflates() ? ReadDeflated(pv, cb, pcbRead) : ReadStored(pv, cb, pcbRead);
+    if (FAILED(hr)) return hr;
+    return badCrc_ && position_ >= DataSize() ? STG_E_READFAULT : hr;
 }
 
 HRESULT ZipReadStream::ReadStored(void* pv, ULONG cb, ULONG* pcbRead) {
     const uint64_t size = DataSize();
-    if (position_ >= size) return S_OK;
-    if (!ZipArchive::SeekTo(stream_, dataStart_ + position_)) return STG_E_READFAULT;
-    const ULONG count = static_cast<ULONG>(std::min<uint64_t>(cb, size - position_));
+    const bool check = !raw_ && !badCrc_;
+    // A read from the start takes the CRC again; one elsewhere cannot continue it.
+    if (check && position_ == 0) checkedPosition_ = crc_ = 0;
     ULONG read = 0;
-    const HRESULT hr = static_cast<IStream*>(stream_)->Read(pv, count, &read);
-    position_ += read;
-    compressedPosition_ += read;
+    HRESULT hr = S_OK;
+    if (position_ < size) {
+        if (!ZipArchive::SeekTo(stream_, dataStart_ + position_)) return STG_E_READFAULT;
+        const ULONG count = static_cast<ULONG>(std::min<uint64_t>(cb, size - position_));
+        hr = static_cast<IStream*>(stream_)->Read(pv, count, &read);
+        if (check && position_ == checkedPosition_) {
+            crc_ = static_cast<uint32_t>(crc32_z(crc_, static_cast<const uint8_t*>(pv), read));
+            checkedPosition_ += read;
+        }
+        position_ += read;
+        compressedPosition_ += read;
+    }
+    if (check && checkedPosition_ == size && crc_ != entry_.crc32) badCrc_ = true;
     if (pcbRead) *pcbRead = read;
+    return hr;
+}
+
+bool ZipReadStream::Caching() const {
+    return seekable_ && inflatedPosition_ == cache_.size() && cache_.size() < kSeekCacheLimit;
+}
+
+HRESULT ZipReadStream::GrowCache(uint64_t count, uint64_t& produced) {
+    produced = 0;
+    const size_t at = cache_.size();
+    count = std::min({count, kSeekCacheLimit - at, entry_.uncompressedSize - inflatedPosition_});
+    if (count == 0) return S_OK;
+    try {
+        // Grown by what inflation delivers, never beyond the budget.
+        if (cache_.capacity() < at + count) {
+            cache_.reserve(static_cast<size_t>(std::min<uint64_t>(
+                kSeekCacheLimit, std::max<uint64_t>(at + count, 2 * cache_.capacity()))));
+        }
+        cache_.resize(at + count);
+    } catch (const std::bad_alloc&) {
+        return STG_E_INSUFFICIENTMEMORY;
+    }
+    const HRESULT hr = ReadInflated(cache_.data() + at, count, produced);
+    cache_.resize(at + produced);
     return hr;
 }
 
@@ -99,17 +149,56 @@ HRESULT ZipReadStream::ReadDeflated(void* pv, ULONG cb, ULONG* pcbRead) {
     if (input_.empty()) return STG_E_INSUFFICIENTMEMORY;
     const uint64_t size = entry_.uncompressedSize;
     if (position_ > size) position_ = size;
-    if (inflatedPosition_ > position_) Restart();
-    if (position_ > inflatedPosition_) {
-        const HRESULT hr = SkipInflated();
-        if (FAILED(hr)) return hr;
+    auto* out = static_cast<uint8_t*>(pv);
+    const uint64_t wanted = std::min<uint64_t>(cb, size - position_);
+    uint64_t done = 0;
+    HRESULT hr = S_OK;
+    auto fromCache = [&]() {
+        if (position_ >= cache_.size()) return;
+        const uint64_t count = std::min<uint64_t>(wanted - done, cache_.size() - position_);
+        std::memcpy(out + done, cache_.data() + position_, static_cast<size_t>(count));
+        position_ += count;
+        done += count;
+    };
+    fromCache();
+    while (done < wanted && SUCCEEDED(hr)) {
+        hr = MoveInflater();
+        if (FAILED(hr)) break;
+        uint64_t produced = 0;
+        if (Caching()) {
+            hr = GrowCache(std::max<uint64_t>(wanted - done, kInputBufferSize), produced);
+            fromCache();
+        } else {
+            hr = ReadInflated(out + done, wanted - done, produced);
+            position_ += produced;
+            done += produced;
+        }
+        if (produced == 0) break;
     }
-    uint64_t produced = 0;
-    const HRESULT hr =
-        ReadInflated(static_cast<uint8_t*>(pv), std::min<uint64_t>(cb, size - position_), produced);
-    position_ += produced;
-    if (pcbRead) *pcbRead = static_cast<ULONG>(produced);
+    // The end may be reached with nothing left to read: its check is due all the same.
+    if (SUCCEEDED(hr) && position_ == size && inflatedPosition_ == size && crc_ != entry_.crc32)
+        hr = STG_E_READFAULT;
+    if (hr == STG_E_READFAULT && inflatedPosition_ == size) badCrc_ = true;
+    if (pcbRead) *pcbRead = static_cast<ULONG>(done);
     return hr;
+}
+
+HRESULT ZipReadStream::MoveInflater() {
+    if (inflatedPosition_ > position_) Restart();
+    while (inflatedPosition_ < position_) {
+        const uint64_t step = position_ - inflatedPosition_;
+        uint64_t produced = 0;
+        HRESULT hr;
+        if (Caching()) {
+            hr = GrowCache(step, produced);
+        } else {
+            if (scratch_.empty()) scratch_.resize(kInputBufferSize);
+            hr = ReadInflated(scratch_.data(), std::min<uint64_t>(step, scratch_.size()), produced);
+        }
+        if (FAILED(hr)) return hr;
+        if (produced == 0) return STG_E_READFAULT;
+    }
+    return S_OK;
 }
 
 void ZipReadStream::Restart() {
@@ -119,17 +208,6 @@ void ZipReadStream::Restart() {
     ended_ = false;
     crc_ = 0;
     inflateReset(&inflate_);
-}
-
-HRESULT ZipReadStream::SkipInflated() {
-    uint8_t scratch[kSkipStep];
-    while (inflatedPosition_ < position_) {
-        const uint64_t step = std::min<uint64_t>(kSkipStep, position_ - inflatedPosition_);
-        uint64_t produced = 0;
-        const HRESULT hr = ReadInflated(scratch, step, produced);
-        if (FAILED(hr) || produced < step) return STG_E_READFAULT;
-    }
-    return S_OK;
 }
 
 HRESULT ZipReadStream::ReadInflated(uint8_t* out, uint64_t count, uint64_t& produced) {

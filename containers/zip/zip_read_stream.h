@@ -1,5 +1,7 @@
 // The read stream of one zip entry: passes stored bytes through or inflates deflated data,
-// checking the CRC-32 of a deflated entry read to its end.
+// checking the CRC-32 of an entry read to its end. A seekable reader of deflated data keeps the
+// first bytes it inflates in memory, up to a fixed budget, and inflates again from the start
+// for a backward seek beyond them.
 #pragma once
 
 #include <zlib.h>
@@ -19,7 +21,13 @@ HRESULT SeekEntryPosition(uint64_t& position, uint64_t end, LARGE_INTEGER move, 
 
 class ZipReadStream final : public WexoUtils::StreamBase {
 public:
-    ZipReadStream(ZipFile file, WexoUtils::Stream stream, const ZipEntry& entry, bool raw);
+    // The most inflated bytes a seekable reader holds in memory, whatever the entry's size.
+    static constexpr uint64_t kSeekCacheLimit = 16u << 20;
+
+    // `dataEnd` is where the archive's entry data ends: an entry whose data runs past it is
+    // damaged and its reads fail.
+    ZipReadStream(ZipFile file, WexoUtils::Stream stream, const ZipEntry& entry, uint64_t dataEnd,
+                  bool raw, bool seekable);
 
     // Finds the data behind the local header and sets up inflation; false when that fails.
     bool Start();
@@ -33,26 +41,42 @@ protected:
 
 private:
     uint64_t DataSize() const;
+    bool Inflates() const;
     HRESULT ReadStored(void* pv, ULONG cb, ULONG* pcbRead);
     HRESULT ReadDeflated(void* pv, ULONG cb, ULONG* pcbRead);
+    // Moves the inflater to the position: from the start when it is past it.
+    HRESULT MoveInflater();
+    // Inflates into the end of the cache, at most `count` bytes.
+    HRESULT GrowCache(uint64_t count, uint64_t& produced);
+    // The inflater stands at the end of the cache and the cache has room.
+    bool Caching() const;
     void Restart();
-    HRESULT SkipInflated();
     // Inflates up to `count` bytes into `out`; `produced` holds how many came.
     HRESULT ReadInflated(uint8_t* out, uint64_t count, uint64_t& produced);
 
     ZipFile file_;
     WexoUtils::Stream stream_;
     ZipEntry entry_;
+    uint64_t dataEnd_;
     bool raw_;
+    bool seekable_;
     bool inflating_ = false;
     bool ended_ = false;
+    // The data lies outside the archive's data or its sizes contradict its method.
+    bool damaged_ = false;
+    // The whole data was checked and its CRC did not match: every read to the end fails.
+    bool badCrc_ = false;
     uint64_t dataStart_ = 0;
     uint64_t compressedPosition_ = 0;
     uint64_t position_ = 0;
     uint64_t inflatedPosition_ = 0;
+    // Stored data: the bytes from the start through which the CRC has been taken.
+    uint64_t checkedPosition_ = 0;
     uint32_t crc_ = 0;
     z_stream inflate_{};
     std::vector<uint8_t> input_;
+    std::vector<uint8_t> scratch_;
+    std::vector<uint8_t> cache_;
     uint64_t bufferRead_ = 0;
     uint64_t bufferFill_ = 0;
 };
