@@ -46,11 +46,20 @@ bool WriteMimeTypePart(const ZipFile& zipFile, const WexoPlatform::WexoStringT<w
     return written;
 }
 
-WexoPlatform::WexoStringT<wchar_t> ReadMimeType(WexoUtils::Stream stream) {
-    // The part's size as its entry declares it is outside input, and the reader reserves that
-    // much at once: the bytes are gathered as they come, so only what is there is held.
+bool ReadSystemPartBytes(WexoUtils::Stream stream, std::vector<uint8_t>& bytes, bool* tooLarge) {
+    // Gathered as the bytes come, so only what is there is held, and one byte past the limit
+    // tells a part that is too large.
+    bytes.clear();
+    if (!stream || !stream.ReadAppend(bytes, kMaxSystemPartSize + 1)) return false;
+    if (bytes.size() <= kMaxSystemPartSize) return true;
+    if (tooLarge) *tooLarge = true;
+    bytes.clear();
+    return false;
+}
+
+WexoPlatform::WexoStringT<wchar_t> ReadMimeType(WexoUtils::Stream stream, bool* tooLarge) {
     std::vector<uint8_t> bytes;
-    if (!stream || !stream.ReadAppend(bytes, UINT64_MAX)) return {};
+    if (!ReadSystemPartBytes(std::move(stream), bytes, tooLarge)) return {};
     WexoUtils::TextStreamReader reader(
         WexoUtils::MemStream::CreateOnBytes(bytes.data(), bytes.size()), L"UTF-8");
     return reader.ReadToEnd();

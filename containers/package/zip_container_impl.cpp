@@ -11,7 +11,9 @@
 #include "foundation/io/path.h"
 #include "foundation/io/url.h"
 #include "foundation/streams/file_stream.h"
+#include "foundation/streams/mem_stream.h"
 #include "platform/win/file_share.h"
+#include "platform/win/last_error.h"
 #include "platform/win/utf8.h"
 #include "xml/metadata/legacy_conversion.h"
 #include "xml/metadata/schema.h"
@@ -43,8 +45,7 @@ bool IsResolving(const std::wstring& path) {
 bool IsExistingFile(const WString& path) {
     struct stat info {};
     const std::string native = Platform::Win32::WideToUtf8(path.GetString());
-    return native.starts_with('/') && ::stat(native.c_str(), &info) == 0 &&
-           S_ISREG(info.st_mode);
+    return native.starts_with('/') && ::stat(native.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 // The scheme by RFC 3986 syntax alone, lower-cased: a reference whose path holds %NAME% (no
@@ -88,10 +89,12 @@ bool ZipContainerImpl::WriteMimeTypeHook(void* engine) {
                              static_cast<ZipContainerImpl*>(engine)->mimeType_);
 }
 
-std::unique_ptr<Wexo::XmlFile> ZipContainerImpl::ReadSystemPart(const wchar_t* name) {
-    WexoUtils::Stream stream = ResolvePartLink(name, false);
-    if (!stream) return nullptr;
-    std::unique_ptr<Wexo::XmlFile> file = Wexo::XmlFile::LoadFromStream(std::move(stream));
+std::unique_ptr<Wexo::XmlFile> ZipContainerImpl::ReadSystemPart(const wchar_t* name,
+                                                                bool* tooLarge) {
+    std::vector<uint8_t> bytes;
+    if (!ReadSystemPartBytes(ResolvePartLink(name, false), bytes, tooLarge)) return nullptr;
+    std::unique_ptr<Wexo::XmlFile> file = Wexo::XmlFile::LoadFromStream(
+        WexoUtils::MemStream::CreateOnBytes(bytes.data(), bytes.size()));
     if (!file || file->document.Error()) return nullptr;
     return file;
 }
@@ -106,11 +109,23 @@ bool ZipContainerImpl::OpenContainer(bool detectLayout, bool legacy) {
     legacy_ = legacy;
     newLayout_ = DetectNewLayout(zipFile_, detectLayout);
     const ContainerLayout& layout = ContainerLayout::Get(newLayout_);
-    if (auto links = ReadSystemPart(layout.linksPart)) linkMap_.Read(*links);
+    // A system part too large to read fails the open: taken as absent, it would be written
+    // back empty at the next commit.
+    bool tooLarge = false;
+    auto refuse = [&tooLarge]() {
+        if (tooLarge) SetLastError(ERROR_FILE_TOO_LARGE);
+        return tooLarge;
+    };
+    auto links = ReadSystemPart(layout.linksPart, &tooLarge);
+    if (refuse()) return false;
+    if (links) linkMap_.Read(*links);
     if (WexoUtils::Stream mime = ResolvePartLink(kMimeTypePart, false)) {
-        mimeType_ = ReadMimeType(std::move(mime));
+        mimeType_ = ReadMimeType(std::move(mime), &tooLarge);
+        if (refuse()) return false;
     }
-    if (auto metadata = ReadSystemPart(layout.metadataPart)) {
+    auto metadata = ReadSystemPart(layout.metadataPart, &tooLarge);
+    if (refuse()) return false;
+    if (metadata) {
         metadata_.document = Metadata::Container::ReadXmpDocument(metadata->document);
         if (newLayout_ && legacy_) {
             metadata_ = ConvertFromLegacyMetadata(metadata_);
@@ -122,9 +137,9 @@ bool ZipContainerImpl::OpenContainer(bool detectLayout, bool legacy) {
     }
     if (metadata_.document) metadata_.document->modified = false;
     if (layout.containerPart != nullptr) {
-        if (auto description = ReadSystemPart(layout.containerPart)) {
-            rootFileMap_.Read(*description);
-        }
+        auto description = ReadSystemPart(layout.containerPart, &tooLarge);
+        if (refuse()) return false;
+        if (description) rootFileMap_.Read(*description);
     }
     modified_ = false;
     return true;
@@ -197,8 +212,8 @@ bool ZipContainerImpl::WriteXmlPart(const wchar_t* name, Wexo::XmlFile* xml,
 bool ZipContainerImpl::AddFilePart(const wchar_t* name, const wchar_t* path,
                                    const RootFileInfo* info) {
     // The disk file first: a missing one must not supersede an existing part with nothing.
-    WexoUtils::Stream file = path != nullptr ? WexoUtils::FileStream::OpenForRead(path)
-                                             : WexoUtils::Stream();
+    WexoUtils::Stream file =
+        path != nullptr ? WexoUtils::FileStream::OpenForRead(path) : WexoUtils::Stream();
     if (!file) return false;
     WexoUtils::Stream part = OpenPartForWriting(name, false, false, info);
     if (!part) return false;
@@ -418,7 +433,8 @@ bool ZipContainerImpl::CopyRootFilesTo(ZipContainerImpl& target) const {
 
 WexoUtils::comlike_ptr<ZipContainerImpl> ZipContainerImpl::CreateCopy(
     const ZipFile& zipFile, WString baseUrl, const Wexo::PathResolver& resolver) {
-    auto copy = WexoUtils::comlike_take(new ZipContainerImpl(zipFile, std::move(baseUrl), resolver));
+    auto copy =
+        WexoUtils::comlike_take(new ZipContainerImpl(zipFile, std::move(baseUrl), resolver));
     if (!CopyPartsTo(*copy, {}, nullptr)) return nullptr;
     return copy;
 }

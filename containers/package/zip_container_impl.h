@@ -159,5 +159,7 @@ private:
     static bool WriteMimeTypeHook(void* engine);
     // Nothing when the alternative names no usable file and the next one is tried.
     std::optional<WexoUtils::Stream> OpenFileAlternative(WString alternative, bool seekable);
-    std::unique_ptr<Wexo::XmlFile> ReadSystemPart(const wchar_t* name);
+    // Null for a part that cannot be opened or read, does not parse, or (with `tooLarge` set)
+    // holds more than kMaxSystemPartSize bytes.
+    std::unique_ptr<Wexo::XmlFile> ReadSystemPart(const wchar_t* name, bool* tooLarge = nullptr);
 };

@@ -14,6 +14,7 @@
 #include "containers/package/zip_container_impl.h"
 #include "foundation/core/time.h"
 #include "foundation/io/url.h"
+#include "platform/win/last_error.h"
 #include "tests/file_faults.h"
 #include "tests/stream_text.h"
 #include "tests/temp_dir.h"
@@ -381,6 +382,42 @@ TEST_F(ZipContainerImplTest, OpeningFollowsNoLinkIntoADeviceOrAPipe) {
         Create("dev.zip", {}, {{L"mimetype", (L"file:///dev/zero;" + fifoUrl).c_str()}});
     Engine engine = Open(path);
     EXPECT_TRUE(engine->GetMimeType().IsEmpty());
+}
+
+TEST_F(ZipContainerImplTest, ASystemPartBeyondTheLimitFailsTheOpen) {
+    struct Case {
+        const wchar_t* part;
+        uint64_t size;
+        bool opens;
+    };
+    const Case cases[] = {
+        {L"META-INF/links.xml", kMaxSystemPartSize + 1, false},
+        {L"links.xml", kMaxSystemPartSize, true},
+        {L"mimetype", kMaxSystemPartSize + 1, false},
+        {L"META-INF/metadata.xml", kMaxSystemPartSize + 1, false},
+        {L"META-INF/container.xml", kMaxSystemPartSize + 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << fs::path(c.part) << " of " << c.size);
+        const fs::path path = PathOf("large.zip");
+        fs::remove(path);
+        {
+            ZipFile file = ZipFile::Open(path.wstring().c_str(), ZipFile::OpenMode::ReadWrite);
+            ASSERT_TRUE(file);
+            WexoUtils::Stream entry = file.CreateEntry(c.part, 3, false);
+            const std::string text = "<x>" + std::string(c.size - 7, ' ') + "</x>";
+            ASSERT_TRUE(entry.Write(text.data(), text.size()));
+            entry = WexoUtils::Stream();
+            ASSERT_TRUE(file.Close());
+        }
+        Engine engine = Make(path, ZipFile::OpenMode::ReadOnly);
+        ASSERT_TRUE(engine);
+        SetLastError(0);
+        EXPECT_EQ(c.opens, engine->OpenContainer(true, false));
+        if (!c.opens) {
+            EXPECT_EQ(ERROR_FILE_TOO_LARGE, GetLastError());
+        }
+    }
 }
 
 TEST_F(ZipContainerImplTest, LinkChangesAloneAreSavedAndWritingAPartReplacesItsLink) {

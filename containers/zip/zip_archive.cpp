@@ -382,8 +382,11 @@ bool ZipArchive::ReadCentralDirectory() {
     // Sizes from the file are bounded by the stream before anything is allocated for them.
     if (directoryOffset > size || directorySize > size - directoryOffset) return false;
     if (totalEntries > directorySize / kCentralHeaderSize) return false;
-    std::vector<uint8_t> directory(static_cast<size_t>(directorySize));
-    if (directorySize > 0 && !ReadAt(stream, directoryOffset, directory.data(), directory.size())) {
+    // Gathered as it arrives: a stream may report a size that it does not deliver.
+    std::vector<uint8_t> directory;
+    if (directorySize > 0 &&
+        (!SeekTo(stream, directoryOffset) || !stream.ReadAppend(directory, directorySize) ||
+         directory.size() != directorySize)) {
         return false;
     }
 

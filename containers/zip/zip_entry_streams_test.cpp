@@ -76,16 +76,20 @@ std::string Raw(ZipArchive& archive, const wchar_t* name) {
 }
 
 TEST(ZipEntryStreams, DeflatedReadsInAnyPieceSizeAgree) {
-    const std::string data = Sample(100'000);
-    MemoryZip zip;
-    zip.Add(L"text", data, 3);
-    for (size_t piece : {1u, 100u, 70'000u}) {
-        SCOPED_TRACE(piece);
-        Stream reader = zip.file.OpenEntry(L"text", false);
-        ASSERT_TRUE(reader);
-        HRESULT last = E_FAIL;
-        EXPECT_EQ(data, ReadAll(reader, piece, &last));
-        EXPECT_EQ(S_OK, last);
+    // Runs of one byte end the compressed data long before the output; a piece may stop in the
+    // middle of a match, whose rest inflation still holds.
+    const std::string texts[] = {Sample(100'000), std::string(200'000, ' ')};
+    for (const std::string& data : texts) {
+        MemoryZip zip;
+        zip.Add(L"text", data, 3);
+        for (size_t piece : {1u, 100u, 65'536u, 70'000u}) {
+            SCOPED_TRACE(testing::Message() << piece << " of " << data.substr(0, 8));
+            Stream reader = zip.file.OpenEntry(L"text", false);
+            ASSERT_TRUE(reader);
+            HRESULT last = E_FAIL;
+            EXPECT_EQ(data, ReadAll(reader, piece, &last));
+            EXPECT_EQ(S_OK, last);
+        }
     }
 }
 

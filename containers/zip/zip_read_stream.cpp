@@ -217,13 +217,16 @@ HRESULT ZipReadStream::ReadInflated(uint8_t* out, uint64_t count, uint64_t& prod
             bufferRead_ = bufferFill_ = 0;
             const uint64_t fill =
                 std::min<uint64_t>(input_.size(), entry_.compressedSize - compressedPosition_);
-            // Needing input after the compressed data is used up means the data is cut short.
-            if (fill == 0 || !ZipArchive::SeekTo(stream_, dataStart_ + compressedPosition_) ||
-                !stream_.ReadExact(input_.data(), fill)) {
-                return STG_E_READFAULT;
+            // With the compressed data used up, inflation may still hold output (the rest of a
+            // match); when it has none, inflate answers Z_BUF_ERROR: the data is cut short.
+            if (fill > 0) {
+                if (!ZipArchive::SeekTo(stream_, dataStart_ + compressedPosition_) ||
+                    !stream_.ReadExact(input_.data(), fill)) {
+                    return STG_E_READFAULT;
+                }
+                compressedPosition_ += fill;
+                bufferFill_ = fill;
             }
-            compressedPosition_ += fill;
-            bufferFill_ = fill;
         }
         inflate_.next_in = input_.data() + bufferRead_;
         inflate_.avail_in = uInt(bufferFill_ - bufferRead_);

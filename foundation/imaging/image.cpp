@@ -216,10 +216,19 @@ Bitmap::Bitmap(const BYTE* data, size_t size) {
 }
 
 Bitmap::Bitmap(IStream* stream) {
-    // Bounded like the decoders: a stream longer than any image we would decode is refused.
-    constexpr size_t kMaxBytes = static_cast<size_t>(Codecs::kMaxPixels) * 4 + (1u << 20);
+    // Bounded like the decoders: a stream longer than any image we would decode is refused,
+    // before a byte is read when its record says so, else once that many bytes have come.
+    constexpr size_t kMaxBytes = kMaxStreamBytes;
+    static_assert(kMaxBytes >= static_cast<size_t>(Codecs::kMaxPixels) * 4);
     std::vector<BYTE> bytes;
     Status status = stream ? Ok : InvalidParameter;
+    STATSTG stat{};
+    ULARGE_INTEGER at{};
+    if (stream && SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME)) &&
+        SUCCEEDED(stream->Seek(MakeLargeInteger(0), STREAM_SEEK_CUR, &at)) &&
+        stat.cbSize.QuadPart > at.QuadPart && stat.cbSize.QuadPart - at.QuadPart > kMaxBytes) {
+        status = OutOfMemory;
+    }
     while (status == Ok) {
         const size_t at = bytes.size();
         if (at >= kMaxBytes) {

@@ -132,6 +132,9 @@ public:
     // Decodes PNG, JPEG, BMP, TIFF or GIF bytes; undecodable bytes leave an empty image whose last
     // status is not Ok. CMYK JPEG and TIFF files decode as 32bppCMYK.
     Bitmap(const BYTE* data, size_t size);
+    // Encoded images longer than this are refused (OutOfMemory) rather than read.
+    static constexpr size_t kMaxStreamBytes = (size_t{1} << 28) + (size_t{1} << 20);
+
     // Decodes what the stream holds from its current position to its end.
     explicit Bitmap(IStream* stream);
 

@@ -320,6 +320,8 @@ public:
     std::vector<BYTE> bytes;
     size_t position = 0;
     bool failWrites = false;
+    // The size its record reports; 0: it has no record.
+    uint64_t claimed = 0;
 
     HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
     ULONG AddRef() override { return 1; }
@@ -338,7 +340,11 @@ public:
         *pcbWritten = cb;
         return S_OK;
     }
-    HRESULT Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) override { return E_NOTIMPL; }
+    HRESULT Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* reached) override {
+        if (origin != STREAM_SEEK_CUR || move.QuadPart != 0) return E_NOTIMPL;
+        if (reached) reached->QuadPart = position;
+        return S_OK;
+    }
     HRESULT SetSize(ULARGE_INTEGER) override { return E_NOTIMPL; }
     HRESULT CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override {
         return E_NOTIMPL;
@@ -347,7 +353,12 @@ public:
     HRESULT Revert() override { return E_NOTIMPL; }
     HRESULT LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
     HRESULT UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
-    HRESULT Stat(STATSTG*, DWORD) override { return E_NOTIMPL; }
+    HRESULT Stat(STATSTG* stat, DWORD) override {
+        if (claimed == 0) return E_NOTIMPL;
+        *stat = STATSTG{};
+        stat->cbSize.QuadPart = claimed;
+        return S_OK;
+    }
     HRESULT Clone(IStream**) override { return E_NOTIMPL; }
 };
 
@@ -367,6 +378,27 @@ TEST(ImageStreams, SaveToAndDecodeFromAStream) {
     EXPECT_TRUE(untouched.bytes.empty());
     Bitmap empty(&untouched);
     EXPECT_EQ(empty.GetLastStatus(), UnknownImageFormat);
+}
+
+TEST(ImageStreams, AStreamLongerThanTheLimitIsRefusedUnread) {
+    auto original = Pattern(30, 20, PixelFormat24bppRGB);
+    const struct {
+        uint64_t claimed;
+        Status status;
+    } cases[] = {
+        {Bitmap::kMaxStreamBytes + 1, OutOfMemory},
+        {uint64_t{1} << 40, OutOfMemory},
+        {Bitmap::kMaxStreamBytes, Ok},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.claimed);
+        VectorStream stream;
+        ASSERT_EQ(original->Save(&stream, &BmpEncoderClsid, nullptr), Ok);
+        stream.claimed = c.claimed;
+        Bitmap decoded(&stream);
+        EXPECT_EQ(decoded.GetLastStatus(), c.status);
+        EXPECT_EQ(stream.position, c.status == Ok ? stream.bytes.size() : 0u);
+    }
 }
 
 }  // namespace
