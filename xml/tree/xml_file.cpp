@@ -21,6 +21,7 @@
 #include "platform/win/codepage.h"
 #include "platform/win/file_api.h"
 #include "platform/win/file_system.h"
+#include "platform/win/utf8.h"
 
 namespace Wexo {
 
@@ -185,6 +186,178 @@ private:
     size_t prologEnd_ = 0, doctypeEnd_ = 0;
 };
 
+// XML 1.0 cannot carry the other C0 controls, U+FFFE, U+FFFF or surrogates, not even as
+// references: a reader refuses the whole file for one of them. Each such character, and each
+// broken UTF-8 sequence, is written as U+FFFD.
+bool IsXmlChar(const Platform::Win32::Utf8Char& c) {
+    if (!c.valid || c.c == 0xFFFE || c.c == 0xFFFF) return false;
+    return c.c >= 0x20 || c.c == '\t' || c.c == '\n' || c.c == '\r';
+}
+
+constexpr const char* kReplacement = "\xEF\xBF\xBD";
+
+// Tab, LF and CR become references, as TinyXML writes them, so attribute values keep them.
+void AppendEscaped(std::string& out, const std::string& text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t left = text.size(); left > 0;) {
+        const Platform::Win32::Utf8Char c = Platform::Win32::DecodeUtf8Char(p, left);
+        switch (IsXmlChar(c) ? c.c : 0xFFFD) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
+            case '\t':
+                out += "&#x09;";
+                break;
+            case '\n':
+                out += "&#x0A;";
+                break;
+            case '\r':
+                out += "&#x0D;";
+                break;
+            case 0xFFFD:
+                out += kReplacement;
+                break;
+            default:
+                out.append(reinterpret_cast<const char*>(p), c.length);
+        }
+        p += c.length;
+        left -= c.length;
+    }
+}
+
+// "]]>" would end the section early, so it is split across two.
+void AppendCData(std::string& out, const std::string& text) {
+    out += "<![CDATA[";
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t i = 0; i < text.size();) {
+        const Platform::Win32::Utf8Char c = Platform::Win32::DecodeUtf8Char(p + i, text.size() - i);
+        if (!IsXmlChar(c)) {
+            out += kReplacement;
+        } else if (text.compare(i, 3, "]]>") == 0) {
+            out += "]]]]><![CDATA[>";
+            i += 3;
+            continue;
+        } else {
+            out.append(text, i, c.length);
+        }
+        i += c.length;
+    }
+    out += "]]>";
+}
+
+// TinyXML's layout (a line per node, four spaces per level), except inside an element that
+// holds text beside other nodes: white space added there would join its text on the next read,
+// so such an element is written as it stands.
+class Writer {
+public:
+    explicit Writer(std::string& out) : out_(out) {}
+
+    void Document(const TiXmlDocument& document) {
+        for (const TiXmlNode* node = document.FirstChild(); node; node = node->NextSibling()) {
+            Node(*node, 0, false);
+            out_ += '\n';
+        }
+    }
+
+private:
+    void Indent(int depth) { out_.append(static_cast<size_t>(depth) * 4, ' '); }
+
+    static bool IsMixed(const TiXmlElement& element) {
+        if (element.FirstChild() == element.LastChild()) return false;
+        for (const TiXmlNode* child = element.FirstChild(); child; child = child->NextSibling())
+            if (child->ToText()) return true;
+        return false;
+    }
+
+    void Node(const TiXmlNode& node, int depth, bool asIs) {
+        if (const TiXmlElement* element = node.ToElement()) {
+            Element(*element, depth, asIs);
+        } else if (const TiXmlText* text = node.ToText()) {
+            if (!text->CDATA()) {
+                AppendEscaped(out_, text->ValueStr());
+            } else if (asIs) {
+                AppendCData(out_, text->ValueStr());
+            } else {
+                out_ += '\n';
+                Indent(depth);
+                AppendCData(out_, text->ValueStr());
+                out_ += '\n';
+            }
+        } else if (const TiXmlDeclaration* declaration = node.ToDeclaration()) {
+            out_ += "<?xml ";
+            Pseudo("version", declaration->Version());
+            Pseudo("encoding", declaration->Encoding());
+            Pseudo("standalone", declaration->Standalone());
+            out_ += "?>";
+        } else {
+            if (!asIs) Indent(depth);
+            out_ += node.ToComment() ? "<!--" : "<";
+            out_ += node.ValueStr();
+            out_ += node.ToComment() ? "-->" : ">";
+        }
+    }
+
+    void Pseudo(const char* name, const char* value) {
+        if (!value || !*value) return;
+        out_ += name;
+        out_ += "=\"";
+        AppendEscaped(out_, value);
+        out_ += "\" ";
+    }
+
+    void Element(const TiXmlElement& element, int depth, bool asIs) {
+        if (!asIs) Indent(depth);
+        out_ += '<';
+        out_ += element.ValueStr();
+        for (const TiXmlAttribute* a = element.FirstAttribute(); a; a = a->Next()) {
+            out_ += ' ';
+            // Quoted as TinyXML quotes it; the quote is escaped either way.
+            const char quote = a->ValueStr().find('"') == std::string::npos ? '"' : '\'';
+            out_ += a->NameTStr();
+            out_ += '=';
+            out_ += quote;
+            AppendEscaped(out_, a->ValueStr());
+            out_ += quote;
+        }
+        const TiXmlNode* first = element.FirstChild();
+        if (!first) {
+            out_ += " />";
+            return;
+        }
+        out_ += '>';
+        asIs = asIs || IsMixed(element);
+        if (first == element.LastChild() && first->ToText()) {
+            Node(*first, depth + 1, asIs);
+        } else {
+            for (const TiXmlNode* child = first; child; child = child->NextSibling()) {
+                if (!asIs && !child->ToText()) out_ += '\n';
+                Node(*child, depth + 1, asIs);
+            }
+            if (!asIs) {
+                out_ += '\n';
+                Indent(depth);
+            }
+        }
+        out_ += "</";
+        out_ += element.ValueStr();
+        out_ += '>';
+    }
+
+    std::string& out_;
+};
+
 NString ToUtf8(const WString& text) {
     return WexoUtils::String::WideToMultiByte(text.GetString(), CP_UTF8);
 }
@@ -268,6 +441,13 @@ void XmlFile::Parse(std::string_view text, TiXmlEncoding encoding) {
     if (const int error = check.Check(text)) return Fail(document, error);
     std::string cut;
     const std::string_view readable = check.Readable(text, cut);
+    // Text is kept as stored: TinyXML condenses white space unless told otherwise, for the
+    // whole process. White space alone between nodes is still no text node, so indentation
+    // does not become text.
+    static const bool kKeepWhiteSpace = (TiXmlBase::SetCondenseWhiteSpace(false), true);
+    (void)kKeepWhiteSpace;
+    // TinyXML notes the mark only when it detects the encoding, and writes it back then.
+    byteOrderMark_ = encoding == TIXML_ENCODING_UNKNOWN && readable.substr(0, 3) == "\xEF\xBB\xBF";
     try {
         document.Parse(readable.data(), nullptr, encoding);
     } catch (...) {
@@ -286,14 +466,14 @@ bool XmlFile::SaveFile(const wchar_t* path) const {
     if (!path) return false;
     // TinyXML prints into memory first (its own bytes, byte-order mark included), so the file is
     // replaced whole and a failed write leaves the old one.
-    char* text = nullptr;
-    size_t size = 0;
-    FILE* memory = ::open_memstream(&text, &size);
-    if (!memory) return false;
-    const bool printed = document.SaveFile(memory);
-    const bool closed = std::fclose(memory) == 0;
-    const std::unique_ptr<char, decltype(&std::free)> owned(text, &std::free);
-    return printed && closed && SystemIO::File::ReplaceContents(path, text, size);
+    std::string text;
+    try {
+        if (byteOrderMark_) text = "\xEF\xBB\xBF";
+        Writer(text).Document(document);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return SystemIO::File::ReplaceContents(path, text.data(), text.size());
 }
 
 bool XmlFile::SaveToStream(WexoUtils::Stream stream) const {

@@ -51,7 +51,9 @@ public:
 
     // Links the declaration version "1.0", encoding "UTF-8" as the document's last child.
     void AddDeclaration();
-    // Prints the document into the file (a byte-order mark only when one was read).
+    // Prints the document into the file (a byte-order mark only when one was read) in TinyXML's
+    // layout; an element holding text beside other nodes is written without added white space,
+    // and characters XML cannot carry are written as U+FFFD.
     bool SaveFile(const wchar_t* path) const;
     // Prints the document into the stream through a temporary file that never remains.
     bool SaveToStream(WexoUtils::Stream stream) const;
@@ -72,6 +74,8 @@ public:
 
 private:
     void Parse(std::string_view text, TiXmlEncoding encoding = TIXML_ENCODING_UTF8);
+
+    bool byteOrderMark_ = false;
 };
 
 }  // namespace Wexo

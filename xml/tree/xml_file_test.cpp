@@ -441,4 +441,125 @@ TEST_F(XmlFileRoadsTest, AnEmptyStreamIsAnEmptyDocument) {
     EXPECT_EQ(file->document.FirstChild(), nullptr);
 }
 
+// What a save writes, read again.
+std::string Saved(const XmlFile& file) {
+    std::vector<unsigned char> bytes;
+    EXPECT_TRUE(file.SaveToStream(WexoUtils::MemStream::CreateOnVector(&bytes)));
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(XmlFileWhiteSpaceTest, TextIsKeptAsStored) {
+    const struct {
+        const char* text;
+        const char* first;  // the root's first text
+    } cases[] = {
+        {"<a>a   b</a>", "a   b"},
+        {"<a>  lead and  double  </a>", "  lead and  double  "},
+        {"<a>\n  line\n\tnext\n</a>", "\n  line\n\tnext\n"},
+        {"<a>\n    <b/>\n    tail  </a>", "\n    tail  "},
+        {"<a b='  x  y '/>", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        XmlFile file(c.text);
+        ASSERT_FALSE(file.document.Error());
+        const TiXmlNode* text = file.document.RootElement()->FirstChild();
+        while (text && !text->ToText()) text = text->NextSibling();
+        if (c.first) {
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(text->ValueStr(), c.first);
+        }
+        // Written and read again, every text and attribute is the same.
+        XmlFile again(Saved(file).c_str());
+        EXPECT_EQ(Print(again.document), Print(file.document));
+    }
+    EXPECT_STREQ(XmlFile("<a b='  x  y '/>").document.RootElement()->Attribute("b"), "  x  y ");
+}
+
+TEST(XmlFileWhiteSpaceTest, SavedFilesKeepTheirShape) {
+    // Indentation between elements is no text: a pretty file saves as it was read.
+    const std::string pretty =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<trays>\n    <tray id=\"a\">\n"
+        "        <name>One  two</name>\n        <!-- note -->\n    </tray>\n    <empty />\n"
+        "</trays>\n";
+    XmlFile file(pretty.c_str());
+    ASSERT_FALSE(file.document.Error());
+    EXPECT_EQ(Saved(file), pretty);
+
+    // Text beside elements gains no white space, however often it is saved.
+    const std::string mixed = "<p>one <b>two</b> three<![CDATA[ four ]]><i><j /></i></p>\n";
+    XmlFile once(mixed.c_str());
+    EXPECT_EQ(Saved(once), mixed);
+    XmlFile twice(Saved(once).c_str());
+    EXPECT_EQ(Saved(twice), mixed);
+}
+
+// The layout of element content is TinyXML's own print, byte for byte.
+TEST(XmlFileWriteTest, ElementContentHasTinyXmlLayout) {
+    const char* cases[] = {
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><!-- top --><r a=\"1\" "
+        "b='say \"hi\"'><c><d/><e>t &amp; &lt;u&gt;</e></c><!--x--><f><![CDATA[raw <x>]]></f>"
+        "<?pi data?></r>",
+        "<a><b><c><d>deep</d></c></b><b/></a>",
+    };
+    WexoTest::TempDir dir;
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
+        XmlFile file(text);
+        ASSERT_FALSE(file.document.Error());
+        const auto own = dir.path() / "own.xml";
+        ASSERT_TRUE(file.document.SaveFile(own.string().c_str()));
+        EXPECT_EQ(Saved(file), ReadBytes(own));
+    }
+}
+
+TEST(XmlFileWriteTest, WritesOnlyWhatXmlCanCarry) {
+    const std::string replacement = "\xEF\xBF\xBD";
+    const struct {
+        std::string value;
+        std::string read;  // what the written file reads as
+    } cases[] = {
+        {"a\x01"
+         "b\x1F",
+         "a" + replacement + "b" + replacement},
+        {"tab\tlf\ncr\r", "tab\tlf\ncr\r"},
+        {"\xEF\xBF\xBE\xEF\xBF\xBF", replacement + replacement},           // U+FFFE, U+FFFF
+        {"\xED\xA0\x80x", replacement + replacement + replacement + "x"},  // a lone surrogate
+        {"cut \xC3", "cut " + replacement},
+        {"&#x41; &#1; ]]> \"'<>", "&#x41; &#1; ]]> \"'<>"},
+        {"\xC3\xA9\xF0\x9F\x98\x80\x7F", "\xC3\xA9\xF0\x9F\x98\x80\x7F"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        XmlFile file;
+        file.AddDeclaration();
+        TiXmlElement* root = file.GetOrCreateElement(L"/r");
+        root->SetAttribute("v", c.value.c_str());
+        root->LinkEndChild(new TiXmlElement("t"))->LinkEndChild(new TiXmlText(c.value.c_str()));
+        auto* cdata = new TiXmlText(c.value.c_str());
+        cdata->SetCDATA(true);
+        root->LinkEndChild(new TiXmlElement("c"))->LinkEndChild(cdata);
+
+        const std::string saved = Saved(file);
+        const WexoTest::XmllintResult lint = WexoTest::RunXmllint(saved);
+        EXPECT_EQ(lint.status, 0) << saved << lint.output;
+        // Read as a file is read, line ends normalised.
+        const auto again = XmlFile::LoadFromStream(
+            WexoUtils::MemStream::CreateFromCopy(saved.data(), saved.size()));
+        ASSERT_TRUE(again && !again->document.Error()) << saved;
+        const TiXmlElement* read = again->document.RootElement();
+        EXPECT_EQ(read->Attribute("v"), c.read);
+        EXPECT_EQ(read->FirstChildElement("t")->GetText(), c.read);
+        // CDATA holds CR raw, which every reader makes LF.
+        std::string inCData = c.read;
+        for (char& ch : inCData)
+            if (ch == '\r') ch = '\n';
+        std::string cdataRead;
+        for (const TiXmlNode* n = read->FirstChildElement("c")->FirstChild(); n;
+             n = n->NextSibling())
+            cdataRead += n->ValueStr();
+        EXPECT_EQ(cdataRead, inCData);
+    }
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 // The evaluator is libxml2's: the TinyXML document that holds the node is mirrored as a libxml2
-// tree without namespaces, each mirror node's _private pointing back at its TinyXML node.
+// tree without namespaces, each mirror node's _private pointing back at its TinyXML node. The
+// mirror is linked by hand: libxml2's own linking merges adjacent texts and frees one of them,
+// which would leave a pointer into freed memory and a text XPath no longer counts.
 #include "xml/xpath/tiny_xpath.h"
 
 #include <libxml/tree.h>
@@ -8,6 +10,7 @@
 #include <tinyxml.h>
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -29,8 +32,33 @@ struct ObjectFree {
 
 void Quiet(void*, xmlErrorPtr) {}
 
+// A processing instruction reads as unknown markup "?target data?".
+xmlNodePtr MirrorInstruction(xmlDocPtr doc, const std::string& markup) {
+    if (markup.size() < 3 || markup.front() != '?' || markup.back() != '?') return nullptr;
+    const std::string body = markup.substr(1, markup.size() - 2);
+    const size_t end = body.find_first_of(" \t\n\r");
+    const std::string target = body.substr(0, end);
+    if (target.empty()) return nullptr;
+    const size_t data = end == std::string::npos ? end : body.find_first_not_of(" \t\n\r", end);
+    return xmlNewDocPI(doc, X(target.c_str()),
+                       data == std::string::npos ? nullptr : X(body.c_str() + data));
+}
+
+// Appends without merging texts, unlike xmlAddChild. A document starts like a node, so its
+// children and last fields are reached the same way.
+void Link(xmlNodePtr parent, xmlNodePtr child) {
+    child->parent = parent;
+    if (parent->last) {
+        child->prev = parent->last;
+        parent->last->next = child;
+    } else {
+        parent->children = child;
+    }
+    parent->last = child;
+}
+
 // The mirror of one node, not yet linked; null for kinds XPath does not see (declarations and
-// unknown markup).
+// other unknown markup).
 xmlNodePtr MirrorOne(xmlDocPtr doc, const TiXmlNode* node) {
     xmlNodePtr mirror = nullptr;
     if (const TiXmlElement* element = node->ToElement()) {
@@ -43,6 +71,8 @@ xmlNodePtr MirrorOne(xmlDocPtr doc, const TiXmlNode* node) {
                                : xmlNewDocText(doc, X(text->Value()));
     } else if (node->ToComment()) {
         mirror = xmlNewDocComment(doc, X(node->Value()));
+    } else if (node->ToUnknown()) {
+        mirror = MirrorInstruction(doc, node->ValueStr());
     }
     if (mirror) mirror->_private = const_cast<TiXmlNode*>(node);
     return mirror;
@@ -69,7 +99,7 @@ std::pair<std::unique_ptr<xmlDoc, DocFree>, xmlNodePtr> Mirror(const TiXmlNode* 
         pending.pop_back();
         xmlNodePtr mirror = MirrorOne(doc.get(), node);
         if (!mirror) continue;
-        xmlAddChild(parent, mirror);
+        Link(parent, mirror);
         if (node == target) found = mirror;
         for (const TiXmlNode* child = node->LastChild(); child; child = child->PreviousSibling())
             pending.emplace_back(child, mirror);

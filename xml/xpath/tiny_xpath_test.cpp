@@ -23,6 +23,8 @@ std::string Where(const TiXmlNode* node) {
         for (const TiXmlNode* s = node->PreviousSibling(); s; s = s->PreviousSibling())
             if (s->ToElement()) ++index;
         step = node->ValueStr() + "[" + std::to_string(index) + "]";
+    } else if (node->ToUnknown()) {
+        step = "pi:" + node->ValueStr();
     } else {
         step = (node->ToComment() ? "comment:" : "text:") + node->ValueStr();
     }
@@ -39,6 +41,10 @@ std::string Where(xmlNodePtr node) {
         for (xmlNodePtr s = node->prev; s; s = s->prev)
             if (s->type == XML_ELEMENT_NODE) ++index;
         step = reinterpret_cast<const char*>(node->name) + ("[" + std::to_string(index) + "]");
+    } else if (node->type == XML_PI_NODE) {
+        step = std::string("pi:?") + reinterpret_cast<const char*>(node->name);
+        if (node->content) step += std::string(" ") + reinterpret_cast<const char*>(node->content);
+        step += "?";
     } else {
         xmlChar* content = xmlNodeGetContent(node);
         step = (node->type == XML_COMMENT_NODE ? "comment:" : "text:") +
@@ -78,8 +84,8 @@ TEST(TinyXPathTest, SelectsWhatLibxml2SelectsOnTheSameText) {
     } corpus[] = {
         {R"(<trayIndex version="2"><tray id="a" name="One"/><tray id="b" name="Two"><file>x.png</file></tray></trayIndex>)",
          {"/trayIndex", "/trayIndex/tray[2]", "//file", "/trayIndex/tray[@id='b']",
-          "//tray[@name='Two']/file", "/trayIndex/tray[3]", "/trayIndex/@version",
-          "count(//tray)", "//file/text()", "/", "/missing", "///bad[", "//tray[last()]",
+          "//tray[@name='Two']/file", "/trayIndex/tray[3]", "/trayIndex/@version", "count(//tray)",
+          "//file/text()", "/", "/missing", "///bad[", "//tray[last()]",
           "/trayIndex/tray[@id='b'] | /trayIndex/tray[1]"}},
         {R"(<?xml version="1.0"?><linkInfo><link target="a"/><!-- c --><link target="b"/></linkInfo>)",
          {"/linkInfo", "/linkInfo/link[last()]", "//comment()", "/linkInfo/link[@target='b']"}},
@@ -87,6 +93,11 @@ TEST(TinyXPathTest, SelectsWhatLibxml2SelectsOnTheSameText) {
          {"/ArrayOfTray", "/ArrayOfTray/Tray[Name='B']", "//Name[.='A']/..", "//Tray[2]/Name"}},
         {"<StoredTray><Path>p</Path><![CDATA[raw <text>]]></StoredTray>",
          {"/StoredTray", "/StoredTray/Path", "/StoredTray/text()"}},
+        // Texts with unmirrored or other nodes between them stay apart, as libxml2 reads them.
+        {"<r>one<?pi x?>two<!--c-->three<![CDATA[four]]>five<?bare?><e/>six</r>",
+         {"/r/text()[2]", "/r/text()[3]", "/r/text()[4]", "/r/text()[last()]", "/r/node()[2]",
+          "/r/node()[3]", "//processing-instruction()[2]", "//processing-instruction('pi')",
+          "/r/e/following-sibling::text()", "/r/text()[.='five']"}},
     };
     EXPECT_EQ(Reference(corpus[0].text, "//file"), "/trayIndex[1]/tray[2]/file[1]");
     for (const Case& c : corpus) {
@@ -106,6 +117,19 @@ TEST(TinyXPathTest, SelectsWhatLibxml2SelectsOnTheSameText) {
         file.document.Accept(&printer);
         EXPECT_EQ(printer.CStr(), before);
     }
+}
+
+TEST(TinyXPathTest, TextBesideAnInstructionAsContext) {
+    Wexo::XmlFile file("<r>one<?pi x?>two<e/></r>");
+    ASSERT_FALSE(file.document.Error());
+    TiXmlNode* two = file.document.RootElement()->FirstChild()->NextSibling()->NextSibling();
+    ASSERT_TRUE(two && two->ToText());
+    EXPECT_EQ(TinyXPath::SelectFirstNode(two, "."), two);
+    EXPECT_EQ(TinyXPath::SelectFirstNode(two, "following-sibling::e"), two->NextSibling());
+    EXPECT_EQ(TinyXPath::SelectFirstNode(two, "preceding-sibling::text()"),
+              file.document.RootElement()->FirstChild());
+    EXPECT_EQ(TinyXPath::SelectFirstNode(two, "preceding-sibling::node()[1]"),
+              two->PreviousSibling());
 }
 
 TEST(TinyXPathTest, ContextNodesAndFailures) {
