@@ -300,7 +300,9 @@ std::unique_ptr<Node> Convert(const TiXmlElement* element, Node* parent, Convers
     for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
         std::vector<String> pieces = SplitName(a->Name());
         if (!pieces.empty() && pieces[0] == "xmlns") {
-            if (pieces.size() == 2 && !Node::IsLocalName(pieces[1])) continue;
+            // Namespaces in XML allows no empty URI for a prefix; written back, it would make
+            // the text unreadable.
+            if (pieces.size() == 2 && (!Node::IsLocalName(pieces[1]) || !*a->Value())) continue;
             node->namespaces.push_back(
                 new NamespaceDecl(pieces.size() == 2 ? pieces[1].GetString() : "", a->Value()));
         } else {

@@ -158,6 +158,11 @@ TEST(XmlNodeTest, RoundTripsThroughTheDom) {
         // Names that XML does not allow as local names are not taken in.
         {R"(<a><p:--/><b c:-="1" d="2" xmlns:x-="urn:x" xmlns:-x="urn:y"/></a>)",
          R"(<a><b d="2" xmlns:x-="urn:x" /></a>)"},
+        // A prefix cannot be bound to no URI: such a declaration is not taken in either, while
+        // the default namespace may be undeclared.
+        {R"(<a xmlns:p="" p:k="1" xmlns=""><p:b/></a>)", R"(<a k="1" xmlns=""><b /></a>)"},
+        {R"(<a xmlns:p="urn:p"><b xmlns:p=""><p:c/></b></a>)",
+         R"(<a xmlns:p="urn:p"><b><p:c /></b></a>)"},
         {R"(<x:a xmlns:x="urn:x" xml:lang="de" x:k="1" k="2"/>)",
          R"(<x:a k="2" xml:lang="de" x:k="1" xmlns:x="urn:x" />)"},
         {R"(<a xmlns:p="urn:p" p:k="1" xmlns:p2="urn:p" p2:k="2"/>)",
