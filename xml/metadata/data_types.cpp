@@ -1,5 +1,6 @@
 #include "xml/metadata/data_types.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -89,7 +90,9 @@ bool ArrayImpl::ReadItems(Container& container, XmlNS::Node* element,
 namespace DataType {
 
 bool Bool::Accepts(const WexoUtils::Any& value) const { return value.IsTypeCompatible<bool>(); }
-WexoUtils::Any Bool::FromString(NString text) const { return WexoUtils::Any(ParseBoolString(text)); }
+WexoUtils::Any Bool::FromString(NString text) const {
+    return WexoUtils::Any(ParseBoolString(text));
+}
 NString Bool::ToString(const WexoUtils::Any& value) const {
     return WexoUtils::String::BoolToString(value.TryGet<bool>(false));
 }
@@ -106,10 +109,14 @@ NString Int::ToString(const WexoUtils::Any& value) const {
         number = value.GetHolder()->GetEnumAsInt();
     } else if (value.IsTypeCompatible<double>()) {
         const double d = std::trunc(value.Get<double>());
-        if (std::isnan(d)) number = 0;
-        else if (d <= std::numeric_limits<int>::min()) number = std::numeric_limits<int>::min();
-        else if (d >= std::numeric_limits<int>::max()) number = std::numeric_limits<int>::max();
-        else number = static_cast<int>(d);
+        if (std::isnan(d))
+            number = 0;
+        else if (d <= std::numeric_limits<int>::min())
+            number = std::numeric_limits<int>::min();
+        else if (d >= std::numeric_limits<int>::max())
+            number = std::numeric_limits<int>::max();
+        else
+            number = static_cast<int>(d);
     } else {
         number = value.TryGet<int>(0);
     }
@@ -152,20 +159,61 @@ WexoUtils::Any Date::FromString(NString text) const {
 }
 NString Date::ToString(const WexoUtils::Any& value) const {
     const int64_t ticks = value.TryGet<WexoUtils::Time>(WexoUtils::Time()).Ticks();
-    const WexoUtils::Time time = WexoUtils::Time::FromTicks(ticks - ticks % WexoUtils::kTicksPerSecond);
+    const WexoUtils::Time time =
+        WexoUtils::Time::FromTicks(ticks - ticks % WexoUtils::kTicksPerSecond);
     const SYSTEMTIME local = time.ToSystemTime(WexoUtils::TimeZone::Local);
-    const int offset =
-        static_cast<int>(WexoUtils::GetWallClock().GetLocalOffset(time, false) / WexoUtils::kTicksPerMinute);
-    const WString text = WexoUtils::FormatIso8601DateTime(local.wYear, local.wMonth, local.wDay, local.wHour,
-                                                          local.wMinute, local.wSecond, 0, offset);
+    const int offset = static_cast<int>(WexoUtils::GetWallClock().GetLocalOffset(time, false) /
+                                        WexoUtils::kTicksPerMinute);
+    const WString text =
+        WexoUtils::FormatIso8601DateTime(local.wYear, local.wMonth, local.wDay, local.wHour,
+                                         local.wMinute, local.wSecond, 0, offset);
     return WexoUtils::String::WideToMultiByte(text, CP_ACP);
 }
 
 bool Guid::Accepts(const WexoUtils::Any& value) const {
     return value.IsTypeCompatible<WexoUtils::Guid>() || value.IsTypeCompatible<GUID>();
 }
+namespace {
+
+// Whether the text is a GUID in the form this library writes or reads plainly.
+bool ParsesPlainly(const char* text, WexoUtils::Guid& guid) {
+    return guid.TryParse(WexoUtils::String::MultiByteToWide(text, -1, CP_ACP).GetString());
+}
+
+// Other tools write identifiers as a GUID after a scheme of one or more words, each ending in
+// ':' ("uuid:", "xmp.did:", "xmp.iid:", "tool:docid:kind:").
+bool ParsesWithScheme(const char* text, WexoUtils::Guid& guid) {
+    const char* colon = std::strrchr(text, ':');
+    if (!colon || colon == text || text[0] == ':' || colon[-1] == ':') return false;
+    for (const char* p = text; p < colon; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (!std::isalnum(c) && c != '.' && c != '-' && c != '_' && !(c == ':' && p[-1] != ':'))
+            return false;
+    }
+    return ParsesPlainly(colon + 1, guid);
+}
+
+}  // namespace
+
 WexoUtils::Any Guid::FromString(NString text) const {
-    return WexoUtils::Any(WexoUtils::Guid::ParseNarrow(text));
+    WexoUtils::Guid guid;
+    if (!ParsesPlainly(text, guid)) ParsesWithScheme(text, guid);
+    return WexoUtils::Any(guid);
+}
+
+void Guid::WriteChild(Container& container, XmlNS::Node* parent, const XmlNS::QName& name,
+                      const WexoUtils::Any& value) const {
+    if (!Accepts(value)) return;
+    // A stored text in a form this library does not write (a GUID after a scheme, or no GUID at
+    // all) stays when the value it reads as is written back: another tool's identifier survives
+    // a read and a write instead of turning into the bare GUID or the nil GUID.
+    NString stored;
+    WexoUtils::Guid plain;
+    if (ReadText(parent, name, stored) && !ParsesPlainly(stored, plain) &&
+        FromString(stored).Get<WexoUtils::Guid>() ==
+            FromString(ToString(value)).Get<WexoUtils::Guid>())
+        return;
+    Rdf::SetSimpleValue(container, parent, name, ToString(value));
 }
 NString Guid::ToString(const WexoUtils::Any& value) const {
     const WexoUtils::Guid guid = value.IsTypeCompatible<GUID>()
@@ -192,7 +240,8 @@ void OpenMetadataProperty::Write(Container& container, XmlNS::Node* element,
         {&Fields::Array, WexoUtils::Any(property.isArray)},
         {&Fields::Value, WexoUtils::Any(property.value)},
     };
-    for (const auto& [def, field] : fields) def->factory()->WriteChild(container, element, *def->name, field);
+    for (const auto& [def, field] : fields)
+        def->factory()->WriteChild(container, element, *def->name, field);
     Rdf::FinishStruct(container, element);
 }
 
@@ -201,7 +250,8 @@ WexoUtils::Any OpenMetadataProperty::Read(Container& container, XmlNS::Node* ele
     if (!node) return WexoUtils::Any();
     namespace Fields = ZipContainerSchema::OpenMetadataPropertyFields;
     ZipContainerSchema::OpenMetadataProperty property;
-    property.fmtid = container.ReadProperty(node, Fields::Fmtid).TryGet<WexoUtils::Guid>(WexoUtils::Guid());
+    property.fmtid =
+        container.ReadProperty(node, Fields::Fmtid).TryGet<WexoUtils::Guid>(WexoUtils::Guid());
     property.propid = container.ReadProperty(node, Fields::Propid).TryGet<int>(0);
     property.type = container.ReadProperty(node, Fields::Type).TryGet<WString>(WString());
     property.isArray = container.ReadProperty(node, Fields::Array).TryGet<bool>(false);
@@ -222,7 +272,8 @@ void AltLangStringArray::Write(Container& container, XmlNS::Node* element,
     for (const auto& [language, text] : value.Get<MultiLanguageString>().GetMap()) {
         XmlNS::Node* item = Rdf::AddProperty(container, alt, Names::Li);
         WString code = language;
-        item->SetAttribute(Names::Lang, code.IsEmpty() ? NString("x-default") : Utf8(code.MakeLower()));
+        item->SetAttribute(Names::Lang,
+                           code.IsEmpty() ? NString("x-default") : Utf8(code.MakeLower()));
         item->SetText(Utf8(text));
     }
 }
@@ -234,7 +285,8 @@ WexoUtils::Any AltLangStringArray::Read(Container&, XmlNS::Node* element) const 
     for (const XmlNS::Node* item : alt->children) {
         if (!item->HasName(Names::Li)) continue;
         const char* code = item->GetAttribute(Names::Lang);
-        const WString language = !code || std::strcmp(code, "x-default") == 0 ? WString() : Wide(code);
+        const WString language =
+            !code || std::strcmp(code, "x-default") == 0 ? WString() : Wide(code);
         languages.SetLangString(language, Wide(Rdf::GetSimpleValue(item)));
     }
     return WexoUtils::Any(languages);

@@ -141,13 +141,17 @@ public:
     NString ToString(const WexoUtils::Any& value) const override;
 };
 
-// Read with or without braces in either case (nil when it does not parse); written in lower
-// case without braces. Accepts WexoUtils::Guid and the platform GUID.
+// Read with or without braces in either case, also after a scheme such as "uuid:" or
+// "xmp.did:" (nil when it does not parse); written in lower case without braces. Writing a
+// property whose stored text is no plain GUID but reads as the value written keeps that text.
+// Accepts WexoUtils::Guid and the platform GUID.
 class WEXO_EXPORT Guid final : public SimpleType<Guid, WexoUtils::Guid> {
 public:
     bool Accepts(const WexoUtils::Any& value) const override;
     WexoUtils::Any FromString(NString text) const override;
     NString ToString(const WexoUtils::Any& value) const override;
+    void WriteChild(Container& container, XmlNS::Node* parent, const XmlNS::QName& name,
+                    const WexoUtils::Any& value) const override;
 };
 
 }  // namespace DataType
