@@ -1,9 +1,9 @@
 // fill.xml is outside input: reading a description from any parsed document must never
 // misbehave. What was read writes (a fountain whose transform decomposes to a zero scale may
 // refuse), and what was written reads again. A tile fill written and read again writes the same
-// text from its second trip on (numbers keep 15 digits, which survive the trip; white space in
-// text is condensed once); a fountain may not, since a degenerate transform is written with what
-// its decomposition found.
+// text from its second trip on (numbers keep 15 digits, which survive the trip; a text of white
+// space alone reads as no text); a fountain may not, since a degenerate transform is written with
+// what its decomposition found.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -66,8 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::unique_ptr<FillInfo> again = Read(first, metadata);
     if (!again) std::abort();
     if (fountain != nullptr) return 0;
-    // The reader condenses runs of white space in text, so a name holding one changes on its
-    // first trip; from the second write on, the text is stable.
+    // The reader keeps white space in text, but a text of white space alone is no text node, so
+    // a name of only white space reads as empty after its first trip; from the second write on,
+    // the text is stable.
     const std::string second = Write(*again, metadata);
     std::unique_ptr<FillInfo> third = Read(second, metadata);
     if (!third || Write(*third, metadata) != second) std::abort();
