@@ -341,8 +341,10 @@ bool HttpTestServer::Serve(Channel& channel) {
     const uint64_t limit = reply.cutAfter >= 0 ? std::min<uint64_t>(reply.cutAfter, size) : size;
     char block[65536];
     for (uint64_t at = 0; at < limit;) {
-        const std::size_t n =
-            static_cast<std::size_t>(std::min<uint64_t>(sizeof block, limit - at));
+        if (stopping_) return false;
+        if (at > 0 && reply.trickleMs && !Wait(reply.trickleMs)) return false;
+        const std::size_t n = static_cast<std::size_t>(
+            std::min<uint64_t>(reply.trickleMs ? 1 : sizeof block, limit - at));
         if (reply.generatedSize) {
             for (std::size_t i = 0; i < n; ++i) block[i] = PatternByte(at + i);
         } else {

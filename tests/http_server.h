@@ -48,6 +48,8 @@ public:
         // Waits before the headers, and between headers and body.
         int stallBeforeHeadersMs = 0;
         int stallBeforeBodyMs = 0;
+        // Sends the body a byte at a time, this long apart.
+        int trickleMs = 0;
         // Resets the connection instead of replying.
         bool reset = false;
         // Sent as it is, instead of everything above.

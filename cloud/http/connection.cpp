@@ -4,6 +4,7 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "foundation/io/url.h"
 #include "foundation/strings/string_utils.h"
@@ -139,18 +140,37 @@ String RawHost(const String& url) {
 
 constexpr wchar_t kBlanks[] = L" \r\n\t";
 
+bool HasLineBreak(const String& text) {
+    const std::wstring_view view(text.GetString(), static_cast<std::size_t>(text.GetLength()));
+    return view.find_first_of(L"\r\n") != std::wstring_view::npos;
+}
+
 }  // namespace
 
 Connection::~Connection() { Close(); }
 
 bool Connection::Open(HeaderList headers) {
+    // A line break inside a name or value would start a header of the caller's text's making.
+    for (const auto& [name, value] : headers) {
+        if (HasLineBreak(name) || HasLineBreak(value)) {
+            SetLastError(ERROR_HTTP_INVALID_HEADER);
+            OnError();
+            return false;
+        }
+    }
     internet_ = Api().InternetOpenW(userAgent_, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
     if (!internet_) {
         OnError();
         return false;
     }
     if (timeout_ != 0) {
-        const auto ms = static_cast<DWORD>(static_cast<int64_t>(timeout_) / 10000);
+        // 0 ms would mean no limit: a shorter time-out is 1 ms, a longer one than a DWORD holds
+        // the longest; negative values keep their DWORD form.
+        const int64_t signedMs = static_cast<int64_t>(timeout_) / 10000;
+        const DWORD ms = signedMs == 0 ? 1
+                         : signedMs > static_cast<int64_t>(std::numeric_limits<DWORD>::max())
+                             ? std::numeric_limits<DWORD>::max()
+                             : static_cast<DWORD>(signedMs);
         for (DWORD option : {INTERNET_OPTION_RECEIVE_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT,
                              INTERNET_OPTION_CONNECT_TIMEOUT}) {
             DWORD value = ms;

@@ -42,10 +42,12 @@ public:
     virtual void SetLanguage(uint16_t languageId) = 0;
     virtual void SetAllowRedirect(bool allow) = 0;
     virtual void SetKeepConnection(bool keep) = 0;
-    // In 100-nanosecond units; 0 keeps the table's own time-outs.
+    // In 100-nanosecond units; 0 keeps the table's own time-outs, any other value bounds the
+    // request (at least 1 ms).
     virtual void SetTimeout(uint64_t ticks) = 0;
     virtual void SetSendCallback(const ProgressCallback& callback) = 0;
     virtual void SetReceiveCallback(const ProgressCallback& callback) = 0;
+    // A header name or value holding CR or LF fails with ERROR_HTTP_INVALID_HEADER.
     virtual bool Open(HeaderList headers) = 0;
     // Appends body bytes; a declining send callback takes nothing and still answers true.
     virtual bool Write(const void* data, uint64_t size, uint64_t* written, uint64_t sentSoFar,
@@ -61,6 +63,7 @@ public:
     // Takes the thread's last error as the failure: the error text, closed handles, state 2.
     virtual void OnError() = 0;
     virtual String GetErrorText() = 0;
+    virtual bool GetAllowRedirect() = 0;
 };
 
 namespace Platform {
@@ -88,6 +91,7 @@ public:
         receiveCallback_ = callback;
     }
     String GetErrorText() override { return errorText_; }
+    bool GetAllowRedirect() override { return allowRedirect_; }
 
 protected:
     std::shared_ptr<Http::Transport> transport_;

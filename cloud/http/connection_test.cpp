@@ -99,7 +99,12 @@ TEST(HttpConnectionTest, TimeoutsInMilliseconds) {
         bool set;
         DWORD ms;
     };
-    const Case cases[] = {{25'000'000, true, 2500}, {9'999, true, 0}, {0, false, 0}};
+    // Under a millisecond is still a limit; past what a DWORD holds, the longest one.
+    const Case cases[] = {{25'000'000, true, 2500},
+                          {9'999, true, 1},
+                          {1, true, 1},
+                          {100'000'000'000'000, true, 0xffff'ffff},
+                          {0, false, 0}};
     for (const Case& c : cases) {
         RecordingWinINet api;
         auto connection = Make(L"http://h/");
@@ -207,7 +212,8 @@ TEST(HttpConnectionTest, SendRetriesWhileTheDialogAsksAndSendsOnce) {
     EXPECT_FALSE(connection->Send());
     EXPECT_EQ(std::count(api.calls.begin(), api.calls.end(), "HttpSendRequestW"), 2);
     EXPECT_TRUE(api.Count("InternetErrorDlg 12045 7"));
-    EXPECT_EQ(Wide(connection->GetErrorText()), L"The certificate authority is invalid or incorrect");
+    EXPECT_EQ(Wide(connection->GetErrorText()),
+              L"The certificate authority is invalid or incorrect");
 
     RecordingWinINet second;
     auto again = Make(L"http://h/");

@@ -4,9 +4,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <cwchar>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cloud/http/request.h"
@@ -186,7 +189,8 @@ TEST_F(HttpLoopbackTest, ARefusedPortFailsWithAText) {
     Request request(url.c_str(), nullptr);
     Response response = request.Send();
     EXPECT_EQ(request.GetConnection()->GetState(), 2u);
-    EXPECT_EQ(Wide(response.GetErrorText()), L"A connection with the server could not be established");
+    EXPECT_EQ(Wide(response.GetErrorText()),
+              L"A connection with the server could not be established");
 }
 
 TEST_F(HttpLoopbackTest, RequestTargetsAsTheServerSeesThem) {
@@ -333,6 +337,206 @@ TEST_F(HttpLoopbackTest, TlsNeedsTheServersCertificateTrusted) {
     EXPECT_EQ(untrusted.GetConnection()->GetState(), 2u);
     EXPECT_EQ(Wide(response.GetErrorText()), L"The certificate authority is invalid or incorrect");
     EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+Server::Reply Redirect(int status, std::string location) {
+    Server::Reply reply = Ok("elsewhere", {{"Location", std::move(location)}});
+    reply.status = status;
+    reply.reason = "Redirected";
+    return reply;
+}
+
+// Any request that is redirected either reaches the new place whole or is no success.
+TEST_F(HttpLoopbackTest, RedirectsCarryTheRequestWholeOrAreNotTaken) {
+    struct Case {
+        const wchar_t* verb;
+        std::size_t bodySize;
+        int status;
+        bool followed;
+    };
+    const Case cases[] = {
+        {L"PUT", 5000, 301, false}, {L"PUT", 5000, 302, false}, {L"PUT", 5000, 303, false},
+        {L"PUT", 5000, 307, true},  {L"PUT", 5000, 308, true},  {L"POST", 5000, 302, false},
+        {L"DELETE", 0, 303, false}, {L"DELETE", 0, 307, true},  {L"GET", 0, 301, true},
+        {L"GET", 0, 303, true},     {L"HEAD", 0, 308, true},
+    };
+    for (const Case& c : cases) {
+        const std::string verb(c.verb, c.verb + std::wcslen(c.verb));
+        const std::string label = verb + " " + std::to_string(c.status);
+        Server server(
+            [&](const Server::Request& seen) {
+                return seen.target == "/start" ? Redirect(c.status, "/final") : Ok("stored");
+            },
+            {.maxRequests = 2});
+        std::string body(c.bodySize, '\0');
+        for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>('a' + i % 26);
+        Request request(server.WideUrl(L"/start").c_str(), c.verb);
+        if (c.bodySize)
+            request.SetBody(WexoUtils::MemStream::CreateFromCopy(body.data(), body.size()));
+        Response response = request.Send();
+        ASSERT_EQ(request.GetConnection()->GetState(), 1u) << label;
+        EXPECT_EQ(response.IsSuccess(), c.followed) << label;
+        const auto requests = server.Requests();
+        ASSERT_EQ(requests.size(), c.followed ? 2u : 1u) << label;
+        EXPECT_EQ(requests[0].body, body) << label;
+        if (c.followed) {
+            EXPECT_EQ(response.GetConnection()->GetStatusCode(), 200) << label;
+            EXPECT_EQ(requests[1].method, verb) << label;
+            EXPECT_EQ(requests[1].target, "/final") << label;
+            EXPECT_EQ(requests[1].body, body) << label;
+        } else {
+            // The caller sees where the server sent it.
+            EXPECT_EQ(response.GetConnection()->GetStatusCode(), c.status) << label;
+            ASSERT_NE(response.FindHeader(L"Location"), nullptr) << label;
+            EXPECT_EQ(Wide(*response.FindHeader(L"Location")), L"/final");
+            EXPECT_FALSE(response.GetErrorText().IsEmpty()) << label;
+        }
+    }
+}
+
+TEST_F(HttpLoopbackTest, ARedirectFromHttpsToHttpIsRefused) {
+    for (const wchar_t* verb : {L"POST", L"GET"}) {
+        Server plain({Ok("exposed")});
+        const std::string target = plain.Url("/token");
+        Server secure({Redirect(307, target)}, {.tls = true});
+        TrustingTable trusting(secure.CertificateFile());
+        Request request(secure.WideUrl(L"/token").c_str(), verb);
+        const std::string form = "refresh_token=r1&client_secret=s1";
+        if (std::wcscmp(verb, L"POST") == 0)
+            request.SetBody(WexoUtils::MemStream::CreateFromCopy(form.data(), form.size()));
+        Response response = request.Send();
+        EXPECT_FALSE(response.IsSuccess());
+        EXPECT_EQ(request.GetConnection()->GetState(), 2u);
+        EXPECT_EQ(
+            Wide(response.GetErrorText()),
+            L"A redirect from a secure (https) address to one that is not (http) was refused");
+        EXPECT_EQ(secure.Requests().size(), 1u);
+        EXPECT_TRUE(plain.Requests().empty());
+    }
+}
+
+TEST_F(HttpLoopbackTest, ShortTimeoutsStillEndAStalledRequest) {
+    for (uint64_t ticks : {uint64_t{1}, uint64_t{9'999}}) {
+        Server::Reply stalled = Ok("late");
+        stalled.stallBeforeHeadersMs = 60'000;
+        Server server({stalled});
+        Request request(server.WideUrl(L"/stalled").c_str(), nullptr);
+        request.GetConnection()->SetTimeout(ticks);
+        const auto start = std::chrono::steady_clock::now();
+        Response response = request.Send();
+        // Only a guard against hanging; the bound itself is far shorter.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << ticks;
+        EXPECT_EQ(request.GetConnection()->GetState(), 2u) << ticks;
+        EXPECT_EQ(Wide(response.GetErrorText()), L"The operation timed out") << ticks;
+    }
+}
+
+TEST_F(HttpLoopbackTest, AReplyThatTricklesEnds) {
+    Server::Reply trickle = Ok(std::string(60, 't'));
+    trickle.trickleMs = 1000;
+    Server server({trickle});
+    Request request(server.WideUrl(L"/trickle").c_str(), nullptr);
+    request.GetConnection()->SetTimeout(20'000'000);  // 2 s, longer than the pause between bytes
+    const auto start = std::chrono::steady_clock::now();
+    Response response = request.Send();
+    EXPECT_TRUE(response.GetBody().empty());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_EQ(request.GetConnection()->GetState(), 2u);
+    EXPECT_EQ(Wide(response.GetErrorText()), L"The operation timed out");
+}
+
+TEST_F(HttpLoopbackTest, HeadersWithLineBreaksAreRefusedUnsent) {
+    const std::pair<const wchar_t*, const wchar_t*> headers[] = {
+        {L"Authorization", L"Bearer tok\r\nX-Injected: yes"},
+        {L"X-Value", L"a\rb"},
+        {L"X-Value", L"a\nb"},
+        {L"X-Name\r\nX-Injected", L"yes"},
+    };
+    Server server({Ok("never")});
+    for (const auto& [name, value] : headers) {
+        Request request(server.WideUrl(L"/h").c_str(), nullptr);
+        request.SetHeader(name, value);
+        Response response = request.Send();
+        EXPECT_EQ(request.GetConnection()->GetState(), 2u) << Wide(value);
+        EXPECT_EQ(Wide(response.GetErrorText()),
+                  L"A request header is invalid: it holds a line break");
+    }
+
+    // The table itself: a lone CR in the block, a line break in the agent or the referrer.
+    struct Case {
+        const wchar_t* agent;
+        const wchar_t* referrer;
+        const wchar_t* block;
+    };
+    const Case cases[] = {
+        {L"agent", nullptr, L"X-A: b\rX-Injected: yes\r\n"},
+        {L"agent\r\nX-Injected: yes", nullptr, L""},
+        {L"agent", L"http://r/\nX-Injected: yes", L""},
+    };
+    for (const Case& c : cases) {
+        HINTERNET internet =
+            ::InternetOpenW(c.agent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+        HINTERNET connect =
+            ::InternetConnectW(internet, L"127.0.0.1", static_cast<INTERNET_PORT>(server.Port()),
+                               nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+        HINTERNET open =
+            ::HttpOpenRequestW(connect, L"GET", L"/h", L"HTTP/1.1", c.referrer, nullptr, 0, 0);
+        ASSERT_NE(open, nullptr);
+        EXPECT_FALSE(::HttpSendRequestW(open, c.block, static_cast<DWORD>(-1), nullptr, 0));
+        EXPECT_EQ(GetLastError(), ERROR_HTTP_INVALID_HEADER);
+        for (HINTERNET handle : {open, connect, internet}) ::InternetCloseHandle(handle);
+    }
+    EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST_F(HttpLoopbackTest, WholeBodyReadsAreBoundedAndStreamsAreNot) {
+    for (auto framing :
+         {Server::Framing::ContentLength, Server::Framing::Chunked, Server::Framing::Close}) {
+        Server::Reply endless = Ok("", {{"Content-Type", "application/json"}});
+        endless.generatedSize = uint64_t{1} << 40;
+        endless.framing = framing;
+        Server server({endless, endless});
+        for (bool json : {false, true}) {
+            Request request(server.WideUrl(L"/endless").c_str(), nullptr);
+            Response response = request.Send();
+            ASSERT_TRUE(response.IsSuccess());
+            if (json) {
+                Any value;
+                String text;
+                EXPECT_FALSE(
+                    WexoWeb::Http::ReadJsonResponse(response, value, &text, ErrorReader()));
+                EXPECT_EQ(Wide(text), L"File too large");
+            } else {
+                EXPECT_TRUE(response.GetBody().empty());
+                EXPECT_EQ(Wide(response.GetErrorText()), L"File too large");
+            }
+            EXPECT_EQ(request.GetConnection()->GetState(), 2u);
+        }
+    }
+
+    Server::Reply large = Ok("");
+    large.generatedSize = WexoWeb::Http::kMaxBodySize + 100'000;
+    large.framing = Server::Framing::Chunked;
+    Server server({large});
+    Request request(server.WideUrl(L"/large").c_str(), nullptr);
+    request.GetConnection()->SetTimeout(20'000'000);  // an honest transfer keeps its pace
+    Response response = request.Send();
+    WexoUtils::Stream stream = response.GetBodyStream();
+    ASSERT_TRUE(stream);
+    std::vector<char> buffer(1 << 16);
+    uint64_t total = 0;
+    bool same = true;
+    for (;;) {
+        uint64_t got = 0;
+        ASSERT_TRUE(stream.Read(buffer.data(), buffer.size(), got));
+        if (got == 0) break;
+        for (uint64_t i = 0; i < got; ++i)
+            same = same && buffer[i] == Server::PatternByte(total + i);
+        total += got;
+    }
+    EXPECT_EQ(total, large.generatedSize);
+    EXPECT_TRUE(same);
+    EXPECT_EQ(request.GetConnection()->GetState(), 1u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cwchar>
 #include <limits>
+#include <new>
 #include <string>
 
 #include "cloud/json/json.h"
@@ -166,7 +167,10 @@ Response::Response(std::shared_ptr<Connection> connection) : connection_(std::mo
 bool Response::IsSuccess() const {
     if (!connection_ || connection_->GetState() != 1) return false;
     const int32_t status = connection_->GetStatusCode();
-    return status >= 100 && status <= 399;
+    if (status < 100 || status > 399) return false;
+    const bool redirect =
+        status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    return !(redirect && connection_->GetAllowRedirect() && FindHeader(L"Location"));
 }
 
 String Response::GetStatusText() const {
@@ -215,15 +219,27 @@ void Response::ReadBody() const {
     bodyRead_ = true;
     WexoUtils::Stream stream = GetBodyStream();
     if (!stream) return;
+    const auto fail = [this](DWORD code) {
+        std::vector<uint8_t>().swap(body_);
+        SetLastError(code);
+        connection_->OnError();
+    };
     // The body grows as data arrives: an announced length sizes nothing up front.
     const int64_t announced = HasContentLength() ? GetContentLength() : -1;
+    if (announced > 0 && static_cast<uint64_t>(announced) > kMaxBodySize)
+        return fail(ERROR_FILE_TOO_LARGE);
     uint8_t chunk[kChunk];
-    for (;;) {
-        uint64_t got = 0;
-        const bool ok = ReadFull(stream, chunk, kChunk, got);
-        if (!ok) return;
-        body_.insert(body_.end(), chunk, chunk + got);
-        if (got < kChunk) break;
+    try {
+        for (;;) {
+            uint64_t got = 0;
+            const bool ok = ReadFull(stream, chunk, kChunk, got);
+            if (!ok) return;
+            if (body_.size() + got > kMaxBodySize) return fail(ERROR_FILE_TOO_LARGE);
+            body_.insert(body_.end(), chunk, chunk + got);
+            if (got < kChunk) break;
+        }
+    } catch (const std::bad_alloc&) {
+        return fail(ERROR_NOT_ENOUGH_MEMORY);
     }
     // A reply cut short of its announced length is a failed read, not a whole body.
     if (announced > 0 && static_cast<uint64_t>(announced) > body_.size() &&
@@ -244,9 +260,17 @@ String Response::GetBodyText() const {
     textRead_ = true;
     String charset = GetCharset();
     if (charset.IsEmpty()) charset = L"UTF-8";
-    WexoUtils::TextStreamReader reader(
-        WexoUtils::MemStream::CreateOnBytes(body_.data(), body_.size()), charset);
-    text_ = reader.ReadToEnd();
+    try {
+        WexoUtils::TextStreamReader reader(
+            WexoUtils::MemStream::CreateOnBytes(body_.data(), body_.size()), charset);
+        text_ = reader.ReadToEnd();
+    } catch (const std::bad_alloc&) {
+        text_ = String();
+        if (connection_ && connection_->GetState() == 1) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            connection_->OnError();
+        }
+    }
     return text_;
 }
 
@@ -304,7 +328,16 @@ bool ReadJsonResponse(const Response& response, WexoUtils::Any& json, String* er
         return false;
     }
     int position = 0;
-    if (!Json::Parse(text, position, json)) {
+    bool parsed = false;
+    try {
+        parsed = Json::Parse(text, position, json);
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        connection->OnError();
+        if (errorText) *errorText = response.GetErrorText();
+        return false;
+    }
+    if (!parsed) {
         if (errorText) *errorText = Json::FormatParseError(text, position);
         return false;
     }

@@ -22,6 +22,10 @@ namespace WexoWeb::Http {
 // The user agent of requests while the host configuration gives none.
 inline constexpr wchar_t kDefaultUserAgent[] = L"Inkvale 2022";
 
+// The largest reply body read whole (GetBody, GetBodyText, ReadJsonResponse); a longer one fails
+// the connection with ERROR_FILE_TOO_LARGE. The body stream has no such bound.
+inline constexpr uint64_t kMaxBodySize = 16u << 20;
+
 class Response;
 
 class WEXO_EXPORT Request {
@@ -60,13 +64,15 @@ public:
     Response(const Response&) = delete;
     Response& operator=(const Response&) = delete;
 
-    // Sent, and a status of 100 to 399.
+    // Sent, and a status of 100 to 399, but for a redirect the connection would have followed and
+    // did not, as it would not have carried the request whole: it reached no target.
     bool IsSuccess() const;
     String GetStatusText() const;
     // The connection's failure text, else the status text.
     String GetErrorText() const;
     WexoUtils::Stream GetBodyStream() const;
-    // Read once; a reply cut short of its announced length fails the connection.
+    // Read once; a reply cut short of its announced length fails the connection, as does one
+    // longer than kMaxBodySize, which leaves the body empty.
     const std::vector<uint8_t>& GetBody() const;
     // Decoded once, by the reply's charset or as UTF-8.
     String GetBodyText() const;

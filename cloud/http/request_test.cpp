@@ -185,7 +185,8 @@ TEST(HttpRequestTest, BodiesThatCannotBeSentAreNotSent) {
         Request request(L"http://h/", nullptr);
         Response response = request.Send();
         EXPECT_FALSE(response.IsSuccess());
-        EXPECT_EQ(Wide(response.GetErrorText()), L"The server name or address could not be resolved");
+        EXPECT_EQ(Wide(response.GetErrorText()),
+                  L"The server name or address could not be resolved");
         EXPECT_FALSE(request.SetBody(WexoUtils::MemStream::CreateFromCopy("x", 1)));
         EXPECT_FALSE(response.GetBodyStream());
         EXPECT_TRUE(response.GetBody().empty());
@@ -225,7 +226,8 @@ TEST(HttpResponseTest, BodyReading) {
         {L"Content-Length: 5\r\n", "12345", 5, 1},
         // Cut short of the announced length: what arrived, and a failed read.
         {L"Content-Length: 10\r\n", "123456", 6, 2},
-        {L"Content-Length: 107374182400\r\n", "abc", 3, 2},
+        // Announcing more than a whole read takes: refused unread.
+        {L"Content-Length: 107374182400\r\n", "abc", 0, 2},
         {L"Content-Length: -5\r\n", "abc", 3, 1},
     };
     for (const Case& c : cases) {

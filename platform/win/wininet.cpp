@@ -114,6 +114,7 @@ struct RequestHandle final : Handle {
     long blockStatus = 0;
     std::string blockReason;
     bool blockHasLocation = false;
+    std::string blockLocation;
     std::string rawHeaders;
     long status = 0;
     std::string reason;
@@ -121,12 +122,28 @@ struct RequestHandle final : Handle {
     std::string body;
     std::size_t bodyOffset = 0;
 
+    bool hasBody = false;
+    // A redirect ended the transfer: one that would not carry the request whole became the final
+    // reply, or one from https to http was refused.
+    bool stoppedAtRedirect = false;
+    bool downgrade = false;
+
     Clock::time_point lastActivity;
-    curl_off_t lastDown = -1, lastUp = -1;
+    curl_off_t lastDown = -1, lastUp = -1, upTotal = 0;
+    // Bytes moved either way, and the pace window: time spent waiting on the transfer and the
+    // bytes moved when the window began.
+    curl_off_t moved = 0;
+    curl_off_t windowMoved = 0;
+    Clock::duration windowWaited{};
     bool timedOut = false;
     bool oversized = false;
 
     bool FollowsRedirects() const { return !(flags & INTERNET_FLAG_NO_AUTO_REDIRECT); }
+    // curl sends the verb and body again for 307 and 308; for 301, 302 and 303 it drops the body
+    // and keeps a custom verb, so only a bodiless GET or HEAD keeps its meaning there.
+    bool RedirectKeepsRequest(long status) const {
+        return status == 307 || status == 308 || (!hasBody && (verb == "GET" || verb == "HEAD"));
+    }
     std::size_t Buffered() const { return body.size() - bodyOffset; }
 };
 
@@ -187,13 +204,35 @@ std::string Trim(std::string_view text) {
     return std::string(text);
 }
 
+// The scheme of a Location value in lower case; empty for a relative reference.
+std::string SchemeOf(std::string_view location) {
+    std::string scheme;
+    for (char c : location) {
+        if (c == ':') return scheme;
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        const bool other = (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+        if (!letter && !(other && !scheme.empty())) return std::string();
+        scheme += static_cast<char>(letter && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    return std::string();
+}
+
+// Whether the reply being received came over https, after any redirects so far.
+bool IsSecure(CURL* easy) {
+    const char* url = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &url);
+    return url && SchemeOf(url) == "https";
+}
+
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     auto* r = static_cast<RequestHandle*>(user);
     const std::string_view line(data, size * count);
     r->lastActivity = Clock::now();
+    r->moved += static_cast<curl_off_t>(line.size());
     if (line.size() >= 5 && line.substr(0, 5) == "HTTP/") {
         r->block.clear();
         r->blockHasLocation = false;
+        r->blockLocation.clear();
         r->blockStatus = 0;
         r->blockReason.clear();
         // "HTTP/1.1 200 Reason phrase"
@@ -208,18 +247,33 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
         }
     } else if (line != "\r\n" && line != "\n") {
         const std::size_t colon = line.find(':');
-        if (colon != std::string_view::npos && EqualNoCase(Trim(line.substr(0, colon)), "location"))
+        if (colon != std::string_view::npos &&
+            EqualNoCase(Trim(line.substr(0, colon)), "location")) {
             r->blockHasLocation = true;
+            r->blockLocation = Trim(line.substr(colon + 1));
+        }
     }
     r->block.append(line);
     if (line == "\r\n" || line == "\n") {
         const long s = r->blockStatus;
-        const bool redirect = s == 301 || s == 302 || s == 303 || s == 307 || s == 308;
-        if (s >= 200 && !(redirect && r->blockHasLocation && r->FollowsRedirects())) {
+        const bool redirect = (s == 301 || s == 302 || s == 303 || s == 307 || s == 308) &&
+                              r->blockHasLocation && r->FollowsRedirects();
+        if (redirect && IsSecure(r->easy) && SchemeOf(r->blockLocation) == "http") {
+            // Whatever the request carries (a token form, a secret) must not go out in clear.
+            r->downgrade = true;
+            return 0;
+        }
+        const bool followed = redirect && r->RedirectKeepsRequest(s);
+        if (s >= 200 && !followed) {
             r->rawHeaders = r->block;
             r->status = s;
             r->reason = r->blockReason;
             r->headersDone = true;
+            // Ending the transfer here keeps curl from following it; the reply's body is lost.
+            if (redirect) {
+                r->stoppedAtRedirect = true;
+                return 0;
+            }
         }
     }
     return size * count;
@@ -240,9 +294,15 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
-int OnProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
+int OnProgress(void* user, curl_off_t, curl_off_t down, curl_off_t upTotal, curl_off_t up) {
     auto* r = static_cast<RequestHandle*>(user);
+    r->upTotal = upTotal;
     if (down != r->lastDown || up != r->lastUp) {
+        // The counts start again at 0 for each redirected request.
+        const auto grown = [](curl_off_t now, curl_off_t before) {
+            return before >= 0 && now >= before ? now - before : now;
+        };
+        r->moved += grown(down, r->lastDown) + grown(up, r->lastUp);
         r->lastDown = down;
         r->lastUp = up;
         r->lastActivity = Clock::now();
@@ -265,6 +325,7 @@ DWORD CertificateError(const char* text) {
 // info.
 BOOL FailTransfer(RequestHandle& r) {
     if (r.timedOut) return Fail(ERROR_INTERNET_TIMEOUT);
+    if (r.downgrade) return Fail(ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR);
     const char* text = r.errorBuffer[0] ? r.errorBuffer : curl_easy_strerror(r.result);
     switch (r.result) {
         case CURLE_COULDNT_RESOLVE_HOST:
@@ -294,9 +355,13 @@ BOOL FailTransfer(RequestHandle& r) {
     }
 }
 
-// Runs the transfer until `ready` holds or it ends; false when it stalled past the time-out.
+// Runs the transfer until `ready` holds or it ends; times out when it stalled past the time-out,
+// or moved too few bytes over a stretch of the time-out spent waiting here. Only waiting counts
+// towards the pace, so a reader that takes its time is not held against the peer.
 template <class Ready>
 void Pump(RequestHandle& r, DWORD timeoutMs, Ready ready) {
+    const auto window = std::chrono::milliseconds(timeoutMs);
+    auto tick = Clock::now();
     while (!r.finished && !ready()) {
         int running = 0;
         curl_multi_perform(r.multi, &running);
@@ -304,11 +369,24 @@ void Pump(RequestHandle& r, DWORD timeoutMs, Ready ready) {
         while (CURLMsg* message = curl_multi_info_read(r.multi, &left)) {
             if (message->msg == CURLMSG_DONE) {
                 r.finished = true;
-                r.result = message->data.result;
+                r.result = r.stoppedAtRedirect ? CURLE_OK : message->data.result;
             }
         }
         if (r.finished || ready()) break;
-        if (timeoutMs && Clock::now() - r.lastActivity > std::chrono::milliseconds(timeoutMs)) {
+        const auto now = Clock::now();
+        // The server's time to answer a request sent whole is bounded by the time-out alone.
+        const bool answering = r.block.empty() && r.lastUp >= r.upTotal;
+        if (!answering) r.windowWaited += now - tick;
+        tick = now;
+        bool crawling = false;
+        if (timeoutMs && r.windowWaited >= window) {
+            const curl_off_t least =
+                static_cast<curl_off_t>(kLowestTransferSpeed) * timeoutMs / 1000;
+            crawling = r.moved - r.windowMoved < least;
+            r.windowWaited = {};
+            r.windowMoved = r.moved;
+        }
+        if (crawling || (timeoutMs && now - r.lastActivity > window)) {
             r.finished = true;
             r.timedOut = true;
             r.result = CURLE_OPERATION_TIMEDOUT;
@@ -379,6 +457,7 @@ bool SetupTransfer(RequestHandle& r, const std::string& headers, void* body, DWO
 
     // The method: curl's own road for GET, HEAD and POST keeps its redirect rules.
     const bool hasBody = bodyLength > 0 || r.verb == "POST" || r.verb == "PUT" || r.verb == "PATCH";
+    r.hasBody = hasBody;
     if (r.verb == "HEAD") {
         curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
     } else if (hasBody) {
@@ -554,6 +633,14 @@ BOOL HttpSendRequestW(HINTERNET request, const wchar_t* headers, DWORD headersLe
             headersLength == static_cast<DWORD>(-1) ? std::wcslen(headers) : headersLength;
         block = Platform::Win32::WideToUtf8(std::wstring_view(headers, n));
     }
+    // Lines end at LF here, but a peer may also end one at a lone CR; the agent and referrer go
+    // out as header values, where any line break would start a header of its own.
+    const auto breaks = [](const std::string& text) {
+        return text.find_first_of("\r\n") != std::string::npos;
+    };
+    for (std::size_t cr = block.find('\r'); cr != std::string::npos; cr = block.find('\r', cr + 1))
+        if (cr + 1 < block.size() && block[cr + 1] != '\n') return Fail(ERROR_HTTP_INVALID_HEADER);
+    if (breaks(r->settings.agent) || breaks(r->referrer)) return Fail(ERROR_HTTP_INVALID_HEADER);
     if (!SetupTransfer(*r, block, body, bodyLength)) return Fail(ERROR_NOT_ENOUGH_MEMORY);
     Pump(*r, std::max(r->settings.sendTimeout, r->settings.receiveTimeout),
          [r] { return r->headersDone; });
@@ -726,10 +813,15 @@ const wchar_t* Platform::Win32::InternetErrorMessage(DWORD code) {
             return L"The certificate's name does not match the server";
         case ERROR_INTERNET_INVALID_CA:
             return L"The certificate authority is invalid or incorrect";
+        case ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR:
+            return L"A redirect from a secure (https) address to one that is not (http) was "
+                   L"refused";
         case ERROR_HTTP_HEADER_NOT_FOUND:
             return L"The requested header could not be found";
         case ERROR_HTTP_INVALID_SERVER_RESPONSE:
             return L"The server response could not be parsed";
+        case ERROR_HTTP_INVALID_HEADER:
+            return L"A request header is invalid: it holds a line break";
         case ERROR_HTTP_REDIRECT_FAILED:
             return L"The redirection failed";
         default:

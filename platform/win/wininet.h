@@ -26,10 +26,13 @@ constexpr DWORD INTERNET_FLAG_SECURE = 0x00800000;
 constexpr DWORD INTERNET_FLAG_KEEP_CONNECTION = 0x00400000;
 constexpr DWORD INTERNET_FLAG_NO_AUTO_REDIRECT = 0x00200000;
 
-// Time-outs in milliseconds, a DWORD each; 0 waits without limit.
+// Time-outs in milliseconds, a DWORD each; 0 waits without limit. The send and receive time-outs
+// bound how long a transfer may stall, and also how long it may crawl: over each stretch of that
+// length spent waiting, at least kLowestTransferSpeed bytes a second must move.
 constexpr DWORD INTERNET_OPTION_CONNECT_TIMEOUT = 2;
 constexpr DWORD INTERNET_OPTION_SEND_TIMEOUT = 5;
 constexpr DWORD INTERNET_OPTION_RECEIVE_TIMEOUT = 6;
+constexpr DWORD kLowestTransferSpeed = 1024;
 // Ours: a file of PEM certificates trusted for HTTPS instead of the system's (a wide path, its
 // length in characters), on an internet handle.
 constexpr DWORD INTERNET_OPTION_CA_CERTIFICATE_FILE = 0x7e000001;
@@ -58,9 +61,11 @@ constexpr DWORD ERROR_INTERNET_CONNECTION_RESET = 12031;
 constexpr DWORD ERROR_INTERNET_FORCE_RETRY = 12032;
 constexpr DWORD ERROR_INTERNET_SEC_CERT_DATE_INVALID = 12037;
 constexpr DWORD ERROR_INTERNET_SEC_CERT_CN_INVALID = 12038;
+constexpr DWORD ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR = 12040;
 constexpr DWORD ERROR_INTERNET_INVALID_CA = 12045;
 constexpr DWORD ERROR_HTTP_HEADER_NOT_FOUND = 12150;
 constexpr DWORD ERROR_HTTP_INVALID_SERVER_RESPONSE = 12152;
+constexpr DWORD ERROR_HTTP_INVALID_HEADER = 12153;
 constexpr DWORD ERROR_HTTP_REDIRECT_FAILED = 12156;
 
 constexpr DWORD URL_PART_PORT = 5;
@@ -80,7 +85,11 @@ WEXO_EXPORT HINTERNET HttpOpenRequestW(HINTERNET connect, const wchar_t* verb,
                                        const wchar_t* referrer, const wchar_t** acceptTypes,
                                        DWORD flags, DWORD_PTR context);
 // headersLength in characters (-1: up to the NUL); the body stays the caller's until the
-// handle is closed.
+// handle is closed. A header line holding a lone CR, or a user agent or referrer holding a line
+// break, fails with ERROR_HTTP_INVALID_HEADER before anything is sent. Automatic redirects keep
+// the request whole or are not taken: GET and HEAD follow every redirect, other requests only 307
+// and 308 (verb and body sent again); a 301, 302 or 303 to those becomes the final reply. A
+// redirect from https to http fails with ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR.
 WEXO_EXPORT BOOL HttpSendRequestW(HINTERNET request, const wchar_t* headers, DWORD headersLength,
                                   void* body, DWORD bodyLength);
 WEXO_EXPORT DWORD InternetErrorDlg(HWND window, HINTERNET request, DWORD error, DWORD flags,
