@@ -1,29 +1,11 @@
 // JSON replies are outside input: any text must parse or fail cleanly, and whatever parses must
-// write back as text that parses again (numbers that are not finite have no JSON spelling).
-#include <cmath>
+// write back as text that parses again to a value written as the same text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 #include "cloud/json/json.h"
 #include "foundation/text/conversions.h"
-
-namespace {
-
-bool AllFinite(const WexoUtils::Any* value) {
-    if (!value) return true;
-    if (value->IsTypeCompatible<double>()) return std::isfinite(value->Get<double>());
-    if (value->IsTypeCompatible<Json::Object>()) {
-        for (const auto& member : value->Get<Json::Object>())
-            if (!AllFinite(member.second)) return false;
-    } else if (value->IsTypeCompatible<Json::Array>()) {
-        for (const WexoUtils::Any* item : value->Get<Json::Array>())
-            if (!AllFinite(item)) return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;
@@ -39,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Json::String written = Json::ToString(value);
     WexoUtils::Any again;
     position = 0;
-    if (!Json::Parse(written, position, again) && AllFinite(&value)) std::abort();
+    if (!Json::Parse(written, position, again) || position != written.GetLength()) std::abort();
+    if (!(Json::ToString(again) == written)) std::abort();
     return 0;
 }

@@ -19,9 +19,26 @@ using NarrowString = WexoPlatform::WexoStringT<char>;
 
 namespace {
 
-// Fraction digits past this many are dropped: more cannot change a double, and 10^count would
-// overflow to infinity and turn the fraction into NaN.
-constexpr int kMaxFractionDigits = 300;
+// Exponent digits stop counting here: far past the range of doubles either way.
+constexpr long long kExponentCap = 1'000'000'000;
+
+// The nearest double to a number already checked against the grammar. Only a number past the
+// range of doubles is refused by from_chars; `large` tells an overflow from an underflow.
+double ToDouble(const wchar_t* text, std::size_t length, bool negative, bool large) {
+    char local[64];
+    std::string heap;
+    char* chars = local;
+    if (length > sizeof local) {
+        heap.resize(length);
+        chars = heap.data();
+    }
+    for (std::size_t i = 0; i < length; ++i) chars[i] = static_cast<char>(text[i]);
+    double value = 0;
+    const auto result = std::from_chars(chars, chars + length, value);
+    if (result.ec == std::errc()) return value;
+    value = large ? std::numeric_limits<double>::infinity() : 0.0;
+    return negative ? -value : value;
+}
 
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r'; }
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
@@ -153,35 +170,42 @@ public:
         return true;
     }
 
+    // The grammar is checked here; the value is the nearest double to the digits, and a number
+    // past the range of doubles becomes an infinity or a zero of its sign.
     bool NumberBody(double& target) {
+        const std::size_t start = at_;
         const bool negative = text_[at_] == L'-';
         if (negative) ++at_;
         if (!IsDigit(text_[at_])) return false;
-        double value = 0;
-        while (IsDigit(text_[at_])) value = value * 10 + (text_[at_++] - L'0');
+        // The decimal order of the leading digit, to tell overflow from underflow.
+        long long order = 0;
+        bool seenNonZero = false;
+        for (; IsDigit(text_[at_]); ++at_) {
+            seenNonZero = seenNonZero || text_[at_] != L'0';
+            if (seenNonZero) ++order;
+        }
         if (text_[at_] == L'.') {
             ++at_;
             if (!IsDigit(text_[at_])) return false;
-            double fraction = 0, scale = 1;
-            for (int count = 0; IsDigit(text_[at_]); ++at_, ++count) {
-                if (count >= kMaxFractionDigits) continue;
-                fraction = fraction * 10 + (text_[at_] - L'0');
-                scale *= 10;
+            for (; IsDigit(text_[at_]); ++at_) {
+                if (seenNonZero) continue;
+                if (text_[at_] != L'0')
+                    seenNonZero = true;
+                else
+                    --order;
             }
-            value += fraction / scale;
         }
-        if (negative) value = -value;
         if (text_[at_] == L'e' || text_[at_] == L'E') {
             ++at_;
             const bool negativeExponent = text_[at_] == L'-';
             if (negativeExponent || text_[at_] == L'+') ++at_;
             if (!IsDigit(text_[at_])) return false;
-            double exponent = 0;
-            while (IsDigit(text_[at_])) exponent = exponent * 10 + (text_[at_++] - L'0');
-            // Zero stays zero: 0 times an overflowing power would be NaN.
-            if (value != 0) value *= std::pow(10.0, negativeExponent ? -exponent : exponent);
+            long long exponent = 0;
+            for (; IsDigit(text_[at_]); ++at_)
+                if (exponent < kExponentCap) exponent = exponent * 10 + (text_[at_] - L'0');
+            order += negativeExponent ? -exponent : exponent;
         }
-        target = value;
+        target = ToDouble(text_ + start, at_ - start, negative, order > 0);
         return true;
     }
 
@@ -329,16 +353,20 @@ void AppendQuotedNarrow(std::vector<wchar_t>& out, const NarrowString& text) {
     out.push_back(L'"');
 }
 
-// Integral values as "%.0f", others as "%g"; the C locale's spelling whatever the process's.
+// Integral values in full without exponent, others as the shortest text that reads back to the
+// same double; JSON has no spelling for infinities and NaN. The C locale's spelling whatever the
+// process's.
 void AppendNumber(std::vector<wchar_t>& out, double x) {
+    if (!std::isfinite(x)) {
+        AppendAscii(out, "null");
+        return;
+    }
+    // The largest double has 309 integral digits.
     char buffer[400];
-    const bool integral = std::fabs(x - std::floor(x)) < std::numeric_limits<double>::epsilon();
-    const auto result =
-        integral
-            ? std::to_chars(buffer, buffer + sizeof buffer - 1, x, std::chars_format::fixed, 0)
-            : std::to_chars(buffer, buffer + sizeof buffer - 1, x, std::chars_format::general, 6);
-    *result.ptr = 0;
-    AppendAscii(out, buffer);
+    const auto result = x == std::floor(x) ? std::to_chars(buffer, buffer + sizeof buffer, x,
+                                                           std::chars_format::fixed, 0)
+                                           : std::to_chars(buffer, buffer + sizeof buffer, x);
+    for (const char* c = buffer; c != result.ptr; ++c) out.push_back(static_cast<wchar_t>(*c));
 }
 
 void WriteValue(std::vector<wchar_t>& out, const Any* value) {

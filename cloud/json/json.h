@@ -22,6 +22,7 @@ WEXO_EXPORT bool Parse(const wchar_t* text, int& position, WexoUtils::Any& out);
 WEXO_EXPORT bool ParseObject(const wchar_t* text, int& position, Object& target);
 WEXO_EXPORT bool ParseArray(const wchar_t* text, int& position, Array& target);
 WEXO_EXPORT bool ParseString(const wchar_t* text, int& position, String& target);
+// A number is the nearest double to its digits; past the range of doubles, an infinity or a zero.
 WEXO_EXPORT bool ParseNumber(const wchar_t* text, int& position, double& target);
 
 // Decodes the backslash escapes of a string's content; \u escapes are UTF-16 code units, and an
@@ -32,8 +33,10 @@ WEXO_EXPORT String Unescape(const String& text);
 WEXO_EXPORT String Escape(const String& text);
 WEXO_EXPORT WexoPlatform::WexoStringT<char> Escape(const WexoPlatform::WexoStringT<char>& text);
 
-// Appends the value's compact text. An empty value, null and kinds JSON lacks are written as
-// null. Narrow strings are read in the ANSI code page.
+// Appends the value's compact text. An empty value, null, numbers that are not finite and kinds
+// JSON lacks are written as null. Integral numbers are written in full without an exponent,
+// others as the shortest text that reads back to the same double. Narrow strings are read in
+// the ANSI code page.
 WEXO_EXPORT void Write(std::vector<wchar_t>& out, const WexoUtils::Any& value);
 WEXO_EXPORT String ToString(const WexoUtils::Any& value);
 

@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "foundation/text/conversions.h"
+#include "tests/peer_process.h"
+#include "tests/temp_dir.h"
 #include "tests/text_helpers.h"
 
 namespace {
@@ -92,8 +98,8 @@ const ParseCase kParseCases[] = {
     {L"1.5E+2", true, 6, L"150"},
     {L"25e-1", true, 5, L"2.5"},
     {L"-0", true, 2, L"-0"},
-    {L"1e999", true, 5, L"inf"},
-    {L"-1e999", true, 6, L"-inf"},
+    {L"1e999", true, 5, L"null"},
+    {L"-1e999", true, 6, L"null"},
     {L"0e999", true, 5, L"0"},
     {L"1.", false, 2, L"null"},
     {L"1.e5", false, 2, L"null"},
@@ -125,26 +131,46 @@ TEST(JsonParseTest, EscapedPairGivesOneCharacterOfFourUtf8Bytes) {
               "\xF0\x9F\x98\x80");
 }
 
-TEST(JsonParseTest, NumbersAccumulateDigits) {
+std::uint64_t Bits(double x) { return std::bit_cast<std::uint64_t>(x); }
+
+TEST(JsonParseTest, NumbersReadAsTheNearestDouble) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
     struct Case {
         std::wstring text;
         double value;
     };
     const Case cases[] = {
         {L"0.1", 0.1},
-        {L"123456789012", 123456789012.0},
-        {L"1e-2", 1 * std::pow(10.0, -2.0)},
-        {L"-0.5e1", -5},
-        // More fraction digits than a double holds give a number, not NaN.
+        {L"123.456789", 123.456789},
+        {L"0.30000000000000004", 0.30000000000000004},
+        {L"1e-20", 1e-20},
+        {L"1e300", 1e300},
+        {L"9007199254740993", 9007199254740992.0},
+        {L"2.2250738585072014e-308", 2.2250738585072014e-308},
+        {L"1.7976931348623157e308", std::numeric_limits<double>::max()},
+        {L"4.9406564584124654e-324", std::numeric_limits<double>::denorm_min()},
+        {L"007.50", 7.5},
+        {L"-0", -0.0},
+        // Past the range of doubles: an infinity or a zero, with the sign.
+        {L"1e999", kInf},
+        {L"-1e99999999999999999999", -kInf},
+        {L"1" + std::wstring(400, L'0'), kInf},
+        {L"1e-999", 0.0},
+        {L"-1e-999", -0.0},
+        {L"2e-324", 0.0},
+        // Long digit runs are read whole.
         {L"0." + std::wstring(400, L'9'), 1.0},
-        {L"0." + std::wstring(400, L'0') + L"1", 0},
+        {L"0." + std::wstring(400, L'0') + L"1", 0.0},
+        {L"0." + std::wstring(400, L'0') + L"1e401", 1.0},
+        {L"1" + std::wstring(400, L'0') + L"e-400", 1.0},
     };
     for (const Case& c : cases) {
         Any out;
         int position = 0;
         ASSERT_TRUE(Json::Parse(c.text.c_str(), position, out)) << c.text;
+        EXPECT_EQ(position, static_cast<int>(c.text.size())) << c.text;
         ASSERT_TRUE(out.IsTypeCompatible<double>()) << c.text;
-        EXPECT_NEAR(out.Get<double>(), c.value, 1e-12) << c.text;
+        EXPECT_EQ(Bits(out.Get<double>()), Bits(c.value)) << c.text << " " << out.Get<double>();
     }
 }
 
@@ -253,12 +279,18 @@ std::vector<WriteCase> WriteCases() {
         {Any(2.5), L"2.5"},
         {Any(-0.5), L"-0.5"},
         {Any(1234567.0), L"1234567"},
-        {Any(1234567.5), L"1.23457e+06"},
+        {Any(1234567.5), L"1234567.5"},
+        {Any(123.456789), L"123.456789"},
         {Any(1e20), L"100000000000000000000"},
+        {Any(-0.0), L"-0"},
         {Any(1e-7), L"1e-07"},
-        {Any(std::numeric_limits<double>::infinity()), L"inf"},
-        {Any(-std::numeric_limits<double>::infinity()), L"-inf"},
-        {Any(std::numeric_limits<double>::quiet_NaN()), L"nan"},
+        {Any(1e-20), L"1e-20"},
+        {Any(-1e-20), L"-1e-20"},
+        {Any(0.1 + 0.2), L"0.30000000000000004"},
+        {Any(std::numeric_limits<double>::denorm_min()), L"5e-324"},
+        {Any(std::numeric_limits<double>::infinity()), L"null"},
+        {Any(-std::numeric_limits<double>::infinity()), L"null"},
+        {Any(std::numeric_limits<double>::quiet_NaN()), L"null"},
         {Any(true), L"true"},
         {Any(false), L"false"},
         {Any(Json::Null), L"null"},
@@ -323,6 +355,206 @@ TEST(JsonWriteTest, CanonicalTextsRoundTrip) {
         ASSERT_TRUE(Json::Parse(written, position, second)) << text;
         EXPECT_TRUE(first == second) << text;
     }
+}
+
+std::string Utf8(const String& text) {
+    return WexoTest::Narrow(WexoUtils::String::WideToMultiByte(text, 65001));
+}
+
+// Doubles of every kind: random bit patterns, subnormals, integers near 2^53 and the extremes.
+std::vector<double> SampleDoubles() {
+    std::vector<double> values = {
+        0.0,
+        -0.0,
+        1e-20,
+        -1e-20,
+        9007199254740993.0,
+        9007199254740994.0,
+        1e300,
+        -1e300,
+        1e22,
+        1e23,
+        0.1,
+        1234567.5,
+        std::numeric_limits<double>::max(),
+        std::numeric_limits<double>::lowest(),
+        std::numeric_limits<double>::min(),
+        std::numeric_limits<double>::denorm_min(),
+        -std::numeric_limits<double>::denorm_min(),
+        std::numeric_limits<double>::min() - std::numeric_limits<double>::denorm_min(),
+    };
+    std::mt19937_64 random(20260328);
+    while (values.size() < 3000) {
+        const std::uint64_t bits = random();
+        // A third each: any pattern, subnormals, numbers of modest size with fractions.
+        double x = std::bit_cast<double>(bits);
+        if (values.size() % 3 == 1) x = std::bit_cast<double>(bits & 0x800fffffffffffffull);
+        if (values.size() % 3 == 2) x = static_cast<double>(bits % 2000000000) / 1024.0 - 1e6;
+        if (std::isfinite(x)) values.push_back(x);
+    }
+    return values;
+}
+
+TEST(JsonNumberRoundTripTest, WrittenTextReadsBackToTheSameDouble) {
+    const std::vector<double> values = SampleDoubles();
+    Array array;
+    for (double x : values) {
+        const String text = Json::ToString(Any(x));
+        Any back;
+        int position = 0;
+        ASSERT_TRUE(Json::Parse(text, position, back)) << Wide(text);
+        ASSERT_TRUE(back.IsTypeCompatible<double>()) << Wide(text);
+        EXPECT_EQ(Bits(back.Get<double>()), Bits(x)) << Wide(text);
+        array.Append(V(x));
+    }
+
+    // Python reads the same numbers from the whole document.
+    WexoTest::TempDir dir;
+    const auto path = dir.Write("numbers.json", Utf8(Json::ToString(Any(std::move(array)))));
+    const auto python = WexoTest::RunPython(R"(
+import json, sys
+for value in json.load(open(sys.argv[1])):
+    print(repr(float(value)))
+)",
+                                            {path.string()});
+    ASSERT_EQ(python.status, 0) << python.output;
+    std::size_t line = 0, at = 0;
+    for (; line < values.size(); ++line) {
+        const std::size_t end = python.output.find('\n', at);
+        ASSERT_NE(end, std::string::npos) << "python stopped at " << line;
+        double read = 0;
+        const auto result =
+            std::from_chars(python.output.data() + at, python.output.data() + end, read);
+        ASSERT_EQ(result.ec, std::errc()) << python.output.substr(at, end - at);
+        // JSON's integer -0 is Python's int 0: only the sign of a zero may differ.
+        EXPECT_TRUE(read == values[line] && (read == 0 || Bits(read) == Bits(values[line])))
+            << python.output.substr(at, end - at) << " for " << values[line];
+        at = end + 1;
+    }
+    EXPECT_EQ(at, python.output.size());
+}
+
+// Documents every JSON reader must accept, of every kind of value, string escape and blank.
+struct ValidCase {
+    const wchar_t* text;
+    bool firstKeyWins = false;  // a repeated key, which Python reads as its last value
+};
+
+const ValidCase kValidCases[] = {
+    {L"[[]   ]"},
+    {L"[\"\"]"},
+    {L"[]"},
+    {L"[\"a\"]"},
+    {L"[false]"},
+    {L"[null, 1, \"1\", {}]"},
+    {L"[null]"},
+    {L"[1\n]"},
+    {L" [1]"},
+    {L"[1,null,null,null,2]"},
+    {L"[2] "},
+    {L"[[[[[[[[[[[[[[[[[[[[\"deep\"]]]]]]]]]]]]]]]]]]]]"},
+    {L"[123e65]"},
+    {L"[0e+1]"},
+    {L"[0e1]"},
+    {L"[ 4]"},
+    {L"[-0.000000000000000000000000000000000000000000000000000000000000000000000000000001]\n"},
+    {L"[20e1]"},
+    {L"[-0]"},
+    {L"[-1]"},
+    {L"[-0.0]"},
+    {L"[1E22]"},
+    {L"[1E-2]"},
+    {L"[1E+2]"},
+    {L"[123e-45]"},
+    {L"[123.456e78]"},
+    {L"[1e-2]"},
+    {L"[1e+2]"},
+    {L"[123]"},
+    {L"[123.456789]"},
+    {L"[-9223372036854775809]"},
+    {L"[100000000000000000000]"},
+    {L"{\"asd\":\"sdf\", \"dfg\":\"fgh\"}"},
+    {L"{\"asd\":\"sdf\"}"},
+    {L"{\"a\":\"b\",\"a\":\"c\"}", true},
+    {L"{\"a\":\"b\",\"a\":\"b\"}"},
+    {L"{}"},
+    {L"{\"\":0}"},
+    {L"{\"foo\\u0000bar\": 42}"},
+    {L"{ \"min\": -1.0e+28, \"max\": 1.0e+28 }"},
+    {L"{\"x\":[{\"id\": \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\"}], \"id\": \"xxxx\"}"},
+    {L"{\"a\":[]}"},
+    {L"{\"title\":\"\\u041f\\u043e\\u043b\\u0442\\u043e\\u0440\\u0430 \\u0417\\u0435\\u043c\"}"},
+    {L"{\n\"a\": \"b\"\n}"},
+    {L"{\"a\" : \"b\" , \"c\" : [ true , false , null ] }\r\n"},
+    {LR"(["\u0060\u012a\u12AB"])"},
+    {LR"(["\uD801\udc37"])"},
+    {LR"(["\ud83d\ude39\ud83d\udc8d"])"},
+    {LR"(["\"\\\/\b\f\n\r\t"])"},
+    {LR"(["\\u0000"])"},
+    {LR"(["\""])"},
+    {LR"(["a/*b*/c/*d//e"])"},
+    {LR"(["\\a"])"},
+    {LR"(["\\n"])"},
+    {LR"(["\u0012"])"},
+    {LR"(["\uFFFF"])"},
+    {LR"(["\uDBFF\uDFFF"])"},
+    {LR"(["new\u00A0line"])"},
+    {LR"(["\u0000"])"},
+    {LR"(["\u002c"])"},
+    {LR"(["\u005C"])"},
+    {LR"(["\u0022"])"},
+    {LR"(["\u200B\u2028\u2064\uFDD0\uFFFE"])"},
+    {L"[\"\u03c0\u2342\u3234\u2342\"]"},
+    {L"[\"\U0001BFFF\U0010FFFF\U0001D11E\"]"},
+    {L"[\"\u20ac\x7f\"]"},
+    {L"[\"asd \"]"},
+    {L"\" \""},
+    {L"\"asd\""},
+    {L"false"},
+    {L"true"},
+    {L"null"},
+    {L"42"},
+    {L"-0.1"},
+    {L" [] "},
+    {L"\t\r\n[\t\r\n1\t\r\n,\t\r\n{\t\r\n\"k\"\t\r\n:\t\r\n2\t\r\n}\t\r\n]\t\r\n"},
+};
+
+bool OnlyBlanks(const wchar_t* text) {
+    for (; *text; ++text)
+        if (*text != L' ' && *text != L'\t' && *text != L'\n' && *text != L'\r') return false;
+    return true;
+}
+
+TEST(JsonValidDocumentsTest, ParseAndWriteBackStably) {
+    std::string pairs;
+    for (const ValidCase& c : kValidCases) {
+        Any first;
+        int position = 0;
+        ASSERT_TRUE(Json::Parse(c.text, position, first)) << c.text;
+        EXPECT_TRUE(OnlyBlanks(c.text + position)) << c.text << " stopped at " << position;
+        const String written = Json::ToString(first);
+        Any second;
+        position = 0;
+        ASSERT_TRUE(Json::Parse(written, position, second)) << c.text;
+        EXPECT_EQ(position, written.GetLength()) << c.text;
+        EXPECT_TRUE(first == second) << c.text;
+        EXPECT_EQ(Wide(Json::ToString(second)), Wide(written)) << c.text;
+        if (!c.firstKeyWins) pairs += Utf8(c.text) + '\0' + Utf8(written) + '\0';
+    }
+
+    // What we write means to Python what the original means, every number read as a double.
+    WexoTest::TempDir dir;
+    const auto path = dir.Write("pairs", pairs);
+    const auto python = WexoTest::RunPython(R"(
+import json, sys
+texts = open(sys.argv[1], 'rb').read().split(b'\0')[:-1]
+for original, written in zip(texts[0::2], texts[1::2]):
+    if json.loads(original, parse_int=float) != json.loads(written, parse_int=float):
+        print(original, written)
+)",
+                                            {path.string()});
+    EXPECT_EQ(python.status, 0);
+    EXPECT_EQ(python.output, "");
 }
 
 std::wstring ErrorText(int line, const std::wstring& errorLine, std::size_t caret) {
