@@ -56,7 +56,32 @@ int ToPosition(std::size_t offset) {
                : static_cast<int>(offset);
 }
 
-// One parse over a NUL-terminated text; `at` is the offset of the next character.
+// Keys repeat from item to item of a reply: equal keys of one parse share one text block.
+class KeyCache {
+public:
+    String Get(const wchar_t* chars, std::size_t length) {
+        if (length > kLongestCached) return String(chars, static_cast<std::int32_t>(length));
+        std::uint32_t hash = 2166136261u;
+        for (std::size_t i = 0; i < length; ++i)
+            hash = (hash ^ static_cast<std::uint32_t>(chars[i])) * 16777619u;
+        if (!slots_) slots_ = std::make_unique<String[]>(kSlots);
+        String& slot = slots_[hash % kSlots];
+        if (static_cast<std::size_t>(slot.GetLength()) != length ||
+            std::char_traits<wchar_t>::compare(slot.GetString(), chars, length) != 0)
+            slot = String(chars, static_cast<std::int32_t>(length));
+        return slot;
+    }
+
+private:
+    static constexpr std::size_t kSlots = 256;
+    static constexpr std::size_t kLongestCached = 64;
+    // Made with the first key, so a parse without objects pays nothing.
+    std::unique_ptr<String[]> slots_;
+};
+
+// One parse over a NUL-terminated text; `at` is the offset of the next character. The members
+// and elements of open containers wait on one stack each and move into their container when it
+// closes, so a container's vector is allocated once at its final size.
 class Reader {
 public:
     Reader(const wchar_t* text, std::size_t at) : text_(text), at_(at) {}
@@ -102,70 +127,32 @@ public:
         }
     }
 
+    // On failure too, what was read goes into the target.
     bool ObjectBody(Object& target) {
-        if (!Enter()) return false;
-        ++at_;
-        for (;;) {
-            SkipBlanks();
-            const wchar_t c = text_[at_];
-            if (c == L'"') {
-                String key;
-                if (!StringBody(key)) return false;
-                SkipBlanks();
-                if (text_[at_] != L':') return false;
-                ++at_;
-                auto value = std::make_unique<Any>();
-                if (!Value(*value)) return false;
-                target.Insert(key, std::move(value));
-            } else if (c == L',') {
-                ++at_;
-            } else if (c == L'}') {
-                ++at_;
-                return Leave();
-            } else {
-                return false;
-            }
-        }
+        const std::size_t base = members_.size();
+        const bool ok = ObjectMembers();
+        const std::size_t count = members_.size() - base;
+        target.Reserve(target.Size() + count);
+        for (std::size_t i = base; i < members_.size(); ++i)
+            target.Insert(members_[i].first, std::move(members_[i].second));
+        members_.resize(base);
+        return ok;
     }
 
     bool ArrayBody(Array& target) {
-        if (!Enter()) return false;
-        ++at_;
-        for (;;) {
-            SkipBlanks();
-            if (text_[at_] == L']') {
-                ++at_;
-                return Leave();
-            }
-            auto value = std::make_unique<Any>();
-            if (!Value(*value)) return false;
-            target.Append(std::move(value));
-            SkipBlanks();
-            if (text_[at_] == L',')
-                ++at_;
-            else if (text_[at_] != L']')
-                return false;
-        }
+        const std::size_t base = items_.size();
+        const bool ok = ArrayItems();
+        target.Reserve(target.Size() + (items_.size() - base));
+        for (std::size_t i = base; i < items_.size(); ++i) target.Append(std::move(items_[i]));
+        items_.resize(base);
+        return ok;
     }
 
     bool StringBody(String& target) {
-        const std::size_t start = ++at_;
-        bool escaped = false;
-        for (;;) {
-            const wchar_t c = text_[at_];
-            if (c == L'\\' && text_[at_ + 1] != 0) {
-                at_ += 2;
-                escaped = true;
-            } else if (c == 0 || c == L'\n' || c == L'\r') {
-                return false;
-            } else if (c == L'"') {
-                break;
-            } else {
-                ++at_;
-            }
-        }
-        String raw(text_ + start, static_cast<std::int32_t>(at_ - start));
-        ++at_;
+        std::size_t start;
+        bool escaped;
+        if (!ScanString(start, escaped)) return false;
+        String raw(text_ + start, static_cast<std::int32_t>(at_ - 1 - start));
         target = escaped ? Unescape(raw) : std::move(raw);
         return true;
     }
@@ -210,6 +197,78 @@ public:
     }
 
 private:
+    bool ObjectMembers() {
+        if (!Enter()) return false;
+        ++at_;
+        for (;;) {
+            SkipBlanks();
+            const wchar_t c = text_[at_];
+            if (c == L'"') {
+                std::size_t start;
+                bool escaped;
+                if (!ScanString(start, escaped)) return false;
+                const std::size_t length = at_ - 1 - start;
+                String key =
+                    escaped ? Unescape(String(text_ + start, static_cast<std::int32_t>(length)))
+                            : keys_.Get(text_ + start, length);
+                SkipBlanks();
+                if (text_[at_] != L':') return false;
+                ++at_;
+                auto value = std::make_unique<Any>();
+                if (!Value(*value)) return false;
+                members_.emplace_back(std::move(key), std::move(value));
+            } else if (c == L',') {
+                ++at_;
+            } else if (c == L'}') {
+                ++at_;
+                return Leave();
+            } else {
+                return false;
+            }
+        }
+    }
+
+    bool ArrayItems() {
+        if (!Enter()) return false;
+        ++at_;
+        for (;;) {
+            SkipBlanks();
+            if (text_[at_] == L']') {
+                ++at_;
+                return Leave();
+            }
+            auto value = std::make_unique<Any>();
+            if (!Value(*value)) return false;
+            items_.push_back(std::move(value));
+            SkipBlanks();
+            if (text_[at_] == L',')
+                ++at_;
+            else if (text_[at_] != L']')
+                return false;
+        }
+    }
+
+    // Steps over a string from its opening quotation mark and leaves the position after the
+    // closing one; the content is text_[start, at_ - 1).
+    bool ScanString(std::size_t& start, bool& escaped) {
+        start = ++at_;
+        escaped = false;
+        for (;;) {
+            const wchar_t c = text_[at_];
+            if (c == L'\\' && text_[at_ + 1] != 0) {
+                at_ += 2;
+                escaped = true;
+            } else if (c == 0 || c == L'\n' || c == L'\r') {
+                return false;
+            } else if (c == L'"') {
+                ++at_;
+                return true;
+            } else {
+                ++at_;
+            }
+        }
+    }
+
     template <class T>
     bool Literal(const wchar_t* word, Any& out, T value) {
         std::size_t n = 0;
@@ -236,6 +295,9 @@ private:
     const wchar_t* text_;
     std::size_t at_;
     int depth_ = 0;
+    KeyCache keys_;
+    std::vector<std::pair<String, std::unique_ptr<Any>>> members_;
+    std::vector<std::unique_ptr<Any>> items_;
 };
 
 // Runs one of the reader's steps from a caller's position and stores where it stopped.

@@ -39,6 +39,7 @@ public:
     bool Insert(const String& key, std::unique_ptr<WexoUtils::Any> value);
     // Exact, case-sensitive lookup; null when absent.
     WexoUtils::Any* Find(const String& key) const;
+    void Reserve(std::size_t count) { order_.reserve(count); }
     void Clear() noexcept;
 
     std::size_t Size() const noexcept { return order_.size(); }
