@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 
 #include "foundation/text/conversions.h"
 #include "platform/win/codepage.h"
@@ -376,6 +378,13 @@ void EscapeFrom(std::vector<C>& out, const C* text, std::size_t first, std::size
 template <class C>
 std::size_t FirstToEscape(const C* text, std::size_t length) {
     std::size_t i = 0;
+    // Blocks without an early exit inside, which the compiler turns into vector compares.
+    constexpr std::size_t kBlock = 16;
+    for (; i + kBlock <= length; i += kBlock) {
+        bool any = false;
+        for (std::size_t k = 0; k < kBlock; ++k) any |= NeedsEscape(text[i + k]);
+        if (any) break;
+    }
     while (i < length && !NeedsEscape(text[i])) ++i;
     return i;
 }
@@ -431,41 +440,109 @@ void AppendNumber(std::vector<wchar_t>& out, double x) {
     for (const char* c = buffer; c != result.ptr; ++c) out.push_back(static_cast<wchar_t>(*c));
 }
 
+// The JSON kinds in the writer's order of tests; an Any holds one of them or something else.
+enum class Kind { Other, Wide, Narrow, Object, Number, Bool, Array };
+
+Kind KindOf(const Any* value) {
+    if (!value || value->IsEmpty()) return Kind::Other;
+    static const std::type_info* const kKinds[] = {&typeid(String), &typeid(NarrowString),
+                                                   &typeid(Object), &typeid(double),
+                                                   &typeid(bool),   &typeid(Array)};
+    const std::type_info& type = value->Type();
+    // Values made in this library share the type records; the names decide for the others.
+    for (std::size_t i = 0; i < std::size(kKinds); ++i)
+        if (&type == kKinds[i]) return static_cast<Kind>(i + 1);
+    for (std::size_t i = 0; i < std::size(kKinds); ++i)
+        if (type == *kKinds[i]) return static_cast<Kind>(i + 1);
+    return Kind::Other;
+}
+
+// The held value of a kind KindOf has found, without testing the type again.
+template <class T>
+const T& Held(const Any* value) {
+    return static_cast<const Any::Holder<T, false, false>*>(value->GetHolder())->value_;
+}
+
+// About the length of the value's text, so the writer's vector is allocated once: strings as if
+// nothing needed escaping, every number as long as its kind can be. Room reserved and not
+// written is never touched.
+std::size_t MeasureValue(const Any* value) {
+    switch (KindOf(value)) {
+        case Kind::Wide:
+            return 2 + static_cast<std::size_t>(Held<String>(value).GetLength());
+        case Kind::Narrow:
+            return 2 + static_cast<std::size_t>(Held<NarrowString>(value).GetLength());
+        case Kind::Object: {
+            const Object& object = Held<Object>(value);
+            std::size_t length = 2 + object.Size() * 4;  // the braces, quotes, colons and commas
+            for (const Object::Member& member : object)
+                length += static_cast<std::size_t>(member.first.GetLength()) +
+                          MeasureValue(member.second);
+            return length;
+        }
+        case Kind::Number: {
+            const double x = Held<double>(value);
+            if (x != std::floor(x)) return 24;  // "-2.2250738585072014e-308"
+            return std::fabs(x) < 1e17 ? 18 : 310;
+        }
+        case Kind::Bool:
+            return 5;
+        case Kind::Array: {
+            const Array& array = Held<Array>(value);
+            std::size_t length = 2 + array.Size();
+            for (const Any* item : array) length += MeasureValue(item);
+            return length;
+        }
+        case Kind::Other:
+            break;
+    }
+    return 4;
+}
+
 void WriteValue(std::vector<wchar_t>& out, const Any* value) {
-    if (!value) {
-        AppendAscii(out, "null");
-    } else if (value->IsTypeCompatible<String>()) {
-        const String& text = value->Get<String>();
-        AppendQuotedWide(out, text.GetString(), static_cast<std::size_t>(text.GetLength()));
-    } else if (value->IsTypeCompatible<NarrowString>()) {
-        AppendQuotedNarrow(out, value->Get<NarrowString>());
-    } else if (value->IsTypeCompatible<Object>()) {
-        out.push_back(L'{');
-        bool first = true;
-        for (const Object::Member& member : value->Get<Object>()) {
-            if (!first) out.push_back(L',');
-            first = false;
-            AppendQuotedWide(out, member.first.GetString(),
-                             static_cast<std::size_t>(member.first.GetLength()));
-            out.push_back(L':');
-            WriteValue(out, member.second);
+    switch (KindOf(value)) {
+        case Kind::Wide: {
+            const String& text = Held<String>(value);
+            AppendQuotedWide(out, text.GetString(), static_cast<std::size_t>(text.GetLength()));
+            break;
         }
-        out.push_back(L'}');
-    } else if (value->IsTypeCompatible<double>()) {
-        AppendNumber(out, value->Get<double>());
-    } else if (value->IsTypeCompatible<bool>()) {
-        AppendAscii(out, value->Get<bool>() ? "true" : "false");
-    } else if (value->IsTypeCompatible<Array>()) {
-        out.push_back(L'[');
-        bool first = true;
-        for (const Any* item : value->Get<Array>()) {
-            if (!first) out.push_back(L',');
-            first = false;
-            WriteValue(out, item);
+        case Kind::Narrow:
+            AppendQuotedNarrow(out, Held<NarrowString>(value));
+            break;
+        case Kind::Object: {
+            out.push_back(L'{');
+            bool first = true;
+            for (const Object::Member& member : Held<Object>(value)) {
+                if (!first) out.push_back(L',');
+                first = false;
+                AppendQuotedWide(out, member.first.GetString(),
+                                 static_cast<std::size_t>(member.first.GetLength()));
+                out.push_back(L':');
+                WriteValue(out, member.second);
+            }
+            out.push_back(L'}');
+            break;
         }
-        out.push_back(L']');
-    } else {
-        AppendAscii(out, "null");
+        case Kind::Number:
+            AppendNumber(out, Held<double>(value));
+            break;
+        case Kind::Bool:
+            AppendAscii(out, Held<bool>(value) ? "true" : "false");
+            break;
+        case Kind::Array: {
+            out.push_back(L'[');
+            bool first = true;
+            for (const Any* item : Held<Array>(value)) {
+                if (!first) out.push_back(L',');
+                first = false;
+                WriteValue(out, item);
+            }
+            out.push_back(L']');
+            break;
+        }
+        case Kind::Other:
+            AppendAscii(out, "null");
+            break;
     }
 }
 
@@ -570,7 +647,12 @@ String Escape(const String& text) { return EscapeString(text); }
 
 NarrowString Escape(const NarrowString& text) { return EscapeString(text); }
 
-void Write(std::vector<wchar_t>& out, const Any& value) { WriteValue(out, &value); }
+void Write(std::vector<wchar_t>& out, const Any& value) {
+    // A little over, for escapes.
+    const std::size_t length = MeasureValue(&value);
+    out.reserve(out.size() + length + length / 16);
+    WriteValue(out, &value);
+}
 
 String ToString(const Any& value) {
     std::vector<wchar_t> out;

@@ -326,6 +326,24 @@ TEST(JsonWriteTest, Cases) {
     }
 }
 
+// Long texts are scanned in blocks: an escape is found wherever it falls.
+TEST(JsonWriteTest, EscapesAnywhereInALongText) {
+    for (std::size_t at = 0; at < 48; ++at) {
+        for (const wchar_t c : {L'"', L'\x1f'}) {
+            std::wstring text(48, L'a');
+            text[at] = c;
+            const std::wstring escaped = c == L'"' ? L"\\\"" : L"\\u001f";
+            const std::wstring expected =
+                L"\"" + text.substr(0, at) + escaped + text.substr(at + 1) + L"\"";
+            EXPECT_EQ(Wide(Json::ToString(Any(String(text.c_str())))), expected) << at;
+            std::vector<wchar_t> out;
+            Json::Write(out, Any(WexoPlatform::WexoStringT<char>(
+                                 std::string(text.begin(), text.end()).c_str())));
+            EXPECT_EQ(std::wstring(out.begin(), out.end()), expected) << at;
+        }
+    }
+}
+
 TEST(JsonWriteTest, EscapeSharesTextThatNeedsNone) {
     const String plain(L"plain / text \x7f");
     EXPECT_EQ(Json::Escape(plain).GetString(), plain.GetString());
