@@ -58,6 +58,8 @@ int ToPosition(std::size_t offset) {
                : static_cast<int>(offset);
 }
 
+String UnescapeChars(const wchar_t* s, std::size_t n);
+
 // Keys repeat from item to item of a reply: equal keys of one parse share one text block.
 class KeyCache {
 public:
@@ -154,8 +156,9 @@ public:
         std::size_t start;
         bool escaped;
         if (!ScanString(start, escaped)) return false;
-        String raw(text_ + start, static_cast<std::int32_t>(at_ - 1 - start));
-        target = escaped ? Unescape(raw) : std::move(raw);
+        const std::size_t length = at_ - 1 - start;
+        target = escaped ? UnescapeChars(text_ + start, length)
+                         : String(text_ + start, static_cast<std::int32_t>(length));
         return true;
     }
 
@@ -570,9 +573,10 @@ bool ParseNumber(const wchar_t* text, int& position, double& target) {
     return RunFrom(text, position, [&](Reader& r) { return r.NumberBody(target); });
 }
 
-String Unescape(const String& text) {
-    const wchar_t* s = text.GetString();
-    const auto n = static_cast<std::size_t>(text.GetLength());
+namespace {
+
+// Decoding never lengthens the text, so the result is written straight into one block.
+String UnescapeChars(const wchar_t* s, std::size_t n) {
     // Four hexadecimal digits at s[at..at+4), or -1.
     const auto hex4 = [&](std::size_t at) -> long {
         if (at + 4 > n) return -1;
@@ -584,11 +588,12 @@ String Unescape(const String& text) {
         }
         return value;
     };
-    std::wstring out;
-    out.reserve(n);
+    String result;
+    wchar_t* const begin = result.GetBuffer(static_cast<std::int32_t>(n));
+    wchar_t* out = begin;
     for (std::size_t i = 0; i < n;) {
         if (s[i] != L'\\' || i + 1 >= n) {
-            out.push_back(s[i++]);
+            *out++ = s[i++];
             continue;
         }
         const wchar_t next = s[i + 1];
@@ -626,7 +631,7 @@ String Unescape(const String& text) {
                         i += 6;
                     }
                 }
-                out.push_back(static_cast<wchar_t>(unit));
+                *out++ = static_cast<wchar_t>(unit);
                 continue;
             }
             default:
@@ -634,13 +639,23 @@ String Unescape(const String& text) {
         }
         if (next == L'u' || !decoded) {
             // Not an escape: the backslash stays and the next character is read normally.
-            out.push_back(s[i++]);
+            *out++ = s[i++];
             continue;
         }
-        out.push_back(decoded);
+        *out++ = decoded;
         i += 2;
     }
-    return String(out.data(), static_cast<std::int32_t>(out.size()));
+    const auto length = static_cast<std::int32_t>(out - begin);
+    // Text made mostly of escapes is copied into a block of its own size.
+    if (static_cast<std::size_t>(length) < n / 2) return String(begin, length);
+    result.ReleaseBufferSetLength(length);
+    return result;
+}
+
+}  // namespace
+
+String Unescape(const String& text) {
+    return UnescapeChars(text.GetString(), static_cast<std::size_t>(text.GetLength()));
 }
 
 String Escape(const String& text) { return EscapeString(text); }
