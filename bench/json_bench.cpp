@@ -2,7 +2,8 @@
 // one folder listing of about 5 MB, and on a tenth of it to show the costs stay linear. Every
 // side reads the same UTF-8 bytes; ours decodes them first, as the request layer does with a
 // reply. Allocations are counted by json_alloc_bench, apart from these timed runs. The
-// ParseWrite cases are for peak memory: run one alone under /usr/bin/time -v.
+// ParseWrite cases are for peak memory: one pass, so that run alone under /usr/bin/time -v
+// (--benchmark_filter='BM_Wexo_ParseWrite/8000$') the peak is that of one parse and write.
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -135,7 +136,7 @@ BENCHMARK(BM_Nlohmann_Write<nlohmann::ordered_json>)
     ->Name("BM_NlohmannOrdered_Write")
     ->Apply(Sizes);
 BENCHMARK(BM_RapidJson_Write)->Apply(Sizes);
-BENCHMARK(BM_Wexo_ParseWrite)->Apply(Sizes);
-BENCHMARK(BM_Nlohmann_ParseWrite)->Apply(Sizes);
+BENCHMARK(BM_Wexo_ParseWrite)->Apply(Sizes)->Iterations(1);
+BENCHMARK(BM_Nlohmann_ParseWrite)->Apply(Sizes)->Iterations(1);
 
 }  // namespace

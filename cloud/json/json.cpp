@@ -213,9 +213,8 @@ private:
                 bool escaped;
                 if (!ScanString(start, escaped)) return false;
                 const std::size_t length = at_ - 1 - start;
-                String key =
-                    escaped ? Unescape(String(text_ + start, static_cast<std::int32_t>(length)))
-                            : keys_.Get(text_ + start, length);
+                String key = escaped ? UnescapeChars(text_ + start, length)
+                                     : keys_.Get(text_ + start, length);
                 SkipBlanks();
                 if (text_[at_] != L':') return false;
                 ++at_;
