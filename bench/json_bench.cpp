@@ -3,7 +3,7 @@
 // side reads the same UTF-8 bytes; ours decodes them first, as the request layer does with a
 // reply. Allocations are counted by json_alloc_bench, apart from these timed runs. The
 // ParseWrite cases are for peak memory: one pass, so that run alone under /usr/bin/time -v
-// (--benchmark_filter='BM_Wexo_ParseWrite/8000$') the peak is that of one parse and write.
+// (--benchmark_filter=BM_Wexo_ParseWrite/8000/) the peak is that of one parse and write.
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
