@@ -10,6 +10,7 @@
 #include <string>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 
 #include "foundation/text/conversions.h"
 #include "platform/win/codepage.h"
@@ -60,7 +61,8 @@ int ToPosition(std::size_t offset) {
 
 String UnescapeChars(const wchar_t* s, std::size_t n);
 
-// Keys repeat from item to item of a reply: equal keys of one parse share one text block.
+// Keys repeat from item to item of a reply: equal keys of one parse share one text block. Two
+// ways a set, the newer first, so two keys that meet in one set do not take turns.
 class KeyCache {
 public:
     String Get(const wchar_t* chars, std::size_t length) {
@@ -68,16 +70,25 @@ public:
         std::uint32_t hash = 2166136261u;
         for (std::size_t i = 0; i < length; ++i)
             hash = (hash ^ static_cast<std::uint32_t>(chars[i])) * 16777619u;
-        if (!slots_) slots_ = std::make_unique<String[]>(kSlots);
-        String& slot = slots_[hash % kSlots];
-        if (static_cast<std::size_t>(slot.GetLength()) != length ||
-            std::char_traits<wchar_t>::compare(slot.GetString(), chars, length) != 0)
-            slot = String(chars, static_cast<std::int32_t>(length));
-        return slot;
+        if (!slots_) slots_ = std::make_unique<String[]>(kSets * 2);
+        String* set = &slots_[(hash % kSets) * 2];
+        if (Holds(set[0], chars, length)) return set[0];
+        if (Holds(set[1], chars, length)) {
+            std::swap(set[0], set[1]);
+            return set[0];
+        }
+        set[1] = std::move(set[0]);
+        set[0] = String(chars, static_cast<std::int32_t>(length));
+        return set[0];
     }
 
 private:
-    static constexpr std::size_t kSlots = 256;
+    static bool Holds(const String& slot, const wchar_t* chars, std::size_t length) {
+        return static_cast<std::size_t>(slot.GetLength()) == length &&
+               std::char_traits<wchar_t>::compare(slot.GetString(), chars, length) == 0;
+    }
+
+    static constexpr std::size_t kSets = 256;
     static constexpr std::size_t kLongestCached = 64;
     // Made with the first key, so a parse without objects pays nothing.
     std::unique_ptr<String[]> slots_;
