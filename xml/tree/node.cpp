@@ -231,12 +231,13 @@ public:
     explicit ConversionScope(const Node* outside) : outside_(outside) {}
 
     // As Node::FindNamespaceByPrefix with the ancestors.
-    const NamespaceDecl* ByPrefix(const String& prefix) const {
-        if (BuiltinXmlDecl().prefix == prefix) return &BuiltinXmlDecl();
-        if (BuiltinXmlnsDecl().prefix == prefix) return &BuiltinXmlnsDecl();
-        if (auto it = byPrefix_.find(View(prefix)); it != byPrefix_.end())
-            return it->second.back().decl;
-        return outside_ ? outside_->FindNamespaceByPrefix(prefix, true) : nullptr;
+    const NamespaceDecl* ByPrefix(std::string_view prefix) const {
+        if (View(BuiltinXmlDecl().prefix) == prefix) return &BuiltinXmlDecl();
+        if (View(BuiltinXmlnsDecl().prefix) == prefix) return &BuiltinXmlnsDecl();
+        if (auto it = byPrefix_.find(prefix); it != byPrefix_.end()) return it->second.back().decl;
+        if (!outside_) return nullptr;
+        return outside_->FindNamespaceByPrefix(
+            String(prefix.data(), static_cast<int32_t>(prefix.size())), true);
     }
     // As Node::FindNamespaceByUri.
     const NamespaceDecl* ByUri(const String& uri) const {
@@ -245,11 +246,16 @@ public:
         if (auto it = byUri_.find(View(uri)); it != byUri_.end()) return it->second.back().decl;
         return outside_ ? outside_->FindNamespaceByUri(uri) : nullptr;
     }
-    // As Node::ResolveQualifiedName.
+    // As Node::ResolveQualifiedName; the common shapes "l" and "p:l" without splitting.
     std::pair<const NamespaceDecl*, String> Resolve(const char* name) const {
+        const char* colon = std::strchr(name, ':');
+        if (!colon && *name) return {ByPrefix(std::string_view()), String(name)};
+        if (colon && colon > name && colon[1] && !std::strchr(colon + 1, ':'))
+            return {ByPrefix(std::string_view(name, static_cast<size_t>(colon - name))),
+                    String(colon + 1)};
         std::vector<String> pieces = SplitName(name);
-        if (pieces.size() == 1) return {ByPrefix(String()), pieces[0]};
-        if (pieces.size() == 2) return {ByPrefix(pieces[0]), pieces[1]};
+        if (pieces.size() == 1) return {ByPrefix(std::string_view()), pieces[0]};
+        if (pieces.size() == 2) return {ByPrefix(View(pieces[0])), pieces[1]};
         return {nullptr, String(name)};
     }
 
@@ -293,11 +299,21 @@ private:
     Map byPrefix_, byUri_;
 };
 
+// Whether the name's first piece between ':' is "xmlns".
+bool IsDeclaration(const char* name) {
+    while (*name == ':') ++name;
+    return std::strncmp(name, "xmlns", 5) == 0 && (name[5] == '\0' || name[5] == ':');
+}
+
 std::unique_ptr<Node> Convert(const TiXmlElement* element, Node* parent, ConversionScope& scope) {
     auto node = std::make_unique<Node>(parent);
     // Declarations first, so that every other name resolves against all of the element's own.
     std::vector<const TiXmlAttribute*> plain;
     for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
+        if (!IsDeclaration(a->Name())) {
+            plain.push_back(a);
+            continue;
+        }
         std::vector<String> pieces = SplitName(a->Name());
         if (!pieces.empty() && pieces[0] == "xmlns") {
             // Namespaces in XML allows no empty URI for a prefix; written back, it would make
