@@ -1,6 +1,6 @@
 // Stored metadata is outside input: any packet reads into a container, every property reads
 // through its descriptor and writes back, both legacy conversions run on it, and every packet
-// written parses again.
+// written parses again (one without a root is refused as empty).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -47,7 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           new Metadata::Container(ConvertToLegacyMetadata(legacy))}) {
         TiXmlPrinter printer;
         XmlNS::Document::ToXmlFile(result->document)->document.Accept(&printer);
-        if (Wexo::XmlFile(printer.CStr()).document.Error()) std::abort();
+        // Without a tree only the declaration is written, which is no document to read.
+        const bool written = result->document && result->document->root;
+        if (Wexo::XmlFile(printer.CStr()).document.Error() == written) std::abort();
         if (result != &container) delete result;
     }
     return 0;

@@ -10,6 +10,8 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "foundation/io/file.h"
 #include "foundation/io/native_path.h"
@@ -64,6 +66,7 @@ public:
         XML_Parser parser = XML_ParserCreate("UTF-8");
         if (!parser) return TiXmlBase::TIXML_ERROR;
         parser_ = parser;
+        text_ = text;
         XML_SetUserData(parser, this);
         XML_SetStartElementHandler(parser, &OnStartElement);
         XML_SetDoctypeDeclHandler(parser, &OnStartDoctype, &OnEndDoctype);
@@ -92,15 +95,19 @@ public:
         return error;
     }
 
-    // The text TinyXML is to read: a document type declaration it cannot read whole (it stops
-    // at the first ">", inside an internal subset) is cut out; others stay, to be written back.
+    // The text TinyXML is to read. Markup it cannot read whole, since it stops at the first ">"
+    // (a document type declaration with an internal subset, a processing instruction holding
+    // ">"), and instructions it would take for the XML declaration are cut out; the rest
+    // stays, to be written back.
     std::string_view Readable(std::string_view text, std::string& cut) const {
-        if (!doctype_) return text;
-        const size_t begin = text.find("<!DOCTYPE", prologEnd_);
-        if (begin >= doctypeEnd_ || doctypeEnd_ > text.size()) return text;
-        if (text.find('>', begin) + 1 >= doctypeEnd_) return text;
-        cut.reserve(text.size() - (doctypeEnd_ - begin));
-        cut.append(text.substr(0, begin)).append(text.substr(doctypeEnd_));
+        if (cuts_.empty()) return text;
+        cut.reserve(text.size());
+        size_t at = 0;
+        for (const auto& [begin, end] : cuts_) {
+            cut.append(text.substr(at, begin - at));
+            at = end;
+        }
+        cut.append(text.substr(at));
         return cut;
     }
 
@@ -150,6 +157,13 @@ private:
                                    XML_GetCurrentByteCount(parser_));
     }
 
+    // Markup from `begin` to the current event's end, cut when ">" stands before its end.
+    void CutUnlessWhole(size_t begin) {
+        const size_t end = EventEnd();
+        if (begin < end && end <= text_.size() && text_.find('>', begin) + 1 < end)
+            cuts_.emplace_back(begin, end);
+    }
+
     // Expat reports the declaration once its subset opens, so its start is found after the
     // markup before it, where nothing else but white space may stand.
     void MarkupBeforeDoctype() {
@@ -159,14 +173,29 @@ private:
         Of(data).MarkupBeforeDoctype();
     }
     static void XMLCALL OnComment(void* data, const XML_Char*) { Of(data).MarkupBeforeDoctype(); }
-    static void XMLCALL OnProcessingInstruction(void* data, const XML_Char*, const XML_Char*) {
-        Of(data).MarkupBeforeDoctype();
+    static void XMLCALL OnProcessingInstruction(void* data, const XML_Char* target,
+                                                const XML_Char*) {
+        WellFormedness& self = Of(data);
+        self.MarkupBeforeDoctype();
+        // Inside an internal subset it goes with the declaration.
+        if (self.inDoctype_) return;
+        const size_t begin = static_cast<size_t>(XML_GetCurrentByteIndex(self.parser_));
+        // TinyXML takes any "<?xml" for the XML declaration and writes an empty one back.
+        const auto folds = [target](int i, char c) { return (target[i] | 0x20) == c; };
+        if (folds(0, 'x') && folds(1, 'm') && folds(2, 'l'))
+            self.cuts_.emplace_back(begin, self.EventEnd());
+        else
+            self.CutUnlessWhole(begin);
     }
     static void XMLCALL OnStartDoctype(void* data, const XML_Char*, const XML_Char*,
                                        const XML_Char*, int) {
-        Of(data).doctype_ = true;
+        Of(data).doctype_ = Of(data).inDoctype_ = true;
     }
-    static void XMLCALL OnEndDoctype(void* data) { Of(data).doctypeEnd_ = Of(data).EventEnd(); }
+    static void XMLCALL OnEndDoctype(void* data) {
+        WellFormedness& self = Of(data);
+        self.inDoctype_ = false;
+        self.CutUnlessWhole(self.text_.find("<!DOCTYPE", self.prologEnd_));
+    }
 
     // Entities are never expanded, so a text that declares one, or uses one declared in a
     // subset that is not read, is refused rather than read with the reference as text.
@@ -182,8 +211,10 @@ private:
 
     XML_Parser parser_ = nullptr;
     int refusal_ = TiXmlBase::TIXML_NO_ERROR;
-    bool doctype_ = false;
-    size_t prologEnd_ = 0, doctypeEnd_ = 0;
+    std::string_view text_;
+    bool doctype_ = false, inDoctype_ = false;
+    size_t prologEnd_ = 0;
+    std::vector<std::pair<size_t, size_t>> cuts_;
 };
 
 // XML 1.0 cannot carry the other C0 controls, U+FFFE, U+FFFF or surrogates, not even as
@@ -456,8 +487,10 @@ void XmlFile::Parse(std::string_view text, TiXmlEncoding encoding) {
     }
     // Well-formed text that TinyXML still reads no root from (a name it does not take, a
     // processing instruction holding ">") must not look like an empty success.
-    if (!document.Error() && !document.RootElement())
+    if (!document.Error() && !document.RootElement()) {
+        document.Clear();
         Fail(document, TiXmlBase::TIXML_ERROR_PARSING_UNKNOWN);
+    }
 }
 
 void XmlFile::AddDeclaration() { document.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", "")); }

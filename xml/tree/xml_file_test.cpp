@@ -366,6 +366,8 @@ TEST_F(XmlFileRoadsTest, ReadsWhatIsWellFormedAndRefusesTheRest) {
         {"<a", false, false},
         {"", false, false},
         {"<!-- only a comment -->", false, false},
+        // Well-formed without namespaces, but TinyXML takes no name that starts with ":".
+        {"<:a/>", false, false},
         {"<?xml version='1.0' encoding='ISO-8859-1'?><a>x</a>", true, true},
         {"\xEF\xBB\xBF<a/>", true, true},
         {"<!-- c --><?pi x?><a/><!-- after -->\n<?pi y?>\n", true, true},
@@ -393,7 +395,14 @@ TEST_F(XmlFileRoadsTest, ReadsWhatIsWellFormedAndRefusesTheRest) {
     }
 }
 
-TEST_F(XmlFileRoadsTest, AnInternalSubsetIsCutAndAnExternalOneKept) {
+// TinyXML reads "<!" and "<?" markup up to its first ">": what holds more is cut, the rest kept.
+TEST_F(XmlFileRoadsTest, MarkupTinyXmlCannotReadWholeIsCut) {
+    XmlFile instructions("<?p a>b?><r>x<?q c>d?><?s e?></r>");
+    EXPECT_FALSE(instructions.document.Error());
+    EXPECT_EQ(Print(instructions.document), "<r>x<?s e?></r>");
+    XmlFile lookalikes("<?xml-stylesheet href='a'?><r><?XML-x?></r>");
+    EXPECT_EQ(Print(lookalikes.document), "<r />");
+
     XmlFile internal(
         "<?xml version='1.0'?><!--<!DOCTYPE b>--><?pi ?> <!DOCTYPE a [<!ELEMENT a "
         "ANY>]><!--c--><a>x</a>");
