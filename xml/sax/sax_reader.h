@@ -18,7 +18,8 @@ public:
     // Holds a reference to the handler (may be null: events go nowhere).
     HRESULT putContentHandler(ISAXContentHandler* handler);
     // Parses the file; a failure for a file that cannot be read, a URL of another scheme, text
-    // that is not well-formed, a document type declaration or a handler's failed result.
+    // that is not well-formed or nests deeper than Wexo::kMaxXmlDepth, a document type
+    // declaration or a handler's failed result.
     HRESULT parseURL(const wchar_t* url);
 
 private:

@@ -26,8 +26,8 @@ public:
     WXmlSax& operator=(const WXmlSax&) = delete;
 
     // Parses a file named by a path or a "file:" URL. False when it cannot be read, is not
-    // well-formed, has a document type declaration, or a callback answered false; callbacks
-    // may have run for what came before.
+    // well-formed, nests deeper than Wexo::kMaxXmlDepth, has a document type declaration, or a
+    // callback answered false; callbacks may have run for what came before.
     bool Parse(const wchar_t* path);
 
     // Empty callbacks are not called; the event is accepted.
