@@ -12,8 +12,8 @@
 #include "platform/clr/delegate.h"
 #include "platform/wpf/control.h"
 #include "platform/wpf/grid.h"
-#include "platform/wpf/test_elements.h"
 #include "tests/member_source.h"
+#include "tests/wpf_test_elements.h"
 
 using namespace Framework;
 using namespace Platform::Clr;

@@ -10,7 +10,6 @@
 
 #include "hosting/binding/binding_engine.h"
 #include "hosting/wpf/modal_dialog.h"
-#include "hosting/wpf/test_host.h"
 #include "platform/clr/gc.h"
 #include "platform/clr/runtime.h"
 #include "platform/wpf/hwnd_source.h"
@@ -19,6 +18,7 @@
 #include "tests/fake_scheme_manager.h"
 #include "tests/member_source.h"
 #include "tests/temp_dir.h"
+#include "tests/wpf_test_host.h"
 
 using Framework::common_types::CSize;
 using namespace Platform::Clr;

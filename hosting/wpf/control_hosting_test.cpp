@@ -10,16 +10,16 @@
 #include "hosting/binding/binding_engine.h"
 #include "hosting/wpf/reflector.h"
 #include "hosting/wpf/root_element.h"
-#include "hosting/wpf/test_host.h"
 #include "hosting/wpf/wpf_hwnd_host.h"
 #include "hosting/wpf/wpf_interop.h"
 #include "platform/clr/app_domain.h"
 #include "platform/wpf/drawing_context.h"
 #include "platform/wpf/hwnd_source.h"
-#include "platform/wpf/test_elements.h"
 #include "platform/wpf/text_options.h"
 #include "platform/wpf/transform.h"
 #include "tests/member_source.h"
+#include "tests/wpf_test_elements.h"
+#include "tests/wpf_test_host.h"
 
 using Framework::common_types::CRect;
 using Framework::common_types::CSize;

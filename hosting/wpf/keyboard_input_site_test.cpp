@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "hosting/wpf/wpf_interop.h"
-#include "platform/wpf/test_elements.h"
+#include "tests/wpf_test_elements.h"
 
 using namespace Platform::Clr;
 using Platform::Wpf::Testing::ThreeStops;

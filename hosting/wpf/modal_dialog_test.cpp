@@ -8,10 +8,10 @@
 
 #include "hosting/binding/binds.h"
 #include "hosting/wpf/reflector.h"
-#include "hosting/wpf/test_host.h"
 #include "hosting/wpf/wpf_interop.h"
 #include "platform/wpf/dispatcher.h"
 #include "tests/member_source.h"
+#include "tests/wpf_test_host.h"
 
 using namespace Platform::Clr;
 using Platform::Wpf::DependencyProperty;

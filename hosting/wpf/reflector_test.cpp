@@ -9,11 +9,11 @@
 #include "foundation/Engines/WexoComponent/message_mgr.h"
 #include "hosting/wpf/assembly_resolver.h"
 #include "hosting/wpf/string_converter.h"
-#include "hosting/wpf/test_host.h"
 #include "platform/clr/exception.h"
 #include "platform/clr/managed_string.h"
 #include "platform/wpf/control.h"
 #include "tests/fake_resources.h"
+#include "tests/wpf_test_host.h"
 
 using namespace Platform::Clr;
 using WexoPlatform::WexoStringW;

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "platform/clr/exception.h"
-#include "platform/wpf/test_elements.h"
+#include "tests/wpf_test_elements.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "platform/clr/exception.h"
-#include "platform/wpf/test_elements.h"
 #include "platform/wpf/text_options.h"
+#include "tests/wpf_test_elements.h"
 
 namespace {
 

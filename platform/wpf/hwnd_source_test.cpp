@@ -7,7 +7,7 @@
 #include "platform/clr/exception.h"
 #include "platform/wpf/binding.h"
 #include "platform/wpf/hwnd_host.h"
-#include "platform/wpf/test_elements.h"
+#include "tests/wpf_test_elements.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/win/module.h"
-#include "themes/resources/stock_icon_fake.h"
+#include "tests/stock_icon_fake.h"
 
 using Framework::Internal::ExtractLegacyStringPart;
 using Framework::Internal::LegacyResourceCollection;

@@ -4,8 +4,8 @@
 
 #include "platform/win/module.h"
 #include "tests/fake_resources.h"
-#include "themes/resources/stock_icon_fake.h"
-#include "themes/resources/string_files_fixture.h"
+#include "tests/stock_icon_fake.h"
+#include "tests/string_files_fixture.h"
 
 using Framework::Internal::GetResources;
 using Framework::Internal::HostApplicationName;

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "themes/resources/string_files_fixture.h"
+#include "tests/string_files_fixture.h"
 
 using Framework::Internal::NormalizeStringText;
 using Framework::Internal::StringResourceCollection;

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/table_test_walk.h"
 #include "themes/tables/scheme_tables.h"
-#include "themes/tables/table_test_walk.h"
 #include "themes/xaml/theme_style_table.h"
 
 namespace Framework::Theme {

@@ -11,8 +11,8 @@
 #include <tuple>
 #include <vector>
 
+#include "tests/table_test_walk.h"
 #include "themes/tables/scheme_tables.h"
-#include "themes/tables/table_test_walk.h"
 
 namespace Framework::Theme {
 namespace {

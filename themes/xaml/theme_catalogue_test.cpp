@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "themes/xaml/dictionary_test_reader.h"
+#include "tests/dictionary_test_reader.h"
 #include "themes/xaml/theme_texts.h"
 
 namespace Framework::Theme {

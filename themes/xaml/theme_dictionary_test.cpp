@@ -10,8 +10,8 @@
 #include <set>
 #include <string>
 
+#include "tests/dictionary_test_reader.h"
 #include "tests/temp_dir.h"
-#include "themes/xaml/dictionary_test_reader.h"
 #include "themes/xaml/theme_texts.h"
 
 namespace Framework::Theme {
