@@ -1,5 +1,7 @@
 #include "containers/zip/compression_exports.h"
 
+#include <zlib.h>
+
 extern "C" {
 
 int Vtz_deflateInit_(z_streamp stream, int level, const char* version, int streamSize) {

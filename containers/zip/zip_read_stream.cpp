@@ -1,5 +1,7 @@
 #include "containers/zip/zip_read_stream.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -52,7 +54,7 @@ ZipReadStream::ZipReadStream(ZipFile file, WexoUtils::Stream stream, const ZipEn
       seekable_(seekable) {}
 
 ZipReadStream::~ZipReadStream() {
-    if (inflating_) inflateEnd(&inflate_);
+    if (inflating_) inflateEnd(inflate_.get());
     stream_ = WexoUtils::Stream();
     // Last: releasing the file may destroy its state, which commits.
     file_.Release();
@@ -75,7 +77,8 @@ bool ZipReadStream::Start() {
                (entry_.method == ZipFormat::kMethodStored && !raw_ &&
                 entry_.compressedSize != entry_.uncompressedSize);
     if (Inflates()) {
-        if (inflateInit2(&inflate_, -MAX_WBITS) != Z_OK) return false;
+        inflate_ = std::make_unique<z_stream>();
+        if (inflateInit2(inflate_.get(), -MAX_WBITS) != Z_OK) return false;
         inflating_ = true;
         input_.resize(kInputBufferSize);
     }
@@ -207,7 +210,7 @@ void ZipReadStream::Restart() {
     bufferRead_ = bufferFill_ = 0;
     ended_ = false;
     crc_ = 0;
-    inflateReset(&inflate_);
+    inflateReset(inflate_.get());
 }
 
 HRESULT ZipReadStream::ReadInflated(uint8_t* out, uint64_t count, uint64_t& produced) {
@@ -228,14 +231,14 @@ HRESULT ZipReadStream::ReadInflated(uint8_t* out, uint64_t count, uint64_t& prod
                 bufferFill_ = fill;
             }
         }
-        inflate_.next_in = input_.data() + bufferRead_;
-        inflate_.avail_in = uInt(bufferFill_ - bufferRead_);
-        inflate_.next_out = out + produced;
-        inflate_.avail_out = uInt(std::min<uint64_t>(count - produced, UINT32_MAX));
-        const int result = inflate(&inflate_, Z_SYNC_FLUSH);
-        const uint64_t made = static_cast<uint64_t>(inflate_.next_out - (out + produced));
-        bufferRead_ = static_cast<uint64_t>(inflate_.next_in - input_.data());
-        if (result < 0 || inflate_.msg != nullptr) return STG_E_READFAULT;
+        inflate_->next_in = input_.data() + bufferRead_;
+        inflate_->avail_in = uInt(bufferFill_ - bufferRead_);
+        inflate_->next_out = out + produced;
+        inflate_->avail_out = uInt(std::min<uint64_t>(count - produced, UINT32_MAX));
+        const int result = inflate(inflate_.get(), Z_SYNC_FLUSH);
+        const uint64_t made = static_cast<uint64_t>(inflate_->next_out - (out + produced));
+        bufferRead_ = static_cast<uint64_t>(inflate_->next_in - input_.data());
+        if (result < 0 || inflate_->msg != nullptr) return STG_E_READFAULT;
         crc_ = static_cast<uint32_t>(crc32_z(crc_, out + produced, made));
         produced += made;
         inflatedPosition_ += made;

@@ -4,9 +4,8 @@
 // for a backward seek beyond them.
 #pragma once
 
-#include <zlib.h>
-
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "containers/zip/zip_entry.h"
@@ -18,6 +17,9 @@
 // the position or the end (never below 0); only the position moves.
 HRESULT SeekEntryPosition(uint64_t& position, uint64_t end, LARGE_INTEGER move, DWORD origin,
                           ULARGE_INTEGER* reached);
+
+// zlib's stream state, kept out of this header.
+struct z_stream_s;
 
 class ZipReadStream final : public WexoUtils::StreamBase {
 public:
@@ -73,7 +75,7 @@ private:
     // Stored data: the bytes from the start through which the CRC has been taken.
     uint64_t checkedPosition_ = 0;
     uint32_t crc_ = 0;
-    z_stream inflate_{};
+    std::unique_ptr<z_stream_s> inflate_;
     std::vector<uint8_t> input_;
     std::vector<uint8_t> scratch_;
     std::vector<uint8_t> cache_;

@@ -1,5 +1,7 @@
 #include "containers/zip/zip_write_stream.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 
 #include "containers/zip/zip_archive.h"
@@ -42,7 +44,7 @@ ZipWriteStream::ZipWriteStream(ZipFile file, ZipArchive* archive, WexoUtils::Str
 
 ZipWriteStream::~ZipWriteStream() {
     Finish();
-    if (deflating_) deflateEnd(&deflate_);
+    if (deflating_) deflateEnd(deflate_.get());
     output_ = {};
     blocks_ = {};
     stream_ = WexoUtils::Stream();
@@ -51,12 +53,13 @@ ZipWriteStream::~ZipWriteStream() {
 }
 
 bool ZipWriteStream::StartDeflate(int level) {
-    if (deflateInit2(&deflate_, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    deflate_ = std::make_unique<z_stream>();
+    if (deflateInit2(deflate_.get(), level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return false;
     deflating_ = true;
     output_.resize(kOutputBufferSize);
-    deflate_.next_out = output_.data();
-    deflate_.avail_out = uInt(output_.size());
+    deflate_->next_out = output_.data();
+    deflate_->avail_out = uInt(output_.size());
     return true;
 }
 
@@ -73,28 +76,28 @@ HRESULT ZipWriteStream::Write(const void* pv, ULONG cb, ULONG* pcbWritten) {
 }
 
 bool ZipWriteStream::FlushOutput() {
-    const uint64_t pending = output_.size() - deflate_.avail_out;
+    const uint64_t pending = output_.size() - deflate_->avail_out;
     uint64_t written = 0;
     // Readers of the same archive may have moved the shared position.
     const bool ok = pending == 0 ||
                     (ZipArchive::SeekTo(stream_, dataStart_ + outputPosition_) &&
                      stream_.WriteCounted(output_.data(), pending, written) && written == pending);
     outputPosition_ += written;
-    deflate_.next_out = output_.data();
-    deflate_.avail_out = uInt(output_.size());
+    deflate_->next_out = output_.data();
+    deflate_->avail_out = uInt(output_.size());
     return ok;
 }
 
 HRESULT ZipWriteStream::WriteDeflated(const uint8_t* data, ULONG cb, ULONG* pcbWritten) {
     size_ += cb;
     entry_.crc32 = static_cast<uint32_t>(crc32_z(entry_.crc32, data, cb));
-    deflate_.next_in = const_cast<uint8_t*>(data);
-    deflate_.avail_in = cb;
-    while (deflate_.avail_in > 0) {
-        if (deflate_.avail_out == 0 && !FlushOutput()) return Fail(STG_E_WRITEFAULT);
-        if (deflate(&deflate_, Z_NO_FLUSH) != Z_OK) return Fail(E_FAIL);
+    deflate_->next_in = const_cast<uint8_t*>(data);
+    deflate_->avail_in = cb;
+    while (deflate_->avail_in > 0) {
+        if (deflate_->avail_out == 0 && !FlushOutput()) return Fail(STG_E_WRITEFAULT);
+        if (deflate(deflate_.get(), Z_NO_FLUSH) != Z_OK) return Fail(E_FAIL);
     }
-    if (deflate_.avail_out == 0 && !FlushOutput()) return Fail(STG_E_WRITEFAULT);
+    if (deflate_->avail_out == 0 && !FlushOutput()) return Fail(STG_E_WRITEFAULT);
     position_ += cb;
     if (pcbWritten) *pcbWritten = cb;
     return S_OK;
@@ -190,10 +193,10 @@ bool ZipWriteStream::RecomputeCrc() {
 void ZipWriteStream::Finish() {
     if (!raw_) {
         if (deflating_) {
-            deflate_.next_in = nullptr;
-            deflate_.avail_in = 0;
+            deflate_->next_in = nullptr;
+            deflate_->avail_in = 0;
             for (;;) {
-                const int result = deflate(&deflate_, Z_FINISH);
+                const int result = deflate(deflate_.get(), Z_FINISH);
                 if (result == Z_STREAM_END) {
                     if (!FlushOutput()) failed_ = true;
                     break;

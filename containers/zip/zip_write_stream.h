@@ -2,9 +2,8 @@
 // entry's local header and, when released, records the entry in its archive.
 #pragma once
 
-#include <zlib.h>
-
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "containers/zip/zip_entry.h"
@@ -13,6 +12,8 @@
 #include "foundation/streams/stream_base.h"
 
 class ZipArchive;
+// zlib's stream state, kept out of this header.
+struct z_stream_s;
 
 class ZipWriteStream final : public WexoUtils::StreamBase {
 public:
@@ -72,6 +73,6 @@ private:
     uint64_t size_ = 0;
     uint64_t oldEnd_;
     std::vector<CrcBlock> blocks_;
-    z_stream deflate_{};
+    std::unique_ptr<z_stream_s> deflate_;
     std::vector<uint8_t> output_;
 };
