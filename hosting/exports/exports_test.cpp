@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "hosting/binding/binding_engine.h"
 #include "hosting/wpf/modal_dialog.h"
@@ -183,16 +188,55 @@ TEST(ExportsTest, UnloadEndsTheBindingsBeforeTheHandlesGo) {
     EXPECT_EQ(text.str(), "bindings ended\nhandle freed\nwindow stands\n");
 }
 
-// The library exports the thirteen names and keeps its hosting classes hidden.
-TEST(ExportsTest, SharedLibraryExportsTheThirteenNames) {
+// The shared library's dynamic symbol table as `nm -D -C --defined-only` prints it.
+std::string DynamicSymbols() {
     const std::filesystem::path library = WEXO_SHARED_LIBRARY;
-    const std::string command = "nm -D --defined-only '" + library.string() + "'";
+    const std::string command = "nm -D -C --defined-only '" + library.string() + "'";
     FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
+    if (!pipe) return std::string();
     std::string listing;
     char buffer[4096];
     while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) listing.append(buffer, n);
-    ASSERT_EQ(pclose(pipe), 0);
+    return pclose(pipe) == 0 ? listing : std::string();
+}
+
+// The names the library exports as its own definitions. Left out: the copies each compiler emits
+// as it sees fit (weak symbols: inline functions, template instantiations, vtables and type
+// information without a home), the sanitizers' own names, and the vtables and type information
+// of classes, which follow the classes. A constructor or destructor demangles to one name for
+// all its variants, so a variant one compiler leaves out (an abstract class's complete-object
+// constructor) does not count either.
+std::set<std::string> ExportedNames(const std::string& listing) {
+    static const char* const kArtifacts[] = {"vtable for ",
+                                             "typeinfo for ",
+                                             "typeinfo name for ",
+                                             "VTT for ",
+                                             "construction vtable for ",
+                                             "guard variable for ",
+                                             "__odr_asan",
+                                             "__asan",
+                                             "__ubsan",
+                                             "__sanitizer"};
+    std::set<std::string> names;
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);) {
+        // "<address> <type> <name>", the name possibly holding spaces.
+        const size_t type = line.find(' ');
+        if (type == std::string::npos || type + 3 > line.size()) continue;
+        if (std::string_view("TDBR").find(line[type + 1]) == std::string_view::npos) continue;
+        const std::string name = line.substr(type + 3);
+        const bool artifact = std::any_of(std::begin(kArtifacts), std::end(kArtifacts),
+                                          [&](const char* p) { return name.starts_with(p); });
+        if (!artifact) names.insert(name);
+    }
+    return names;
+}
+
+// The library exports the thirteen names and keeps its hosting classes hidden.
+TEST(ExportsTest, SharedLibraryExportsTheThirteenNames) {
+    const std::string listing = DynamicSymbols();
+    ASSERT_FALSE(listing.empty());
+    const std::set<std::string> names = ExportedNames(listing);
     for (const char* name :
          {"InitializeInterop", "ShutdownInterop", "StartPlugin", "CreateChild", "DestroyInterop",
           "GarbageCollect", "GetBinds", "LookupProperties", "LookupEvents", "PreTranslateMessage",
@@ -200,12 +244,43 @@ TEST(ExportsTest, SharedLibraryExportsTheThirteenNames) {
         SCOPED_TRACE(name);
         EXPECT_NE(listing.find(std::string(" T ") + name + "\n"), std::string::npos);
     }
-    // The workers stay hidden.
+    // The workers stay hidden, also in the standard library's templates over them.
     for (const char* internal : {"WWPFInterop", "WWPFBindingEngine", "WInteropBinding",
                                  "WReflector", "RemoteHelper", "ChildHwndSourceHook"}) {
         SCOPED_TRACE(internal);
         EXPECT_EQ(listing.find(internal), std::string::npos);
     }
+}
+
+// Whatever the compiler and the build type, the library exports the names of the checked-in
+// list, no more and no fewer: a change of the interface is a change of the list. On a mismatch
+// the actual list is written beside the library, to be checked in when the change is meant.
+TEST(ExportsTest, SharedLibraryExportsTheListedNames) {
+    const std::string listing = DynamicSymbols();
+    ASSERT_FALSE(listing.empty());
+    const std::set<std::string> actual = ExportedNames(listing);
+    std::set<std::string> expected;
+    std::ifstream list(WEXO_EXPORTED_NAMES);
+    ASSERT_TRUE(list) << WEXO_EXPORTED_NAMES;
+    for (std::string line; std::getline(list, line);) {
+        if (!line.empty()) expected.insert(line);
+    }
+    std::vector<std::string> missing, extra;
+    std::set_difference(expected.begin(), expected.end(), actual.begin(), actual.end(),
+                        std::back_inserter(missing));
+    std::set_difference(actual.begin(), actual.end(), expected.begin(), expected.end(),
+                        std::back_inserter(extra));
+    if (missing.empty() && extra.empty()) return;
+    const std::string written = std::string(WEXO_SHARED_LIBRARY) + ".exported_names.txt";
+    std::ofstream out(written);
+    for (const std::string& name : actual) out << name << "\n";
+    ADD_FAILURE() << missing.size() << " listed names not exported, " << extra.size()
+                  << " exported names not listed; the actual list is in " << written
+                  << ", to replace " << WEXO_EXPORTED_NAMES << " if the change is meant";
+    for (size_t i = 0; i < std::min<size_t>(missing.size(), 20); ++i)
+        ADD_FAILURE() << "not exported: " << missing[i];
+    for (size_t i = 0; i < std::min<size_t>(extra.size(), 20); ++i)
+        ADD_FAILURE() << "not listed: " << extra[i];
 }
 
 }  // namespace
