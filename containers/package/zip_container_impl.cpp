@@ -1,7 +1,5 @@
 #include "containers/package/zip_container_impl.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cwchar>
 #include <cwctype>
@@ -13,6 +11,7 @@
 #include "foundation/streams/file_stream.h"
 #include "foundation/streams/mem_stream.h"
 #include "platform/win/file_share.h"
+#include "platform/win/file_system.h"
 #include "platform/win/last_error.h"
 #include "platform/win/utf8.h"
 #include "xml/metadata/legacy_conversion.h"
@@ -43,9 +42,10 @@ bool IsResolving(const std::wstring& path) {
 // would make the read endless (/dev/zero) or block it for good (a FIFO without a writer), and a
 // relative one ("C:/x" from a drive letter, "file:x") would depend on the working folder.
 bool IsExistingFile(const WString& path) {
-    struct stat info {};
+    Platform::Win32::EntryStatus status;
     const std::string native = Platform::Win32::WideToUtf8(path.GetString());
-    return native.starts_with('/') && ::stat(native.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    return native.starts_with('/') && Platform::Win32::StatusOf(native.c_str(), true, status) &&
+           status.kind == Platform::Win32::EntryKind::File;
 }
 
 // The scheme by RFC 3986 syntax alone, lower-cased: a reference whose path holds %NAME% (no

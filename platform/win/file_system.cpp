@@ -117,6 +117,15 @@ bool ListFolder(const char* folder, std::vector<std::string>& names) {
     return true;
 }
 
+int OpenForReading(const char* path) { return ::open(path, O_RDONLY | O_CLOEXEC); }
+
+void CloseDescriptor(int fd) {
+    if (fd < 0) return;
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+}
+
 bool ReadAll(int fd, void* buffer, size_t size, size_t& done) {
     done = 0;
     while (done < size) {

@@ -45,6 +45,10 @@ WEXO_EXPORT DWORD AttributesOf(const char* path);
 // name is the current one.
 WEXO_EXPORT bool ListFolder(const char* folder, std::vector<std::string>& names);
 
+// Opens an existing file for reading; -1 on failure.
+WEXO_EXPORT int OpenForReading(const char* path);
+// Closes a descriptor (a negative one is ignored), keeping errno.
+WEXO_EXPORT void CloseDescriptor(int fd);
 // Reads until `size` bytes came or the end; `done` is what came, also on failure.
 WEXO_EXPORT bool ReadAll(int fd, void* buffer, size_t size, size_t& done);
 // Writes every byte through the fault hook; `done` is what went, also on failure. A write that

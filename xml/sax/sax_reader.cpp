@@ -4,9 +4,7 @@
 #include "xml/sax/sax_reader.h"
 
 #include <expat.h>
-#include <fcntl.h>
 #include <iconv.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -16,6 +14,7 @@
 
 #include "foundation/io/native_path.h"
 #include "foundation/io/url.h"
+#include "platform/win/file_system.h"
 #include "platform/win/utf8.h"
 #include "xml/tree/xml_file.h"
 
@@ -225,9 +224,7 @@ std::string FilePath(const wchar_t* url) {
 
 struct Closer {
     int fd;
-    ~Closer() {
-        if (fd >= 0) ::close(fd);
-    }
+    ~Closer() { Platform::Win32::CloseDescriptor(fd); }
 };
 
 }  // namespace
@@ -247,7 +244,7 @@ HRESULT Reader::parseURL(const wchar_t* url) {
     if (!url) return E_INVALIDARG;
     const std::string path = FilePath(url);
     if (path.empty()) return E_INVALIDARG;
-    const Closer file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    const Closer file{Platform::Win32::OpenForReading(path.c_str())};
     if (file.fd < 0) return HRESULT_FROM_WIN32(2);  // ERROR_FILE_NOT_FOUND
 
     XML_Parser parser = XML_ParserCreateNS(nullptr, kSeparator);
@@ -271,11 +268,8 @@ HRESULT Reader::parseURL(const wchar_t* url) {
             ok = false;
             break;
         }
-        ssize_t got;
-        do {
-            got = ::read(file.fd, buffer, kBlockSize);
-        } while (got < 0 && errno == EINTR);
-        if (got < 0) {
+        size_t got = 0;
+        if (!Platform::Win32::ReadAll(file.fd, buffer, kBlockSize, got)) {
             ok = false;
             break;
         }
