@@ -275,17 +275,15 @@ std::u16string Provider::Name() { return ConvertString(Native()->GetName()); }
 
 std::vector<KnownFolder> Provider::KnownFolders() {
     std::vector<KnownFolder> out;
-    for (Storage::EKnownFolder folder : Native()->GetKnownFolders()) {
-        out.push_back(folder >= 0 && folder <= 6 ? static_cast<KnownFolder>(folder)
-                                                 : KnownFolder::Root);
+    for (KnownFolder folder : Native()->GetKnownFolders()) {
+        out.push_back(folder >= 0 && folder <= 6 ? folder : KnownFolder::Root);
     }
     return out;
 }
 
 std::shared_ptr<Folder> Provider::GetKnownFolder(KnownFolder folder) {
-    const auto value = static_cast<int32_t>(folder);
-    const auto native = Native()->GetKnownFolder(
-        static_cast<Storage::EKnownFolder>(value >= 0 && value <= 6 ? value : 0));
+    const auto native =
+        Native()->GetKnownFolder(folder >= 0 && folder <= 6 ? folder : KnownFolder::Root);
     if (!native) ThrowException();
     return Convert<Folder>(native, owner_);
 }

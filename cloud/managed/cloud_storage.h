@@ -34,15 +34,8 @@ struct AuthStatus {
 
 enum class LoginStatus : int32_t { success = 0, error = 1, cancel = 2, ignore = 3 };
 
-enum class KnownFolder : int32_t {
-    Root = 0,
-    Share = 1,
-    Trash = 2,
-    MyDocuments = 3,
-    MyPhotos = 4,
-    PublicDocuments = 5,
-    CameraRoll = 6,
-};
+// The providers' own list: KnownFolder::Root and the others.
+using KnownFolder = WexoCloud::Storage::EKnownFolder;
 
 struct UserAccountInfo {
     std::u16string userName;

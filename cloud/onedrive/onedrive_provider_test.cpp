@@ -8,6 +8,7 @@
 
 #include "foundation/streams/mem_stream.h"
 #include "tests/fake_cloud_service.h"
+#include "tests/fake_storage_folder.h"
 
 namespace {
 
@@ -253,58 +254,19 @@ TEST_F(OneDriveTest, NameFiltersMatchWholeNamesIgnoringCase) {
     EXPECT_EQ(service.Count("GET", "/v5.0/root/files"), 1);
 }
 
-// A folder of some other provider.
-class ForeignFolder final : public Storage::Folder {
-public:
-    void AddRef() override { ++count; }
-    void Release() override { --count; }
-    Type GetType() override { return TypeFolder; }
-    GUID GetProviderID() override { return GUID{1, 2, 3, {4}}; }
-    Storage::Provider* GetProvider() override { return nullptr; }
-    String GetID() override { return L"root"; }
-    String GetParentID() override { return {}; }
-    String GetName() override { return {}; }
-    String GetDescription() override { return {}; }
-    String GetThumbnail() override { return {}; }
-    String GetPreview() override { return {}; }
-    String GetLink() override { return {}; }
-    WexoUtils::Time GetCreationTime() override { return {}; }
-    WexoUtils::Time GetModificationTime() override { return {}; }
-    bool Delete() override { return false; }
-    bool Rename(const wchar_t*) override { return false; }
-    void ClearCache() override {}
-    bool GetObjects(std::vector<Ptr<Storage::Object>>&) override { return false; }
-    bool GetFiles(std::vector<Ptr<Storage::File>>&) override { return false; }
-    bool GetFolders(std::vector<Ptr<Storage::Folder>>&) override { return false; }
-    int32_t GetObjectCount() override { return 0; }
-    bool IsRoot() override { return true; }
-    Ptr<Storage::File> Upload(const wchar_t*, uint64_t, WexoUtils::Stream,
-                              Storage::ProgressCallback) override {
-        return nullptr;
-    }
-    Ptr<Storage::Folder> CreateFolder(const wchar_t*, const wchar_t*) override { return nullptr; }
-    bool GetObjectsByName(const wchar_t*, std::vector<Ptr<Storage::Object>>&) override {
-        return false;
-    }
-    bool GetFilesByName(const wchar_t*, std::vector<Ptr<Storage::File>>&) override { return false; }
-    bool GetFoldersByName(const wchar_t*, std::vector<Ptr<Storage::Folder>>&) override {
-        return false;
-    }
-    int count = 1;
-};
-
 TEST_F(OneDriveTest, TrashAndForeignDestinationsAskNothing) {
     service.Add({"f1", "a.txt", "file", "root"});
     const auto file = provider->GetFileByID(L"f1");
     ASSERT_TRUE(file);
     const std::size_t before = service.Requests().size();
     EXPECT_FALSE(provider->GetKnownFolder(Storage::Trash));
-    ForeignFolder foreign;
+    // A folder of some other provider.
+    WexoTest::FakeStorageFolder foreign(nullptr, L"root", L"", GUID{1, 2, 3, {4}});
     EXPECT_FALSE(file->Copy(WexoUtils::comlike_wrap<Storage::Folder>(&foreign)));
     EXPECT_FALSE(file->Move(WexoUtils::comlike_wrap<Storage::Folder>(&foreign)));
     EXPECT_FALSE(file->Copy(nullptr));
     EXPECT_EQ(service.Requests().size(), before);
-    EXPECT_EQ(foreign.count, 1);
+    EXPECT_EQ(foreign.References(), 1);
 }
 
 TEST_F(OneDriveTest, ChangesSendTheirVerbsAndBodies) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/fake_storage_folder.h"
+
 namespace {
 
 using namespace WexoCloud::Storage;
@@ -16,53 +18,6 @@ using WexoUtils::comlike_ptr;
 GUID MakeGuid(uint32_t data1, uint8_t last = 0) {
     return GUID{data1, 0x1111, 0x2222, {1, 2, 3, 4, 5, 6, 7, last}};
 }
-
-// A folder whose parent id is given; everything else answers nothing.
-class FakeFolder final : public Folder {
-public:
-    FakeFolder(Provider* provider, String parent) : provider_(provider), parent_(parent) {}
-    void AddRef() override { ++refs_; }
-    void Release() override {
-        if (--refs_ == 0) delete this;
-    }
-    Type GetType() override { return TypeFolder; }
-    GUID GetProviderID() override { return provider_ ? provider_->GetID() : GUID{}; }
-    Provider* GetProvider() override { return provider_; }
-    String GetID() override { return L"folder"; }
-    String GetParentID() override { return parent_; }
-    String GetName() override { return {}; }
-    String GetDescription() override { return {}; }
-    String GetThumbnail() override { return {}; }
-    String GetPreview() override { return {}; }
-    String GetLink() override { return {}; }
-    WexoUtils::Time GetCreationTime() override { return {}; }
-    WexoUtils::Time GetModificationTime() override { return {}; }
-    bool Delete() override { return false; }
-    bool Rename(const wchar_t*) override { return false; }
-    void ClearCache() override {}
-    bool GetObjects(std::vector<comlike_ptr<Object>>&) override { return false; }
-    bool GetFiles(std::vector<comlike_ptr<File>>&) override { return false; }
-    bool GetFolders(std::vector<comlike_ptr<Folder>>&) override { return false; }
-    int32_t GetObjectCount() override { return 0; }
-    bool IsRoot() override { return parent_.IsEmpty(); }
-    comlike_ptr<File> Upload(const wchar_t*, uint64_t, WexoUtils::Stream,
-                             ProgressCallback) override {
-        return nullptr;
-    }
-    comlike_ptr<Folder> CreateFolder(const wchar_t*, const wchar_t*) override { return nullptr; }
-    bool GetObjectsByName(const wchar_t*, std::vector<comlike_ptr<Object>>&) override {
-        return false;
-    }
-    bool GetFilesByName(const wchar_t*, std::vector<comlike_ptr<File>>&) override { return false; }
-    bool GetFoldersByName(const wchar_t*, std::vector<comlike_ptr<Folder>>&) override {
-        return false;
-    }
-
-private:
-    std::atomic<int> refs_{1};
-    Provider* provider_;
-    String parent_;
-};
 
 // Hands out a root folder for the id "root" and nothing else.
 class FakeProvider final : public Provider {
@@ -84,7 +39,8 @@ public:
     comlike_ptr<Folder> GetFolderByID(const wchar_t* id) override {
         asked.emplace_back(id);
         if (std::wstring(id) != L"root") return nullptr;
-        return WexoUtils::comlike_take<Folder>(new FakeFolder(this, L""));
+        return WexoUtils::comlike_take<Folder>(
+            new WexoTest::FakeStorageFolder(this, L"folder", L""));
     }
     comlike_ptr<File> GetFileByID(const wchar_t*) override { return nullptr; }
     bool GetUserAccount(UserAccountInfo&) override { return false; }
@@ -168,8 +124,8 @@ TEST(StorageObjectTest, ParentOfARootIsNoneButFine) {
     };
     for (const Case& c :
          {Case{L"", false, true}, Case{L"root", true, true}, Case{L"gone", false, false}}) {
-        comlike_ptr<Folder> child =
-            WexoUtils::comlike_take<Folder>(new FakeFolder(&provider, c.parent));
+        comlike_ptr<Folder> child = WexoUtils::comlike_take<Folder>(
+            new WexoTest::FakeStorageFolder(&provider, L"folder", c.parent));
         bool ok = !c.ok;
         comlike_ptr<Folder> parent = child->GetParent(&ok);
         EXPECT_EQ(static_cast<bool>(parent), c.folder) << c.parent;

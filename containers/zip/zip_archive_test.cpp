@@ -17,6 +17,7 @@
 #include "tests/scoped_tz.h"
 #include "tests/temp_dir.h"
 #include "tests/text_helpers.h"
+#include "tests/utc_time.h"
 #include "tests/zip_fixture.h"
 
 namespace {
@@ -29,14 +30,7 @@ using WexoUtils::TimeZone;
 using String = ZipArchive::String;
 
 Time LocalTime(int y, int mo, int d, int h, int mi, int s) {
-    SYSTEMTIME st{};
-    st.wYear = static_cast<WORD>(y);
-    st.wMonth = static_cast<WORD>(mo);
-    st.wDay = static_cast<WORD>(d);
-    st.wHour = static_cast<WORD>(h);
-    st.wMinute = static_cast<WORD>(mi);
-    st.wSecond = static_cast<WORD>(s);
-    return Time::FromSystemTime(st, TimeZone::Local);
+    return Time::FromSystemTime(WexoTest::SystemTime(y, mo, d, h, mi, s), TimeZone::Local);
 }
 
 Stream MemoryStream(const Bytes& bytes) {

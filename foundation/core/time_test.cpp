@@ -11,21 +11,12 @@
 #include <string>
 
 #include "tests/scoped_tz.h"
+#include "tests/utc_time.h"
 
 namespace WexoUtils {
 namespace {
 
-SYSTEMTIME St(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
-    SYSTEMTIME st{};
-    st.wYear = static_cast<WORD>(y);
-    st.wMonth = static_cast<WORD>(mo);
-    st.wDay = static_cast<WORD>(d);
-    st.wHour = static_cast<WORD>(h);
-    st.wMinute = static_cast<WORD>(mi);
-    st.wSecond = static_cast<WORD>(s);
-    st.wMilliseconds = static_cast<WORD>(ms);
-    return st;
-}
+using WexoTest::SystemTime;
 
 std::string Text(const SYSTEMTIME& st) {
     char buffer[64];
@@ -59,26 +50,27 @@ TEST(Time, FromSystemTimeValidity) {
         SYSTEMTIME st;
         bool valid;
     } cases[] = {
-        {St(1601, 1, 1, 0, 0, 0, 1), true},
-        {St(2000, 2, 29), true},
-        {St(1900, 2, 29), false},
-        {St(2021, 2, 29), false},
-        {St(30827, 12, 31, 23, 59, 59, 999), true},
-        {St(30828, 1, 1), false},
-        {St(1600, 12, 31), false},
-        {St(2022, 0, 1), false},
-        {St(2022, 13, 1), false},
-        {St(2022, 4, 31), false},
-        {St(2022, 4, 0), false},
-        {St(2022, 1, 1, 24), false},
-        {St(2022, 1, 1, 0, 60), false},
-        {St(2022, 1, 1, 0, 0, 60), false},
-        {St(2022, 1, 1, 0, 0, 0, 1000), false},
+        {SystemTime(1601, 1, 1, 0, 0, 0, 1), true},
+        {SystemTime(2000, 2, 29), true},
+        {SystemTime(1900, 2, 29), false},
+        {SystemTime(2021, 2, 29), false},
+        {SystemTime(30827, 12, 31, 23, 59, 59, 999), true},
+        {SystemTime(30828, 1, 1), false},
+        {SystemTime(1600, 12, 31), false},
+        {SystemTime(2022, 0, 1), false},
+        {SystemTime(2022, 13, 1), false},
+        {SystemTime(2022, 4, 31), false},
+        {SystemTime(2022, 4, 0), false},
+        {SystemTime(2022, 1, 1, 24), false},
+        {SystemTime(2022, 1, 1, 0, 60), false},
+        {SystemTime(2022, 1, 1, 0, 0, 60), false},
+        {SystemTime(2022, 1, 1, 0, 0, 0, 1000), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(!Time::FromSystemTime(c.st, TimeZone::UTC).IsNull(), c.valid) << Text(c.st);
-    EXPECT_EQ(Time::FromSystemTime(St(1601, 1, 1), TimeZone::UTC).Ticks(), 0);
-    EXPECT_EQ(Time::FromSystemTime(St(1970, 1, 1), TimeZone::UTC).Ticks(), 116'444'736'000'000'000);
+    EXPECT_EQ(Time::FromSystemTime(SystemTime(1601, 1, 1), TimeZone::UTC).Ticks(), 0);
+    EXPECT_EQ(Time::FromSystemTime(SystemTime(1970, 1, 1), TimeZone::UTC).Ticks(),
+              116'444'736'000'000'000);
 }
 
 TEST(Time, ToSystemTime) {
@@ -86,7 +78,7 @@ TEST(Time, ToSystemTime) {
     EXPECT_EQ(Text(zero), "1601-01-01 00:00:00.000");
     EXPECT_EQ(zero.wDayOfWeek, 1);  // Monday
 
-    const SYSTEMTIME st = St(2022, 2, 24, 9, 5, 7, 250);
+    const SYSTEMTIME st = SystemTime(2022, 2, 24, 9, 5, 7, 250);
     const SYSTEMTIME back = Time::FromSystemTime(st, TimeZone::UTC).ToSystemTime(TimeZone::UTC);
     EXPECT_EQ(Text(back), Text(st));
     EXPECT_EQ(back.wDayOfWeek, 4);  // Thursday
@@ -106,15 +98,15 @@ TEST(Time, SystemClockNowIsWholeMicroseconds) {
 TEST(Time, LocalConversionsFollowTheZoneRules) {
     ScopedTz tz(kBerlin);
     details::SystemWallClock clock;
-    const Time winter = Time::FromSystemTime(St(2022, 1, 15, 12), TimeZone::UTC);
-    const Time summer = Time::FromSystemTime(St(2022, 7, 15, 12), TimeZone::UTC);
+    const Time winter = Time::FromSystemTime(SystemTime(2022, 1, 15, 12), TimeZone::UTC);
+    const Time summer = Time::FromSystemTime(SystemTime(2022, 7, 15, 12), TimeZone::UTC);
     EXPECT_EQ(clock.GetLocalOffset(winter, false), 60 * kTicksPerMinute);
     EXPECT_EQ(clock.GetLocalOffset(summer, false), 120 * kTicksPerMinute);
     EXPECT_EQ(clock.GetLocalOffset(summer, true), 120 * kTicksPerMinute);
 
     EXPECT_EQ(Text(summer.ToSystemTime(TimeZone::Local)), "2022-07-15 14:00:00.000");
-    EXPECT_EQ(Time::FromSystemTime(St(2022, 7, 15, 14), TimeZone::Local), summer);
-    EXPECT_EQ(Time::FromSystemTime(St(2022, 1, 15, 13), TimeZone::Local), winter);
+    EXPECT_EQ(Time::FromSystemTime(SystemTime(2022, 7, 15, 14), TimeZone::Local), summer);
+    EXPECT_EQ(Time::FromSystemTime(SystemTime(2022, 1, 15, 13), TimeZone::Local), winter);
     EXPECT_EQ(winter.ToFileTime(TimeZone::Local),
               static_cast<uint64_t>(winter.Ticks() + 60 * kTicksPerMinute));
     EXPECT_EQ(Time(static_cast<uint64_t>(winter.Ticks() + 60 * kTicksPerMinute), TimeZone::Local),
@@ -122,7 +114,7 @@ TEST(Time, LocalConversionsFollowTheZoneRules) {
 }
 
 TEST(Time, HookReplacesTheClock) {
-    const Time fixed = Time::FromSystemTime(St(2020, 5, 5), TimeZone::UTC);
+    const Time fixed = Time::FromSystemTime(SystemTime(2020, 5, 5), TimeZone::UTC);
     {
         StoppedClock clock(fixed);
         EXPECT_EQ(GetWallClock().Now(), fixed);
@@ -305,7 +297,7 @@ TEST(Iso8601, DateForms) {
 
 TEST(Iso8601, TimeForms) {
     StoppedClock clock(
-        Time::FromSystemTime(St(2022, 7, 1), TimeZone::UTC));  // TZ=UTC: local offset 0
+        Time::FromSystemTime(SystemTime(2022, 7, 1), TimeZone::UTC));  // TZ=UTC: local offset 0
     struct Case {
         const wchar_t* text;
         int hour, minute, second, millisecond, offset;
@@ -343,7 +335,7 @@ TEST(Iso8601, TimeForms) {
 
 TEST(Iso8601, TimeWithoutZoneTakesTheCurrentOffset) {
     ScopedTz tz(kBerlin);
-    StoppedClock clock(Time::FromSystemTime(St(2022, 7, 1), TimeZone::UTC));
+    StoppedClock clock(Time::FromSystemTime(SystemTime(2022, 7, 1), TimeZone::UTC));
     int h = 0, m = 0, s = 0, ms = 0, off = 0;
     ASSERT_TRUE(ParseIso8601Time(L"10:00", h, m, s, ms, off));
     EXPECT_EQ(off, 120);
@@ -389,7 +381,7 @@ TEST(Iso8601, DateTimes) {
 TEST(Iso8601, LocalDateTimeTakesTheOffsetOfItsOwnMoment) {
     ScopedTz tz(kBerlin);
     StoppedClock clock(
-        Time::FromSystemTime(St(2022, 7, 1, 12), TimeZone::UTC));  // parsed in summer
+        Time::FromSystemTime(SystemTime(2022, 7, 1, 12), TimeZone::UTC));  // parsed in summer
     struct Case {
         const wchar_t* text;
         const char* utc;

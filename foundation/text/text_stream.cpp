@@ -89,54 +89,40 @@ void AppendUtf16Bytes(WexoPlatform::WexoStringT<wchar_t>& text, const uint8_t* d
     text.ReleaseBufferSetLength(length + static_cast<int>(written));
 }
 
+// The 256 characters of a single-byte page; ok when every byte decoded to one.
+struct SingleByteChars {
+    bool ok = false;
+    wchar_t chars[256];
+    explicit SingleByteChars(UINT page) {
+        for (int byte = 0; byte < 256; ++byte) {
+            const char in = static_cast<char>(byte);
+            if (MultiByteToWideChar(page, 0, &in, 1, &chars[byte], 1) != 1) return;
+        }
+        ok = true;
+    }
+};
+
+// Each page's table is built on its first use.
+template <UINT Page>
+const wchar_t* SingleByteTableOf() {
+    static const SingleByteChars table(Page);
+    return table.ok ? table.chars : nullptr;
+}
+
 // The characters of every byte of a single-byte Windows page, decoded once through the code-page
 // layer, so lines need not open a converter each; null for other pages (1255 and 1258 compose
 // marks across bytes) and when the page cannot be decoded here.
 const wchar_t* SingleByteTable(UINT codePage) {
-    struct Table {
-        bool ok = false;
-        wchar_t chars[256];
-        explicit Table(UINT page) {
-            for (int byte = 0; byte < 256; ++byte) {
-                const char in = static_cast<char>(byte);
-                if (MultiByteToWideChar(page, 0, &in, 1, &chars[byte], 1) != 1) return;
-            }
-            ok = true;
-        }
-    };
-    auto pick = [](const Table& table) { return table.ok ? table.chars : nullptr; };
-    switch (codePage) {
-        case 1250: {
-            static const Table t(1250);
-            return pick(t);
-        }
-        case 1251: {
-            static const Table t(1251);
-            return pick(t);
-        }
-        case 1252: {
-            static const Table t(1252);
-            return pick(t);
-        }
-        case 1253: {
-            static const Table t(1253);
-            return pick(t);
-        }
-        case 1254: {
-            static const Table t(1254);
-            return pick(t);
-        }
-        case 1256: {
-            static const Table t(1256);
-            return pick(t);
-        }
-        case 1257: {
-            static const Table t(1257);
-            return pick(t);
-        }
-        default:
-            return nullptr;
-    }
+    static constexpr struct {
+        UINT page;
+        const wchar_t* (*table)();
+    } kPages[] = {{1250, &SingleByteTableOf<1250>}, {1251, &SingleByteTableOf<1251>},
+                  {1252, &SingleByteTableOf<1252>}, {1253, &SingleByteTableOf<1253>},
+                  {1254, &SingleByteTableOf<1254>}, {1256, &SingleByteTableOf<1256>},
+                  {1257, &SingleByteTableOf<1257>}};
+    for (const auto& row : kPages)
+        if (row.page == codePage) return row.table();
+    return nullptr;
 }
 
 // The first CR or LF in [p, end), or end; eight bytes are tested at a time (a word holds one
