@@ -1,6 +1,7 @@
 #include "foundation/strings/string_format.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -85,14 +86,50 @@ bool Starts(const T* p, const char* text) {
     return true;
 }
 
-// Parses one directive; p points after its '%' and is left after it.
-template <typename T>
-bool ParseDirective(const T*& p, Directive& d, ParseState& st) {
-    if (*p == T('%')) {
-        ++p;
-        d.conv = '%';
-        return true;
+// The conversions by the arguments they take and the way they print them.
+enum class Family : uint8_t { Invalid, Percent, Signed, Unsigned, Floating, Pointer, String, Char };
+
+// The family of every ASCII conversion letter; 'n' is invalid: writing through an argument is
+// never done.
+constexpr std::array<Family, 128> kFamilies = [] {
+    std::array<Family, 128> families{};
+    const auto set = [&](const char* letters, Family family) {
+        for (; *letters; ++letters) families[static_cast<unsigned char>(*letters)] = family;
+    };
+    set("%", Family::Percent);
+    set("di", Family::Signed);
+    set("uoxX", Family::Unsigned);
+    set("eEfFgGaA", Family::Floating);
+    set("p", Family::Pointer);
+    set("sS", Family::String);
+    set("cC", Family::Char);
+    return families;
+}();
+
+Family FamilyOf(char conv) { return kFamilies[static_cast<unsigned char>(conv) & 0x7F]; }
+
+// Whether a length modifier may go with a conversion of the family.
+bool SizeFits(Family family, Size size) {
+    switch (family) {
+        case Family::Signed:
+        case Family::Unsigned:
+            return size != Size::LongDouble;
+        case Family::String:
+        case Family::Char:
+            return size == Size::Default || size == Size::Short || size == Size::Long;
+        case Family::Pointer:
+            return size == Size::Default;
+        case Family::Floating:
+            return size == Size::Default || size == Size::Long || size == Size::LongDouble;
+        default:  // a percent sign with flags, width or length, and every other letter
+            return false;
     }
+}
+
+// An "n$" naming the directive's argument commits the format to numbered arguments, its absence
+// to arguments in order.
+template <typename T>
+bool ParsePosition(const T*& p, Directive& d, ParseState& st) {
     const T* q = p;
     int position = 0;
     if (IsDigit(*q) && ReadNumber(q, position) && *q == T('$')) {
@@ -100,10 +137,13 @@ bool ParseDirective(const T*& p, Directive& d, ParseState& st) {
         if (!SetMode<T>(st, Mode::Positional)) return false;
         d.arg = position - 1;
         p = q + 1;
-    } else if (!SetMode<T>(st, Mode::Sequential)) {
-        return false;
+        return true;
     }
+    return SetMode<T>(st, Mode::Sequential);
+}
 
+template <typename T>
+void ParseFlags(const T*& p, Directive& d) {
     for (;; ++p) {
         if (*p == T('-')) {
             d.left = true;
@@ -116,116 +156,101 @@ bool ParseDirective(const T*& p, Directive& d, ParseState& st) {
         } else if (*p == T('0')) {
             d.zero = true;
         } else {
-            break;
+            return;
         }
     }
+}
+
+// The width and the precision, each a number or a star naming its argument.
+template <typename T>
+bool ParseWidthAndPrecision(const T*& p, Directive& d, ParseState& st) {
     if (*p == T('*')) {
         ++p;
         if (!ReadStarArg(p, st, d.widthArg)) return false;
     } else if (IsDigit(*p) && !ReadNumber(p, d.width)) {
         return false;
     }
-    if (*p == T('.')) {
+    if (*p != T('.')) return true;
+    ++p;
+    if (*p == T('*')) {
         ++p;
-        if (*p == T('*')) {
-            ++p;
-            if (!ReadStarArg(p, st, d.precisionArg)) return false;
-        } else {
-            d.precision = 0;
-            if (!ReadNumber(p, d.precision)) return false;
-        }
+        return ReadStarArg(p, st, d.precisionArg);
     }
+    d.precision = 0;
+    return ReadNumber(p, d.precision);
+}
 
+// The length modifier: hh, h, l, ll, L, j, z, t, I64 or I32; Default for none.
+template <typename T>
+Size ParseLength(const T*& p) {
     switch (*p) {
         case T('h'):
-            d.size = p[1] == T('h') ? Size::Char : Size::Short;
-            p += d.size == Size::Char ? 2 : 1;
-            break;
-        case T('l'):
-            d.size = p[1] == T('l') ? Size::LongLong : Size::Long;
-            p += d.size == Size::LongLong ? 2 : 1;
-            break;
-        case T('L'):
-            d.size = Size::LongDouble;
+            if (p[1] == T('h')) {
+                p += 2;
+                return Size::Char;
+            }
             ++p;
-            break;
+            return Size::Short;
+        case T('l'):
+            if (p[1] == T('l')) {
+                p += 2;
+                return Size::LongLong;
+            }
+            ++p;
+            return Size::Long;
+        case T('L'):
+            ++p;
+            return Size::LongDouble;
         case T('j'):
         case T('z'):
         case T('t'):
-            d.size = Size::LongLong;
             ++p;
-            break;
+            return Size::LongLong;
         case T('I'):
             if (p[1] == T('6') && p[2] == T('4')) {
-                d.size = Size::LongLong;
                 p += 3;
-            } else if (p[1] == T('3') && p[2] == T('2')) {
-                d.size = Size::Int32;
-                p += 3;
+                return Size::LongLong;
             }
-            break;
+            if (p[1] == T('3') && p[2] == T('2')) {
+                p += 3;
+                return Size::Int32;
+            }
+            return Size::Default;
         default:
-            break;
+            return Size::Default;
     }
+}
 
+// Parses one directive; p points after its '%' and is left after it.
+template <typename T>
+bool ParseDirective(const T*& p, Directive& d, ParseState& st) {
+    if (*p == T('%')) {
+        ++p;
+        d.conv = '%';
+        return true;
+    }
+    if (!ParsePosition(p, d, st)) return false;
+    ParseFlags(p, d);
+    if (!ParseWidthAndPrecision(p, d, st)) return false;
+    d.size = ParseLength(p);
     const T c = *p;
     if (c == T(0) || static_cast<uint32_t>(c) > 0x7F) return false;
     d.conv = static_cast<char>(c);
     ++p;
-    switch (d.conv) {
-        case 'd':
-        case 'i':
-        case 'u':
-        case 'o':
-        case 'x':
-        case 'X':
-            if (d.size == Size::LongDouble) return false;
-            break;
-        case 'c':
-        case 's':
-        case 'C':
-        case 'S':
-            if (d.size != Size::Default && d.size != Size::Short && d.size != Size::Long) {
-                return false;
-            }
-            break;
-        case 'p':
-            if (d.size != Size::Default) return false;
-            break;
-        case 'e':
-        case 'E':
-        case 'f':
-        case 'F':
-        case 'g':
-        case 'G':
-        case 'a':
-        case 'A':
-            if (d.size != Size::Default && d.size != Size::Long && d.size != Size::LongDouble) {
-                return false;
-            }
-            break;
-        default:  // includes 'n': writing through an argument is never done
-            return false;
-    }
+    if (!SizeFits(FamilyOf(d.conv), d.size)) return false;
     if (d.arg < 0) d.arg = st.next++;
     return true;
 }
 
 Kind KindOf(const Directive& d) {
-    switch (d.conv) {
-        case 'c':
-        case 'C':
+    switch (FamilyOf(d.conv)) {
+        case Family::Char:
             return Kind::Int32;
-        case 's':
-        case 'S':
-        case 'p':
+        case Family::String:
+        case Family::Pointer:
             return Kind::Pointer;
-        case 'd':
-        case 'i':
-        case 'u':
-        case 'o':
-        case 'x':
-        case 'X':
+        case Family::Signed:
+        case Family::Unsigned:
             return d.size == Size::Long || d.size == Size::LongLong ? Kind::Int64 : Kind::Int32;
         default:
             return d.size == Size::LongDouble ? Kind::LongDouble : Kind::Double;
@@ -496,6 +521,129 @@ void PutChar(Sink<T>& sink, const Directive& d, int width, int64_t value) {
     PutPadded(sink, d, width, text.data(), text.size());
 }
 
+// The integer argument as its length modifier reads it: hh a char, h a short, none (or I32) an
+// int, l and ll all 64 bits.
+template <bool Signed>
+auto IntegerValue(int64_t raw, Size size) {
+    using Wide = std::conditional_t<Signed, int64_t, uint64_t>;
+    using Char = std::conditional_t<Signed, signed char, unsigned char>;
+    using Short = std::conditional_t<Signed, short, unsigned short>;
+    using Int = std::conditional_t<Signed, int, unsigned int>;
+    const auto value = static_cast<Wide>(raw);
+    switch (size) {
+        case Size::Char:
+            return static_cast<Wide>(static_cast<Char>(value));
+        case Size::Short:
+            return static_cast<Wide>(static_cast<Short>(value));
+        case Size::Default:
+        case Size::Int32:
+            return static_cast<Wide>(static_cast<Int>(value));
+        default:
+            return value;
+    }
+}
+
+// d and i.
+template <typename T>
+bool PutSigned(Sink<T>& sink, const Directive& d, int width, int precision, int64_t raw) {
+    const int64_t v = IntegerValue<true>(raw, d.size);
+    const uint64_t magnitude =
+        v < 0 ? uint64_t{0} - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    const char sign = v < 0 ? '-' : d.plus ? '+' : d.space ? ' ' : 0;
+    return PutInteger(sink, d, width, precision, magnitude, sign);
+}
+
+// u, o, x and X: '+' and ' ' sign signed conversions only.
+template <typename T>
+bool PutUnsigned(Sink<T>& sink, const Directive& d, int width, int precision, int64_t raw) {
+    return PutInteger(sink, d, width, precision, IntegerValue<false>(raw, d.size), 0);
+}
+
+// e, E, f, F, g, G, a and A through the C library, which reads the decimal point from the
+// thread's locale: the first such number switches it to "C" for the rest of the format.
+template <typename T, typename Arg>
+bool PutFloatingByCLibrary(Sink<T>& sink, const Directive& d, int width, int precision,
+                           const Arg& a, std::optional<Platform::Win32::ScopedCLocale>& cLocale) {
+    if (!cLocale) cLocale.emplace();
+    char spec[24];
+    // A precision of -1 lets snprintf apply its own default.
+    if (d.size == Size::LongDouble) {
+        BuildSpec(spec, d, "L", d.conv);
+        return PutNumber(sink, d, width, spec, std::isfinite(a.ld), precision, a.ld);
+    }
+    BuildSpec(spec, d, "", d.conv);
+    return PutNumber(sink, d, width, spec, std::isfinite(a.d), precision, a.d);
+}
+
+// e, E, f, F, g, G, a and A. Only '#', 'a', 'A', long double and very long precisions print
+// through the C library.
+template <typename T, typename Arg>
+bool PutFloating(Sink<T>& sink, const Directive& d, int width, int precision, const Arg& a,
+                 std::optional<Platform::Win32::ScopedCLocale>& cLocale) {
+    if (d.size != Size::LongDouble && !d.alt && d.conv != 'a' && d.conv != 'A') {
+        if (const auto done = PutDouble(sink, d, width, precision, a.d)) return *done;
+    }
+    return PutFloatingByCLibrary(sink, d, width, precision, a, cLocale);
+}
+
+// Sixteen upper-case hex digits, as the positional printf family writes pointers; the '0' flag
+// does not pad them.
+template <typename T>
+void PutPointer(Sink<T>& sink, const Directive& d, int width, const void* pointer) {
+    char digits[16];
+    char* end =
+        std::to_chars(digits, digits + sizeof digits, reinterpret_cast<uintptr_t>(pointer), 16).ptr;
+    ToUpper(digits, end);
+    T text[16];
+    const ptrdiff_t count = end - digits;
+    std::fill_n(text, 16 - count, T('0'));
+    std::copy(digits, end, text + (16 - count));
+    Directive plain = d;
+    plain.zero = false;
+    PutPadded(sink, plain, width, text, 16);
+}
+
+// One directive with its arguments. A star width that is negative left-aligns; a width beyond
+// int fails, as snprintf does.
+template <typename T, typename Arg>
+bool PutDirective(Sink<T>& sink, const Directive& directive, const Arg* args,
+                  std::optional<Platform::Win32::ScopedCLocale>& cLocale) {
+    const Family family = FamilyOf(directive.conv);
+    if (family == Family::Percent) {
+        const T percent = T('%');
+        sink.Put(&percent, 1);
+        return true;
+    }
+    Directive d = directive;
+    int64_t width = d.widthArg >= 0 ? static_cast<int>(args[d.widthArg].i) : d.width;
+    if (width < 0 && d.widthArg >= 0) {
+        d.left = true;
+        width = -width;
+    }
+    if (width > INT_MAX) return false;
+    const int w = width < 0 ? 0 : static_cast<int>(width);
+    int precision = d.precisionArg >= 0 ? static_cast<int>(args[d.precisionArg].i) : d.precision;
+    if (precision < 0) precision = -1;
+    const Arg& a = args[d.arg];
+    switch (family) {
+        case Family::Signed:
+            return PutSigned(sink, d, w, precision, a.i);
+        case Family::Unsigned:
+            return PutUnsigned(sink, d, w, precision, a.i);
+        case Family::Floating:
+            return PutFloating(sink, d, w, precision, a, cLocale);
+        case Family::Pointer:
+            PutPointer(sink, d, w, a.p);
+            return true;
+        case Family::String:
+            PutString(sink, d, w, precision, a.p);
+            return true;
+        default:  // Family::Char
+            PutChar(sink, d, w, a.i);
+            return true;
+    }
+}
+
 // Characters before the first '%' or the terminator.
 size_t FindPercent(const char* s) { return static_cast<size_t>(strchrnul(s, '%') - s); }
 size_t FindPercent(const wchar_t* s) { return static_cast<size_t>(wcschrnul(s, L'%') - s); }
@@ -596,129 +744,11 @@ bool Formatter<T>::ReadsFrom(const void* begin, const void* end) const {
 template <typename T>
 template <typename S>
 bool Formatter<T>::Emit(S& sink) const {
-    // Only '#', 'a', 'A', long double and very long precisions print through the C library,
-    // which reads the decimal point from the thread's locale; the first such number switches.
     std::optional<Platform::Win32::ScopedCLocale> cLocale;
     for (size_t i = 0; i < directiveCount_; ++i) {
-        Directive d = DirectiveAt(i);
+        const Directive& d = DirectiveAt(i);
         sink.Put(format_ + d.literal, d.literalLength);
-        if (d.conv == '%') {
-            const T percent = T('%');
-            sink.Put(&percent, 1);
-            continue;
-        }
-        int64_t width = d.widthArg >= 0 ? static_cast<int>(args_[d.widthArg].i) : d.width;
-        if (width < 0 && d.widthArg >= 0) {
-            d.left = true;
-            width = -width;
-        }
-        if (width > INT_MAX) return false;
-        const int w = width < 0 ? 0 : static_cast<int>(width);
-        int precision =
-            d.precisionArg >= 0 ? static_cast<int>(args_[d.precisionArg].i) : d.precision;
-        if (precision < 0) precision = -1;
-        const Arg& a = args_[d.arg];
-        switch (d.conv) {
-            case 'd':
-            case 'i': {
-                int64_t v = a.i;
-                switch (d.size) {
-                    case Size::Char:
-                        v = static_cast<signed char>(v);
-                        break;
-                    case Size::Short:
-                        v = static_cast<short>(v);
-                        break;
-                    case Size::Default:
-                    case Size::Int32:
-                        v = static_cast<int>(v);
-                        break;
-                    default:
-                        break;
-                }
-                const uint64_t magnitude =
-                    v < 0 ? uint64_t{0} - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-                const char sign = v < 0 ? '-' : d.plus ? '+' : d.space ? ' ' : 0;
-                if (!PutInteger(sink, d, w, precision, magnitude, sign)) return false;
-                break;
-            }
-            case 'u':
-            case 'o':
-            case 'x':
-            case 'X': {
-                uint64_t v = static_cast<uint64_t>(a.i);
-                switch (d.size) {
-                    case Size::Char:
-                        v = static_cast<unsigned char>(v);
-                        break;
-                    case Size::Short:
-                        v = static_cast<unsigned short>(v);
-                        break;
-                    case Size::Default:
-                    case Size::Int32:
-                        v = static_cast<unsigned int>(v);
-                        break;
-                    default:
-                        break;
-                }
-                // '+' and ' ' sign signed conversions only
-                if (!PutInteger(sink, d, w, precision, v, 0)) return false;
-                break;
-            }
-            case 'e':
-            case 'E':
-            case 'f':
-            case 'F':
-            case 'g':
-            case 'G':
-            case 'a':
-            case 'A': {
-                if (d.size != Size::LongDouble && !d.alt && d.conv != 'a' && d.conv != 'A') {
-                    if (const auto done = PutDouble(sink, d, w, precision, a.d)) {
-                        if (!*done) return false;
-                        break;
-                    }
-                }
-                if (!cLocale) cLocale.emplace();
-                char spec[24];
-                // A precision of -1 lets snprintf apply its own default.
-                if (d.size == Size::LongDouble) {
-                    BuildSpec(spec, d, "L", d.conv);
-                    if (!PutNumber(sink, d, w, spec, std::isfinite(a.ld), precision, a.ld)) {
-                        return false;
-                    }
-                } else {
-                    BuildSpec(spec, d, "", d.conv);
-                    if (!PutNumber(sink, d, w, spec, std::isfinite(a.d), precision, a.d)) {
-                        return false;
-                    }
-                }
-                break;
-            }
-            case 'p': {
-                // Sixteen upper-case hex digits, as the positional printf family writes pointers.
-                char digits[16];
-                char* end = std::to_chars(digits, digits + sizeof digits,
-                                          reinterpret_cast<uintptr_t>(a.p), 16)
-                                .ptr;
-                ToUpper(digits, end);
-                T text[16];
-                const ptrdiff_t count = end - digits;
-                std::fill_n(text, 16 - count, T('0'));
-                std::copy(digits, end, text + (16 - count));
-                Directive plain = d;
-                plain.zero = false;
-                PutPadded(sink, plain, w, text, 16);
-                break;
-            }
-            case 's':
-            case 'S':
-                PutString(sink, d, w, precision, a.p);
-                break;
-            default:  // 'c', 'C'
-                PutChar(sink, d, w, a.i);
-                break;
-        }
+        if (!PutDirective(sink, d, args_, cLocale)) return false;
     }
     sink.Put(format_ + tail_, tailLength_);
     return true;
