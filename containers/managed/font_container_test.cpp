@@ -82,7 +82,7 @@ TEST_F(ManagedFontContainerTest, PackagesThatDoNotOpenThrowAndChangeNothingOnDis
                 FontContainer container(path.u16string(), mode);
                 ADD_FAILURE() << c.what << " opened";
             } catch (const Platform::Clr::InvalidDataException& e) {
-                EXPECT_EQ(u"", e.Message()) << c.what;
+                EXPECT_STREQ(e.what(), "Found invalid data while decoding.") << c.what;
             }
             EXPECT_EQ(before, Snapshot(dir_.path())) << c.what;
         }

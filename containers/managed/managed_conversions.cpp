@@ -18,6 +18,6 @@ Platform::Clr::StreamRef ToManagedStream(const WexoUtils::Stream& stream) {
     return std::make_shared<StreamWrapper>(static_cast<IStream*>(stream));
 }
 
-void ThrowInvalidContainer() { throw Platform::Clr::InvalidDataException(u""); }
+void ThrowInvalidContainer() { throw Platform::Clr::InvalidDataException(); }
 
 }  // namespace WexoInterop

@@ -17,7 +17,7 @@ WEXO_EXPORT std::vector<std::u16string> ToManagedList(
     const std::vector<WexoPlatform::WexoStringW>& names);
 // A managed stream holding its own reference to the native one; null for an empty handle.
 WEXO_EXPORT Platform::Clr::StreamRef ToManagedStream(const WexoUtils::Stream& stream);
-// The container constructors' refusal: Platform::Clr::InvalidDataException without a text.
+// The container constructors' refusal: Platform::Clr::InvalidDataException, default message.
 [[noreturn]] WEXO_EXPORT void ThrowInvalidContainer();
 
 }  // namespace WexoInterop

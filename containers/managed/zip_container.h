@@ -61,7 +61,9 @@ public:
     // The thumbnail nearest to the size (a side below 1 sets no limit), read directly from the
     // container; null when there is none or it does not open.
     Platform::Clr::StreamRef GetThumbnail(int preferredWidth, int preferredHeight);
-    // Throws what the pattern's compilation throws for an invalid one.
+    // The parts whose whole name matches the regular expression (empty: all): the archive's
+    // entries, then the linked parts. Encrypted entries are not listed. Throws what the
+    // pattern's compilation throws for an invalid one.
     std::vector<std::u16string> GetFileNames(const std::u16string& filterRegEx) const;
     // Reads the part directly, not seekable; null when it does not open.
     Platform::Clr::StreamRef OpenFileStream(const std::u16string& locationInZip);

@@ -341,12 +341,14 @@ TEST_F(ManagedZipContainerTest, IsVersionOlderThanComparesComponentByComponent) 
 }
 
 TEST_F(ManagedZipContainerTest, OpeningAndProbing) {
-    // ReadOnly on a missing file refuses without a message and creates nothing.
+    // ReadOnly on a missing file refuses with the exception's default message and creates
+    // nothing.
     try {
         ZipContainer missing(U(PathOf("missing.zip")), ZipFileOpenMode::ReadOnly);
         ADD_FAILURE() << "no exception";
     } catch (const Platform::Clr::InvalidDataException& e) {
-        EXPECT_TRUE(e.Message().empty());
+        EXPECT_EQ(e.Message(), u"Found invalid data while decoding.");
+        EXPECT_STREQ(e.what(), "Found invalid data while decoding.");
     }
     EXPECT_FALSE(fs::exists(PathOf("missing.zip")));
 

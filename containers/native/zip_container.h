@@ -57,6 +57,7 @@ public:
     std::pair<WString, RootFileInfo> FindBestMatchImage(const wchar_t* fileKind, int width,
                                                         int height, int index) const;
     WexoUtils::Stream OpenFile(const wchar_t* partPath, bool seekable);
+    // As ZipFile::GetEntryNames, followed by the linked parts that match.
     std::vector<WString> GetFileNames(const wchar_t* pattern) const;
     WString GetMimeType() const;
 

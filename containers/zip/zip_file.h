@@ -69,6 +69,9 @@ public:
     bool RemoveFolder(const wchar_t* name) const;
     // Throws std::regex_error for a bad pattern.
     int RemoveMatching(const wchar_t* pattern) const;
+    // The entries whose whole name matches the regular expression; a null or empty pattern takes
+    // every entry. Encrypted entries (and the others this library cannot read) are not listed.
+    // Throws std::regex_error for a bad pattern.
     std::vector<EntryInfo> GetEntryInfos(const wchar_t* pattern) const;
     std::vector<String> GetEntryNames(const wchar_t* pattern) const;
     // This file is the source. Excluded names are names or folders ("dir/").

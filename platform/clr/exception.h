@@ -129,6 +129,8 @@ public:
 
 class WEXO_EXPORT InvalidDataException : public Exception {
 public:
+    // Without a text of its own: the runtime's default message, so what() never comes empty.
+    InvalidDataException() : InvalidDataException(u"Found invalid data while decoding.") {}
     explicit InvalidDataException(std::u16string message)
         : Exception(std::move(message), COR_E_INVALIDDATA) {}
 };
