@@ -49,12 +49,14 @@ void BM_Snprintf(benchmark::State& state) {
 }
 BENCHMARK(BM_Snprintf)->Iterations(1'000'000);
 
+// The string-building anchors print once into room on the stack and copy the text, as a
+// caller would when the text is known to be short.
 void BM_SnprintfToString(benchmark::State& state) {
     int i = 0;
     for (auto _ : state) {
-        const int n = std::snprintf(nullptr, 0, "%s-%d-%.3f", "name", i, 3.14159);
-        std::string s(static_cast<size_t>(n), '\0');
-        std::snprintf(s.data(), s.size() + 1, "%s-%d-%.3f", "name", i++, 3.14159);
+        char buffer[64];
+        const int n = std::snprintf(buffer, sizeof buffer, "%s-%d-%.3f", "name", i++, 3.14159);
+        std::string s(buffer, static_cast<size_t>(n));
         benchmark::DoNotOptimize(s.data());
     }
 }
@@ -89,10 +91,9 @@ void BM_SnprintfAppend(benchmark::State& state) {
     int i = 0;
     for (auto _ : state) {
         if (s.size() > 4096) s.clear();
-        const size_t length = s.size();
-        const int n = std::snprintf(nullptr, 0, "%s=%d;", "key", i);
-        s.resize(length + static_cast<size_t>(n));
-        std::snprintf(s.data() + length, static_cast<size_t>(n) + 1, "%s=%d;", "key", i++);
+        char buffer[64];
+        const int n = std::snprintf(buffer, sizeof buffer, "%s=%d;", "key", i++);
+        s.append(buffer, static_cast<size_t>(n));
         benchmark::DoNotOptimize(s.data());
     }
 }

@@ -1,5 +1,7 @@
 // ISO 8601 text: reading a date-time beside strptime and timegm, writing one beside wcsftime
-// into a wide buffer copied into a std::wstring.
+// into a wide buffer copied into a std::wstring. Both anchors do what ours does: the parsed zone
+// offset is applied and the moment is broken down again in UTC, and the zone is printed from the
+// offset.
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -31,7 +33,10 @@ void BM_StrptimeTimegm(benchmark::State& state) {
         tm fields{};
         const int k = i++ % 3;
         benchmark::DoNotOptimize(strptime(kTexts[k], kForms[k], &fields));
-        benchmark::DoNotOptimize(timegm(&fields));
+        // timegm ignores tm_gmtoff, which strptime's %z fills in.
+        const time_t utc = timegm(&fields) - fields.tm_gmtoff;
+        tm out{};
+        benchmark::DoNotOptimize(gmtime_r(&utc, &out));
     }
 }
 BENCHMARK(BM_StrptimeTimegm);
@@ -54,10 +59,16 @@ void BM_Wcsftime(benchmark::State& state) {
     fields.tm_hour = 9;
     fields.tm_min = 5;
     int second = 0;
+    int offsetMinutes = -90;
+    benchmark::DoNotOptimize(offsetMinutes);
     for (auto _ : state) {
         fields.tm_sec = second++ % 60;
         wchar_t buffer[64];
-        const size_t n = std::wcsftime(buffer, 64, L"%Y-%m-%dT%H:%M:%S-01:30", &fields);
+        size_t n = std::wcsftime(buffer, 64, L"%Y-%m-%dT%H:%M:%S", &fields);
+        const int magnitude = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
+        n += static_cast<size_t>(std::swprintf(buffer + n, 64 - n, L"%lc%02d:%02d",
+                                               offsetMinutes < 0 ? L'-' : L'+', magnitude / 60,
+                                               magnitude % 60));
         std::wstring text(buffer, n);
         benchmark::DoNotOptimize(text.data());
     }

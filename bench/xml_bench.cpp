@@ -1,8 +1,11 @@
 // The XML layer against what a user would pick instead: parsing into the namespace tree against
-// pugixml and plain TinyXML, the SAX reader against raw expat, first-node XPath lookups (which
-// mirror the whole document per call) against pugixml's XPath on a parsed document.
+// pugixml, plain TinyXML and libxml2, writing the tree out as text against TinyXML's printer and
+// libxml2's serializer over the same document, the SAX reader against raw expat, first-node XPath
+// lookups (which mirror the whole document per call) against pugixml's XPath on a parsed document.
 #include <benchmark/benchmark.h>
 #include <expat.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -24,9 +27,9 @@ std::string Document(size_t size) {
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<x:meta xmlns:x=\"urn:bench:meta/\" "
         "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><trayIndex>";
     for (int i = 0; text.size() < size; ++i) {
-        text += "<tray id=\"" + std::to_string(i) + "\" dc:kind=\"fill\"><dc:title xml:lang=\"en\">Tray " +
-                std::to_string(i) + " &amp; more</dc:title><file>asset" + std::to_string(i) +
-                ".png</file></tray>\n";
+        text += "<tray id=\"" + std::to_string(i) +
+                "\" dc:kind=\"fill\"><dc:title xml:lang=\"en\">Tray " + std::to_string(i) +
+                " &amp; more</dc:title><file>asset" + std::to_string(i) + ".png</file></tray>\n";
     }
     return text + "</trayIndex></x:meta>\n";
 }
@@ -35,10 +38,14 @@ const std::string& Text(size_t size) {
     static std::string small = Document(100 * 1024), large = Document(5 * 1024 * 1024),
                        index = Document(1024 * 1024), huge = Document(50 * 1024 * 1024);
     switch (size) {
-        case 100 * 1024: return small;
-        case 5 * 1024 * 1024: return large;
-        case 1024 * 1024: return index;
-        default: return huge;
+        case 100 * 1024:
+            return small;
+        case 5 * 1024 * 1024:
+            return large;
+        case 1024 * 1024:
+            return index;
+        default:
+            return huge;
     }
 }
 
@@ -71,9 +78,81 @@ void BM_Pugixml(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
-BENCHMARK(BM_XmlNSTree)->Arg(100 * 1024)->Arg(5 * 1024 * 1024)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TinyXml)->Arg(100 * 1024)->Arg(5 * 1024 * 1024)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Pugixml)->Arg(100 * 1024)->Arg(5 * 1024 * 1024)->Unit(benchmark::kMillisecond);
+void BM_Libxml2(benchmark::State& state) {
+    const std::string& text = Text(static_cast<size_t>(state.range(0)));
+    for (auto _ : state) {
+        xmlDocPtr document = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr,
+                                           "UTF-8", XML_PARSE_NONET);
+        if (!document) state.SkipWithError("parse failed");
+        benchmark::DoNotOptimize(document);
+        xmlFreeDoc(document);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+// 100 KB and 1 MB a decade apart show how the cost grows; 5 MB is a large listing.
+void ParseSizes(benchmark::internal::Benchmark* b) {
+    b->Arg(100 * 1024)->Arg(1024 * 1024)->Arg(5 * 1024 * 1024)->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_XmlNSTree)->Apply(ParseSizes);
+BENCHMARK(BM_TinyXml)->Apply(ParseSizes);
+BENCHMARK(BM_Pugixml)->Apply(ParseSizes);
+BENCHMARK(BM_Libxml2)->Apply(ParseSizes);
+
+// Writing: the tree turned into a file and printed into memory, as the library's writers do,
+// against printing the TinyXML document parsed from the same text and libxml2 dumping its own.
+void BM_XmlNSTreeWrite(benchmark::State& state) {
+    const std::string& text = Text(static_cast<size_t>(state.range(0)));
+    Wexo::XmlFile file(text.c_str());
+    const auto document = XmlNS::Document::FromTiXmlDocument(file.document);
+    size_t size = 0;
+    for (auto _ : state) {
+        TiXmlPrinter printer;
+        XmlNS::Document::ToXmlFile(document)->document.Accept(&printer);
+        size = printer.Size();
+        benchmark::DoNotOptimize(printer.CStr());
+    }
+    state.counters["output_bytes"] = static_cast<double>(size);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+void BM_TinyXmlWrite(benchmark::State& state) {
+    const std::string& text = Text(static_cast<size_t>(state.range(0)));
+    TiXmlDocument document;
+    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    size_t size = 0;
+    for (auto _ : state) {
+        TiXmlPrinter printer;
+        document.Accept(&printer);
+        size = printer.Size();
+        benchmark::DoNotOptimize(printer.CStr());
+    }
+    state.counters["output_bytes"] = static_cast<double>(size);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+void BM_Libxml2Write(benchmark::State& state) {
+    const std::string& text = Text(static_cast<size_t>(state.range(0)));
+    xmlDocPtr document = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, "UTF-8",
+                                       XML_PARSE_NONET);
+    int size = 0;
+    for (auto _ : state) {
+        xmlChar* out = nullptr;
+        xmlDocDumpFormatMemoryEnc(document, &out, &size, "UTF-8", 1);
+        benchmark::DoNotOptimize(out);
+        xmlFree(out);
+    }
+    xmlFreeDoc(document);
+    state.counters["output_bytes"] = static_cast<double>(size);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+void WriteSizes(benchmark::internal::Benchmark* b) {
+    b->Arg(100 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_XmlNSTreeWrite)->Apply(WriteSizes);
+BENCHMARK(BM_TinyXmlWrite)->Apply(WriteSizes);
+BENCHMARK(BM_Libxml2Write)->Apply(WriteSizes);
 
 // The 50 MB text as a file, written once.
 const std::string& HugeFile() {
@@ -101,14 +180,18 @@ void BM_WXmlSax(benchmark::State& state) {
     for (auto _ : state) {
         WXmlSax sax;
         Count count;
-        sax.OnStartElement = WexoUtils::Delegate<bool(WXmlSax::Text, const std::vector<WXmlSax::Attribute>&)>::
-            FromMethod<&Count::Start>(&count);
-        sax.OnEndElement = WexoUtils::Delegate<bool(WXmlSax::Text)>::FromMethod<&Count::Other>(&count);
-        sax.OnCharacters = WexoUtils::Delegate<bool(WXmlSax::Text)>::FromMethod<&Count::Other>(&count);
+        sax.OnStartElement =
+            WexoUtils::Delegate<bool(WXmlSax::Text, const std::vector<WXmlSax::Attribute>&)>::
+                FromMethod<&Count::Start>(&count);
+        sax.OnEndElement =
+            WexoUtils::Delegate<bool(WXmlSax::Text)>::FromMethod<&Count::Other>(&count);
+        sax.OnCharacters =
+            WexoUtils::Delegate<bool(WXmlSax::Text)>::FromMethod<&Count::Other>(&count);
         if (!sax.Parse(path.c_str())) state.SkipWithError("parse failed");
         benchmark::DoNotOptimize(count.events);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Text(50 * 1024 * 1024).size()));
+    state.SetBytesProcessed(
+        static_cast<int64_t>(state.iterations() * Text(50 * 1024 * 1024).size()));
 }
 
 void BM_RawExpat(benchmark::State& state) {
@@ -119,7 +202,8 @@ void BM_RawExpat(benchmark::State& state) {
         XML_SetElementHandler(
             parser, [](void* d, const XML_Char*, const XML_Char**) { ++*static_cast<size_t*>(d); },
             [](void* d, const XML_Char*) { ++*static_cast<size_t*>(d); });
-        XML_SetCharacterDataHandler(parser, [](void* d, const XML_Char*, int) { ++*static_cast<size_t*>(d); });
+        XML_SetCharacterDataHandler(
+            parser, [](void* d, const XML_Char*, int) { ++*static_cast<size_t*>(d); });
         FILE* file = std::fopen(HugeFile().c_str(), "rb");
         bool ok = file != nullptr;
         for (bool last = false; ok && !last;) {
@@ -133,7 +217,8 @@ void BM_RawExpat(benchmark::State& state) {
         if (!ok) state.SkipWithError("parse failed");
         benchmark::DoNotOptimize(events);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Text(50 * 1024 * 1024).size()));
+    state.SetBytesProcessed(
+        static_cast<int64_t>(state.iterations() * Text(50 * 1024 * 1024).size()));
 }
 
 BENCHMARK(BM_WXmlSax)->Unit(benchmark::kMillisecond);
@@ -143,7 +228,8 @@ const char* kLookup = "/*/trayIndex/tray[@id='4000']/file";
 
 void BM_SelectFirstNode(benchmark::State& state) {
     Wexo::XmlFile file(Text(1024 * 1024).c_str());
-    for (auto _ : state) benchmark::DoNotOptimize(TinyXPath::SelectFirstNode(&file.document, kLookup));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TinyXPath::SelectFirstNode(&file.document, kLookup));
 }
 
 void BM_PugixmlXPath(benchmark::State& state) {

@@ -22,31 +22,24 @@ namespace {
 
 constexpr int kEntries = 100'000;
 
-// The archive, written once per process by the engine itself: small stored entries.
+// The archive for listing, written once per process by libzip so that our reader lists what
+// another writer made: small stored entries.
 const std::string& ArchivePath() {
     static const std::string path = [] {
         const std::string file = (std::filesystem::temp_directory_path() /
                                   ("wexo-zip-bench-" + std::to_string(getpid()) + ".zip"))
                                      .string();
-        const std::wstring wide(file.begin(), file.end());
-        ZipArchive archive(WexoUtils::FileStream::Open(wide.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                                       0, CREATE_ALWAYS, 0),
-                           false);
-        const char data[] = "entry data";
+        int error = 0;
+        zip_t* archive = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        static const char data[] = "entry data";
         for (int i = 0; i < kEntries; ++i) {
-            ZipEntry entry;
-            wchar_t name[40];
-            std::swprintf(name, 40, L"folder%03d/entry%06d.txt", i % 500, i);
-            entry.name = name;
-            entry.versionNeeded = 20;
-            entry.compressedSize = entry.uncompressedSize = sizeof data - 1;
-            entry.localHeaderOffset = archive.dataEnd;
-            ZipArchive::WriteLocalHeader(entry, archive.stream, false);
-            archive.stream.Write(data, sizeof data - 1);
-            archive.dataEnd = archive.stream.GetPosition();
-            archive.AddEntry(entry);
+            char name[40];
+            std::snprintf(name, sizeof name, "folder%03d/entry%06d.txt", i % 500, i);
+            zip_source_t* source = zip_source_buffer(archive, data, sizeof data - 1, 0);
+            const zip_int64_t index = zip_file_add(archive, name, source, ZIP_FL_ENC_UTF_8);
+            zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
         }
-        archive.WriteCentralDirectory();
+        if (zip_close(archive) != 0) std::abort();
         std::atexit([] { std::remove(ArchivePath().c_str()); });
         return file;
     }();
@@ -154,14 +147,23 @@ void BM_InflateLargeEntry_Wexo(benchmark::State& state) {
 }
 BENCHMARK(BM_InflateLargeEntry_Wexo)->Unit(benchmark::kMillisecond);
 
-// zlib alone: the entry's compressed bytes read from the file and inflated in 64 KiB steps;
-// with the argument 1 the output's CRC-32 is computed too, as a reader that checks it must.
+// zlib alone: the entry's compressed bytes read from the file and inflated in 64 KiB steps, and
+// the output's CRC-32 checked against the directory's, as our reader and libzip's do.
 void BM_InflateLargeEntry_RawZlib(benchmark::State& state) {
-    const bool crc = state.range(0) != 0;
     ZipArchive archive(WexoUtils::FileStream::OpenForRead(Wide(LargeArchive()).c_str()), true);
     archive.ReadCentralDirectory();
     const ZipEntry entry = archive.Entries()[0];
-    const uint64_t dataStart = entry.localHeaderOffset + 30 + entry.name.GetLength();
+    uint64_t dataStart = 0;
+    {
+        // The data follows the local header's name and extra field.
+        uint8_t header[30];
+        FILE* in = std::fopen(LargeArchive().c_str(), "rb");
+        std::fseek(in, static_cast<long>(entry.localHeaderOffset), SEEK_SET);
+        if (std::fread(header, 1, sizeof header, in) != sizeof header) std::abort();
+        std::fclose(in);
+        dataStart = entry.localHeaderOffset + sizeof header + (header[26] | header[27] << 8) +
+                    (header[28] | header[29] << 8);
+    }
     std::vector<uint8_t> input(kReadStep), output(kReadStep);
     for (auto _ : state) {
         FILE* in = std::fopen(LargeArchive().c_str(), "rb");
@@ -169,6 +171,7 @@ void BM_InflateLargeEntry_RawZlib(benchmark::State& state) {
         z_stream z{};
         inflateInit2(&z, -MAX_WBITS);
         uint64_t left = entry.compressedSize, total = 0;
+        uLong crc = crc32_z(0, nullptr, 0);
         int result = Z_OK;
         while (result != Z_STREAM_END) {
             if (z.avail_in == 0) {
@@ -181,18 +184,18 @@ void BM_InflateLargeEntry_RawZlib(benchmark::State& state) {
             z.avail_out = uInt(output.size());
             result = inflate(&z, Z_SYNC_FLUSH);
             if (result < 0) break;
-            if (crc)
-                benchmark::DoNotOptimize(crc32_z(0, output.data(), output.size() - z.avail_out));
+            crc = crc32_z(crc, output.data(), output.size() - z.avail_out);
             total += output.size() - z.avail_out;
         }
         inflateEnd(&z);
         std::fclose(in);
         if (total != kLargeSize) state.SkipWithError("short inflate");
+        if (crc != entry.crc32) state.SkipWithError("CRC mismatch");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(kLargeSize));
 }
-BENCHMARK(BM_InflateLargeEntry_RawZlib)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InflateLargeEntry_RawZlib)->Unit(benchmark::kMillisecond);
 
 void BM_InflateLargeEntry_Libzip(benchmark::State& state) {
     std::vector<char> buffer(kReadStep);
