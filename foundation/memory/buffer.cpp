@@ -14,7 +14,9 @@ uint64_t HeapLimit() { return MemManager::GetInstance()->GetHeapLimit(); }
 
 // memcpy, with short copies done inline: a call costs more than the copy of a few fields.
 void CopyBytes(uint8_t* target, const uint8_t* source, uint64_t n) {
-    if (n >= 8 && n <= 16) {  // two copies of eight bytes that meet or overlap
+    if (n == 16) {
+        std::memcpy(target, source, 16);
+    } else if (n >= 8 && n <= 16) {  // two copies of eight bytes that meet or overlap
         std::memcpy(target, source, 8);
         std::memcpy(target + n - 8, source + n - 8, 8);
     } else if (n < 8) {
@@ -528,24 +530,46 @@ void Buffer_Impl_MultiBlock::MapBlocks() const {
         ends_[i] = end += block->Size();
         bases_[i] = block->Kind() == kMappedBlock ? nullptr : block->Data(true);
     }
+    slots_.clear();
+    locatesSinceMap_ = 0;
     endsValid_ = true;
+}
+
+void Buffer_Impl_MultiBlock::MapSlots() const {
+    const uint64_t total = ends_.back();
+    slots_.resize(static_cast<size_t>((total >> kSlotShift) + ((total & kSlotMask) != 0)));
+    size_t index = 0;
+    for (size_t slot = 0; slot < slots_.size(); ++slot) {
+        const uint64_t start = static_cast<uint64_t>(slot) << kSlotShift;
+        while (ends_[index] <= start) ++index;
+        slots_[slot] = static_cast<uint32_t>(index);
+    }
 }
 
 inline bool Buffer_Impl_MultiBlock::Locate(uint64_t position, size_t& index,
                                            uint64_t& offset) const {
     if (!endsValid_) MapBlocks();
-    // The first block ending past the position (empty blocks end where the one before does),
-    // bisected with conditional moves: random positions would mispredict most branches.
-    if (ends_.empty()) return false;
-    const uint64_t* first = ends_.data();
-    for (size_t count = ends_.size(); count > 1;) {
-        const size_t half = count / 2;
-        first = first[half] <= position ? first + half : first;
-        count -= half;
+    // The first block ending past the position (empty blocks end where the one before does).
+    if (ends_.empty() || position >= ends_.back()) return false;
+    // Once the reads since the last change have paid for it, the slot table answers in one
+    // step: its block ends at or before few others, and random reads keep no long chain of
+    // dependent loads in front of the copy, so their cache misses overlap.
+    if (slots_.empty() && ++locatesSinceMap_ > (ends_.back() >> kSlotShift) / 16) MapSlots();
+    if (!slots_.empty()) {
+        size_t found = slots_[static_cast<size_t>(position >> kSlotShift)];
+        while (ends_[found] <= position) ++found;
+        index = found;
+    } else {
+        // Bisected with conditional moves: random positions would mispredict most branches.
+        const uint64_t* first = ends_.data();
+        for (size_t count = ends_.size(); count > 1;) {
+            const size_t half = count / 2;
+            first = first[half] <= position ? first + half : first;
+            count -= half;
+        }
+        first += *first <= position;
+        index = static_cast<size_t>(first - ends_.data());
     }
-    first += *first <= position;
-    index = static_cast<size_t>(first - ends_.data());
-    if (index == ends_.size()) return false;
     offset = position - (index ? ends_[index - 1] : 0);
     return true;
 }
@@ -578,9 +602,10 @@ uint64_t Buffer_Impl_MultiBlock::CopyOut(Buffer* owner, uint64_t position, void*
 }
 
 bool Buffer_Impl_MultiBlock::MakeBlockPrivate(Buffer* owner, size_t index) {
-    const LayoutChange change(this);
     MemBlock* block = blocks_[index];
+    // A block of this buffer alone stays as it is, and so does the layout.
     if (!block->IsShared()) return true;
+    const LayoutChange change(this);
     std::vector<MemBlock*> pieces = block->UnshareToBlocks(owner, this);
     if (pieces.empty()) return false;
     blocks_.erase(blocks_.begin() + static_cast<ptrdiff_t>(index));

@@ -266,7 +266,8 @@ private:
     };
 
     // Index of the block holding byte `position` and the position's offset in it; false past
-    // the end. Found by bisection over the blocks' end offsets.
+    // the end. Found through the slot table when it is built, else by bisection over the
+    // blocks' end offsets.
     bool Locate(uint64_t position, size_t& index, uint64_t& offset) const;
     // Index of the last block that holds bytes (0 when none does): room exists from there on.
     size_t LastFilled() const;
@@ -284,6 +285,16 @@ private:
     mutable std::vector<uint64_t> ends_;
     mutable std::vector<uint8_t*> bases_;
     mutable bool endsValid_ = false;
+
+    // For each 64 KiB slot of the content, the block holding the slot's first byte: a block
+    // holding a position is that one or a later one. Built from ends_ once as many lookups as
+    // a sixteenth of the slots were made since the last rebuild, so changes that come between
+    // few reads do not pay for it.
+    static constexpr unsigned kSlotShift = 16;
+    static constexpr uint64_t kSlotMask = (uint64_t{1} << kSlotShift) - 1;
+    void MapSlots() const;
+    mutable std::vector<uint32_t> slots_;
+    mutable uint64_t locatesSinceMap_ = 0;
 };
 
 }  // namespace WexoUtils::Memory

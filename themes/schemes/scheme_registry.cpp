@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 #include "themes/tables/scheme_tables.h"
@@ -44,8 +45,31 @@ std::span<const SchemeRegistryEntry> SchemeRegistry() {
 }
 
 const SchemeRegistryEntry* FindScheme(const WexoPlatform::WexoStringW& name) {
-    for (const SchemeRegistryEntry& entry : SchemeRegistry())
-        if (entry.name == name) return &entry;
+    // The names share their start, so lengths and last letters, kept together in one small
+    // table, tell most apart before the whole names are compared as a block.
+    struct Keys {
+        int32_t length[kBuiltInSchemeCount];
+        wchar_t last[kBuiltInSchemeCount];
+        const SchemeRegistryEntry* entries;
+    };
+    static const Keys keys = [] {
+        Keys made{};
+        made.entries = SchemeRegistry().data();
+        for (size_t i = 0; i < kBuiltInSchemeCount; ++i) {
+            const WexoPlatform::WexoStringW& known = made.entries[i].name;
+            made.length[i] = known.GetLength();
+            made.last[i] = known.IsEmpty() ? L'\0' : known[known.GetLength() - 1];
+        }
+        return made;
+    }();
+    const int32_t length = name.GetLength();
+    if (length == 0) return nullptr;
+    const wchar_t* text = name.GetString();
+    const wchar_t last = text[length - 1];
+    for (size_t i = 0; i < kBuiltInSchemeCount; ++i)
+        if (keys.length[i] == length && keys.last[i] == last &&
+            std::wmemcmp(keys.entries[i].name.GetString(), text, static_cast<size_t>(length)) == 0)
+            return &keys.entries[i];
     return nullptr;
 }
 

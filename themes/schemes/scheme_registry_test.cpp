@@ -33,6 +33,14 @@ TEST(SchemeRegistry, LookupIsExact) {
     for (const wchar_t* name : {L"scheme_01_lightestgrey", L"Scheme_01_LightestGrey ",
                                 L" Scheme_01_LightestGrey", L"", L"Scheme_09"})
         EXPECT_EQ(FindScheme(name), nullptr) << WexoPlatform::WexoStringA(name).GetString();
+    // Every name finds its own entry; one that differs only in its first letter, so its length
+    // and last letter match, finds none.
+    for (const SchemeRegistryEntry& entry : SchemeRegistry()) {
+        EXPECT_EQ(FindScheme(entry.name), &entry);
+        WexoPlatform::WexoStringW altered = entry.name;
+        altered.SetAt(0, L'X');
+        EXPECT_EQ(FindScheme(altered), nullptr) << WexoPlatform::WexoStringA(altered).GetString();
+    }
 }
 
 }  // namespace
