@@ -41,6 +41,20 @@ uint64_t CopyFromBlock(MemBlock* block, Buffer* owner, uint64_t offset, uint8_t*
     return got;
 }
 
+// For each slot of 2^shift bytes of the content that ends where `ends` says, the first block
+// ending past the slot's start.
+void MapSlots(const std::vector<uint64_t>& ends, std::vector<uint32_t>& slots, unsigned shift) {
+    const uint64_t total = ends.back();
+    const uint64_t mask = (uint64_t{1} << shift) - 1;
+    slots.resize(static_cast<size_t>((total >> shift) + ((total & mask) != 0)));
+    size_t index = 0;
+    for (size_t slot = 0; slot < slots.size(); ++slot) {
+        const uint64_t start = static_cast<uint64_t>(slot) << shift;
+        while (ends[index] <= start) ++index;
+        slots[slot] = static_cast<uint32_t>(index);
+    }
+}
+
 // Mapped chunks live in memory and swap; more than both hold can never be had, and asking
 // chunk by chunk would take practically forever.
 uint64_t MappedMemoryLimit() { return Platform::Win32::GetTotalMemoryAndSwap(); }
@@ -535,17 +549,6 @@ void Buffer_Impl_MultiBlock::MapBlocks() const {
     endsValid_ = true;
 }
 
-void Buffer_Impl_MultiBlock::MapSlots() const {
-    const uint64_t total = ends_.back();
-    slots_.resize(static_cast<size_t>((total >> kSlotShift) + ((total & kSlotMask) != 0)));
-    size_t index = 0;
-    for (size_t slot = 0; slot < slots_.size(); ++slot) {
-        const uint64_t start = static_cast<uint64_t>(slot) << kSlotShift;
-        while (ends_[index] <= start) ++index;
-        slots_[slot] = static_cast<uint32_t>(index);
-    }
-}
-
 inline bool Buffer_Impl_MultiBlock::Locate(uint64_t position, size_t& index,
                                            uint64_t& offset) const {
     if (!endsValid_) MapBlocks();
@@ -554,7 +557,8 @@ inline bool Buffer_Impl_MultiBlock::Locate(uint64_t position, size_t& index,
     // Once the reads since the last change have paid for it, the slot table answers in one
     // step: its block ends at or before few others, and random reads keep no long chain of
     // dependent loads in front of the copy, so their cache misses overlap.
-    if (slots_.empty() && ++locatesSinceMap_ > (ends_.back() >> kSlotShift) / 16) MapSlots();
+    if (slots_.empty() && ++locatesSinceMap_ > (ends_.back() >> kSlotShift) / 16)
+        MapSlots(ends_, slots_, kSlotShift);
     if (!slots_.empty()) {
         size_t found = slots_[static_cast<size_t>(position >> kSlotShift)];
         while (ends_[found] <= position) ++found;

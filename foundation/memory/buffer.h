@@ -291,8 +291,6 @@ private:
     // a sixteenth of the slots were made since the last rebuild, so changes that come between
     // few reads do not pay for it.
     static constexpr unsigned kSlotShift = 16;
-    static constexpr uint64_t kSlotMask = (uint64_t{1} << kSlotShift) - 1;
-    void MapSlots() const;
     mutable std::vector<uint32_t> slots_;
     mutable uint64_t locatesSinceMap_ = 0;
 };
