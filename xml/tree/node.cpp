@@ -305,40 +305,45 @@ bool IsDeclaration(const char* name) {
     return std::strncmp(name, "xmlns", 5) == 0 && (name[5] == '\0' || name[5] == ':');
 }
 
-std::unique_ptr<Node> Convert(const TiXmlElement* element, Node* parent, ConversionScope& scope) {
+// Null for a child whose local name is no XML name: it is not taken into the tree. The root is
+// converted whatever its name, which its callers check.
+std::unique_ptr<Node> Convert(const TiXmlElement* element, Node* parent, ConversionScope& scope,
+                              bool root) {
     auto node = std::make_unique<Node>(parent);
     // Declarations first, so that every other name resolves against all of the element's own.
-    std::vector<const TiXmlAttribute*> plain;
+    // (The first piece of a declaration's name between ':' is always "xmlns".)
+    bool plain = false;
     for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
         if (!IsDeclaration(a->Name())) {
-            plain.push_back(a);
+            plain = true;
             continue;
         }
         std::vector<String> pieces = SplitName(a->Name());
-        if (!pieces.empty() && pieces[0] == "xmlns") {
-            // Namespaces in XML allows no empty URI for a prefix; written back, it would make
-            // the text unreadable.
-            if (pieces.size() == 2 && (!Node::IsLocalName(pieces[1]) || !*a->Value())) continue;
-            node->namespaces.push_back(
-                new NamespaceDecl(pieces.size() == 2 ? pieces[1].GetString() : "", a->Value()));
-        } else {
-            plain.push_back(a);
-        }
+        // Namespaces in XML allows no empty URI for a prefix; written back, it would make the
+        // text unreadable.
+        if (pieces.size() == 2 && (!Node::IsLocalName(pieces[1]) || !*a->Value())) continue;
+        node->namespaces.push_back(
+            new NamespaceDecl(pieces.size() == 2 ? pieces[1].GetString() : "", a->Value()));
     }
     scope.Enter(*node);
-    for (const TiXmlAttribute* a : plain) {
-        auto [decl, local] = scope.Resolve(a->Name());
-        if (Node::IsLocalName(local))
-            node->attributes.emplace(AttributeKey{decl, local}, String(a->Value()));
-    }
     auto [decl, local] = scope.Resolve(element->Value());
-    node->ns = decl ? scope.ByUri(decl->uri) : nullptr;
-    node->localName = local;
-    for (const TiXmlNode* child = element->FirstChild(); child; child = child->NextSibling()) {
-        const TiXmlElement* childElement = child->ToElement();
-        if (childElement && Node::IsLocalName(scope.Resolve(childElement->Value()).second))
-            node->children.push_back(Convert(childElement, node.get(), scope).release());
+    if (!root && !Node::IsLocalName(local)) {
+        scope.Leave(*node);
+        return nullptr;
     }
+    for (const TiXmlAttribute* a = plain ? element->FirstAttribute() : nullptr; a; a = a->Next()) {
+        if (IsDeclaration(a->Name())) continue;
+        auto [attributeDecl, attributeLocal] = scope.Resolve(a->Name());
+        if (Node::IsLocalName(attributeLocal))
+            node->attributes.emplace(AttributeKey{attributeDecl, std::move(attributeLocal)},
+                                     String(a->Value()));
+    }
+    node->ns = decl ? scope.ByUri(decl->uri) : nullptr;
+    node->localName = std::move(local);
+    for (const TiXmlElement* child = element->FirstChildElement(); child;
+         child = child->NextSiblingElement())
+        if (std::unique_ptr<Node> converted = Convert(child, node.get(), scope, false))
+            node->children.push_back(converted.release());
     scope.Leave(*node);
     if (const TiXmlNode* first = element->FirstChild(); first && first->ToText())
         node->text = first->Value();
@@ -349,7 +354,7 @@ std::unique_ptr<Node> Convert(const TiXmlElement* element, Node* parent, Convers
 
 std::unique_ptr<Node> Node::FromTiXmlElement(const TiXmlElement* element, Node* parent) {
     ConversionScope scope(parent);
-    return Convert(element, parent, scope);
+    return Convert(element, parent, scope, true);
 }
 
 TiXmlElement* Node::ToTiXmlElement() const {
