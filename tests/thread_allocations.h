@@ -2,14 +2,30 @@
 // calling thread and refuse any one larger than a cap (std::bad_alloc, before a byte is taken).
 // Include it in exactly one source file of a test program. Every form that can meet an
 // unaligned block is replaced together, so a sanitizer runtime sees matching pairs; malloc's
-// own accounting cannot be used, as it hides blocks reused from its caches.
+// own accounting cannot be used, as it hides blocks reused from its caches. ThreadSanitizer's
+// runtime defines every form in one object, so under it nothing is replaced: nothing is
+// counted and no cap holds (kCountsAllocations).
 #pragma once
 
 #include <cstddef>
 #include <cstdlib>
 #include <new>
 
+#if defined(__SANITIZE_THREAD__)
+#define WEXO_TEST_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define WEXO_TEST_TSAN 1
+#endif
+#endif
+
 namespace WexoTest {
+
+#ifdef WEXO_TEST_TSAN
+inline constexpr bool kCountsAllocations = false;
+#else
+inline constexpr bool kCountsAllocations = true;
+#endif
 
 // Allocations by this thread so far.
 inline thread_local std::size_t threadAllocations = 0;
@@ -31,6 +47,8 @@ private:
 };
 
 }  // namespace WexoTest
+
+#ifndef WEXO_TEST_TSAN
 
 namespace {
 
@@ -62,3 +80,5 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+#endif  // WEXO_TEST_TSAN

@@ -313,6 +313,7 @@ TEST(AnyTest, SwapExchangesInPlaceAndHeapValues) {
 }
 
 TEST(AnyTest, InPlaceValuesAllocateNothing) {
+    if (!WexoTest::kCountsAllocations) GTEST_SKIP() << "allocations are not counted in this build";
     const std::size_t start = Allocations();
     Any a(1.5);
     Any b(a);

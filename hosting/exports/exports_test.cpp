@@ -19,10 +19,8 @@
 #include "platform/clr/runtime.h"
 #include "platform/wpf/hwnd_source.h"
 #include "platform/wpf/panel.h"
-#include "tests/child_process.h"
 #include "tests/fake_scheme_manager.h"
 #include "tests/member_source.h"
-#include "tests/temp_dir.h"
 #include "tests/wpf_test_host.h"
 
 using Framework::common_types::CSize;
@@ -38,7 +36,6 @@ const std::filesystem::path kFixtures = WEXO_FIXTURE_ASSEMBLIES;
 CSize Same(void*, CSize size) { return size; }
 const ScalingCallback kIdentity(nullptr, &Same);
 
-// Each test runs in a process of its own, so the order of these two matters not.
 TEST(ExportsTest, ShutdownBeforeInitializeReleasesTheLibrarysOwnPreferences) {
     auto& own = static_cast<WindowPainter::WindowSchemeManager&>(WindowPainter::Schemes());
     ASSERT_NE(own.GetPreferences(), nullptr);
@@ -53,6 +50,7 @@ TEST(ExportsTest, TheLastInitializedManagerIsReleased) {
     InitializeInterop(first);
     InitializeInterop(second);
     ShutdownInterop();
+    g_pWindowScheme.store(nullptr);
     EXPECT_EQ(first.releases, 0);
     EXPECT_EQ(second.releases, 1);
 }
@@ -60,9 +58,8 @@ TEST(ExportsTest, TheLastInitializedManagerIsReleased) {
 int finalized = 0;
 
 TEST(ExportsTest, GarbageCollectRunsPendingFinalizers) {
-    static const Type& type = TypeBuilder(u"Test.Finalized")
-                                  .WithFinalizer([](Object&) { ++finalized; })
-                                  .Build();
+    static const Type& type =
+        TypeBuilder(u"Test.Finalized").WithFinalizer([](Object&) { ++finalized; }).Build();
     struct Finalized final : Object {
         Finalized() : Object(type) {}
     };
@@ -114,8 +111,8 @@ TEST(ExportsTest, FailuresAnswerNullFalseOrNothing) {
     WPFSizeInfo info{{1, 1}, {1, 1}, {1, 1}};
     WexoTest::MemberSource source;
     source.Value<int>(L"Count", 1);
-    EXPECT_EQ(CreateChild(nullptr, {0, 0, 10, 10}, L"Controls.dll,Ns.Sized", binds, info,
-                          kIdentity, nullptr),
+    EXPECT_EQ(CreateChild(nullptr, {0, 0, 10, 10}, L"Controls.dll,Ns.Sized", binds, info, kIdentity,
+                          nullptr),
               nullptr);
     HostWindow host;
     EXPECT_EQ(CreateChild(host.hwnd, {0, 0, 10, 10}, L"Missing.dll,Ns.X", binds, info, kIdentity,
@@ -145,47 +142,47 @@ TEST(ExportsTest, FailuresAnswerNullFalseOrNothing) {
 TEST(ExportsTest, StartUpRunsOnce) {
     GarbageCollect();
     ASSERT_TRUE(g_pModalDialog.IsAllocated());
+    // The handle holds the last modal dialog shown in this process, if any.
     const GCHandle first = g_pModalDialog;
-    EXPECT_EQ(g_pModalDialog.Target(), nullptr);
+    const auto target = g_pModalDialog.Target();
     WWPFInterop::PropertyMap properties;
     LookupProperties(L"Missing.dll,Ns.X", properties);
     EXPECT_EQ(g_pModalDialog, first);
+    EXPECT_EQ(g_pModalDialog.Target(), target);
 }
 
 // At exit the engine deletes its contexts (their subscriptions end) while the window model still
 // stands, and the dialog handle is freed after it. The check runs from an exit function
-// registered before the library starts, so it runs after the library's.
-TEST(ExportsTest, UnloadEndsTheBindingsBeforeTheHandlesGo) {
-    WexoTest::TempDir dir;
-    static std::filesystem::path report;
-    report = dir.path() / "unload.txt";
-    const std::string answer = WexoTest::RunInChild([]() -> std::string {
-        if (Runtime::IsStarted()) return "skip: the runtime was started before this test";
-        static auto* source = new WexoTest::MemberSource;
-        static HWND child = nullptr;
-        std::atexit([] {
-            std::ofstream out(report);
-            out << (source->HasSubscribers(L"Width") ? "bindings live" : "bindings ended") << "\n"
-                << (g_pModalDialog.IsAllocated() ? "handle kept" : "handle freed") << "\n"
-                << (IsWindow(child) ? "window stands" : "window gone") << "\n";
-        });
-        source->Value<double>(L"Width", 250);
-        static auto* binds = new WBindCollection;
-        GetBinds(L"Controls.dll,Ns.Sized", *source, *binds);
-        const HWND host = CreateWindowExW(0, L"", L"host", WS_VISIBLE, 0, 0, 400, 300, nullptr,
-                                          nullptr, nullptr, nullptr);
-        WPFSizeInfo info;
-        child = CreateChild(host, {0, 0, 400, 300}, L"Controls.dll,Ns.Sized", *binds, info,
-                            kIdentity, nullptr);
-        if (!child || !source->HasSubscribers(L"Width")) return "nothing was bound";
-        std::exit(0);
+// registered before the library starts, so it runs after the library's; the statement runs in a
+// fresh process, where nothing of the library has started yet.
+void BindAndExit() {
+    static auto* source = new WexoTest::MemberSource;
+    static HWND child = nullptr;
+    std::atexit([] {
+        std::fprintf(stderr, "%s, %s, %s\n",
+                     source->HasSubscribers(L"Width") ? "bindings live" : "bindings ended",
+                     g_pModalDialog.IsAllocated() ? "handle kept" : "handle freed",
+                     IsWindow(child) ? "window stands" : "window gone");
     });
-    if (WexoTest::IsSkip(answer)) GTEST_SKIP() << answer;
-    EXPECT_EQ(answer, "");
-    std::ifstream in(report);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(text.str(), "bindings ended\nhandle freed\nwindow stands\n");
+    source->Value<double>(L"Width", 250);
+    static auto* binds = new WBindCollection;
+    GetBinds(L"Controls.dll,Ns.Sized", *source, *binds);
+    const HWND host = CreateWindowExW(0, L"", L"host", WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr,
+                                      nullptr, nullptr);
+    WPFSizeInfo info;
+    child = CreateChild(host, {0, 0, 400, 300}, L"Controls.dll,Ns.Sized", *binds, info, kIdentity,
+                        nullptr);
+    if (!child || !source->HasSubscribers(L"Width")) {
+        std::fputs("nothing was bound\n", stderr);
+        std::exit(1);
+    }
+    std::exit(0);
+}
+
+TEST(ExportsTest, UnloadEndsTheBindingsBeforeTheHandlesGo) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(BindAndExit(), testing::ExitedWithCode(0),
+                "^bindings ended, handle freed, window stands\n$");
 }
 
 // The shared library's dynamic symbol table as `nm -D -C --defined-only` prints it.

@@ -18,8 +18,8 @@
 #include "themes/schemes/scheme_registry.h"
 #include "themes/schemes/window_scheme_manager.h"
 
-// The class state lives for the process, and every test here runs in a process of its own
-// (gtest_discover_tests): the first call of each test is the first touch of the class.
+// The class state lives for the process: the cases that need its first touch run in a child
+// process, the others force their reloads.
 namespace {
 
 using namespace Platform;
@@ -80,7 +80,9 @@ struct Host {
     WexoTest::HostSchemes installed{fake};
 };
 
-TEST(WindowMetrics, TheFirstColorDictionaryHoldsTheFrameBrushesAndTheSchemesDictionary) {
+// Run in a child process, where the class is untouched whatever ran before in this one; a
+// failed expectation prints there and the child exits with 1.
+void TheFirstColorDictionary() {
     const Clr::Ref<ResourceDictionary> dictionary = WindowMetrics::ColorDictionary();
     const Framework::Theme::SchemeRegistryEntry& scheme = Framework::Theme::SchemeRegistry()[0];
     ASSERT_EQ(dictionary->Count(), 9u + 390u);
@@ -111,6 +113,12 @@ TEST(WindowMetrics, TheFirstColorDictionaryHoldsTheFrameBrushesAndTheSchemesDict
     EXPECT_EQ(toolbar->Setters()[1]->Value(), Clr::Value(1.0));
     EXPECT_EQ(&toolbar->Setters()[2]->Property(), Wpf::Shape::FillProperty().get());
     EXPECT_EQ(WindowMetrics::GetCurrentColorScheme(), u"Scheme_01_LightestGrey");
+    std::exit(testing::Test::HasFailure() ? 1 : 0);
+}
+
+TEST(WindowMetrics, TheFirstColorDictionaryHoldsTheFrameBrushesAndTheSchemesDictionary) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(TheFirstColorDictionary(), testing::ExitedWithCode(0), "");
 }
 
 // The schemes' own frames are grey with equal normal and disabled faces and borders, so only
