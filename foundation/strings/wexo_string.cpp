@@ -69,15 +69,23 @@ int32_t CheckedLength(int64_t length) {
     return static_cast<int32_t>(length);
 }
 
+// Null when the block cannot be had.
 template <typename T>
-T* AllocateStringData(int32_t capacity, int32_t length, const T* source) {
+T* TryAllocateStringData(int32_t capacity, int32_t length, const T* source) noexcept {
     size_t bytes = sizeof(StringDataHeader) + (static_cast<size_t>(capacity) + 1) * sizeof(T);
     void* block = std::malloc(bytes);
-    if (!block) details::StringFatal("out of memory for a string");
+    if (!block) return nullptr;
     auto* header = new (block) StringDataHeader{{1}, length, capacity, &StringManager::Instance()};
     T* chars = header->Chars<T>();
     if (length > 0) std::memcpy(chars, source, static_cast<size_t>(length) * sizeof(T));
     chars[length] = T(0);
+    return chars;
+}
+
+template <typename T>
+T* AllocateStringData(int32_t capacity, int32_t length, const T* source) {
+    T* chars = TryAllocateStringData(capacity, length, source);
+    if (!chars) details::StringFatal("out of memory for a string");
     return chars;
 }
 
@@ -492,6 +500,18 @@ void WexoStringT<T>::Truncate(int32_t length) {
 template <typename T>
 void WexoStringT<T>::Preallocate(int32_t length) {
     PrepareForWrite(length);
+}
+
+template <typename T>
+bool WexoStringT<T>::TryPreallocate(int32_t length) noexcept {
+    StringDataHeader* data = Header();
+    const bool shared = data->refCount.load(std::memory_order_acquire) > 1;
+    if (!shared && length <= data->capacity) return true;
+    T* chars = TryAllocateStringData<T>(std::max(length, data->length), data->length, pszData_);
+    if (!chars) return false;
+    pszData_ = chars;
+    Release(data);
+    return true;
 }
 
 template <typename T>

@@ -139,6 +139,9 @@ public:
     void ReleaseBufferSetLength(int32_t newLength);
     void Truncate(int32_t length);
     void Preallocate(int32_t length);
+    // Preallocate of exactly `length` characters that answers false, the text as it was, when
+    // the block cannot be had, for sizes that come from outside input.
+    bool TryPreallocate(int32_t length) noexcept;
     void FreeExtra();
 
     // Deleting and inserting; each answers a count.

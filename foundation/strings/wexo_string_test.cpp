@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/win/codepage.h"
+#include "tests/child_process.h"
 #include "tests/string_test_access.h"
 #include "tests/text_helpers.h"
 
@@ -811,6 +812,25 @@ TEST(WexoStringMembers, BufferAccess) {
     WString fromNil;
     fromNil.GetBuffer();
     EXPECT_FALSE(IsNil(fromNil));
+}
+
+// A block that cannot be had leaves the text as it was and the process running; one that can
+// is private, with room for the asked length and the text kept.
+TEST(WexoStringMembers, TryPreallocateAnswersWhetherTheBlockWasHad) {
+    const std::string answer = WexoTest::RunInChild(
+        []() -> std::string {
+            WString text(L"kept");
+            WString copy(text);
+            if (text.TryPreallocate(INT32_MAX - 1)) return "had a block beyond the budget";
+            if (Text(text) != L"kept" || RefCount(text) != 2) return "the text changed";
+            if (!text.TryPreallocate(1000)) return "no small block";
+            if (Text(text) != L"kept" || text.GetAllocLength() < 1000 || RefCount(text) != 1 ||
+                Text(copy) != L"kept")
+                return "the block is not the text's own";
+            return {};
+        },
+        64u << 20);
+    EXPECT_EQ(answer, "");
 }
 
 TEST(WexoStringMembers, AccessClampsBadIndices) {

@@ -65,13 +65,9 @@ WexoPlatform::WexoStringT<wchar_t> MultiByteToWide(const char* bytes, int length
 wchar_t* RoomToAppend(WexoPlatform::WexoStringT<wchar_t>& text, size_t extra) {
     const auto length = static_cast<size_t>(text.GetLength());
     if (extra > static_cast<size_t>(INT_MAX) - length) throw std::bad_alloc();
-    const size_t capacity = length + extra;
-    // The string class cannot fail softly, so the block is tried first; freed at once, the same
-    // request is served again right after.
-    void* trial = std::malloc((capacity + 1) * sizeof(wchar_t) + 64);
-    if (!trial) throw std::bad_alloc();
-    std::free(trial);
-    return text.GetBuffer(static_cast<int>(capacity)) + length;
+    const auto capacity = static_cast<int>(length + extra);
+    if (!text.TryPreallocate(capacity)) throw std::bad_alloc();
+    return text.GetBuffer(capacity) + length;
 }
 
 WexoPlatform::WexoStringT<wchar_t> Utf8ToWide(const char* text) {

@@ -212,7 +212,11 @@ TextStreamReader::TextStreamReader(Stream stream, const wchar_t* encoding)
     startPosition_ = stream_.GetPosition();
     good_ = static_cast<bool>(stream_);
     LookupTextEncoding(encoding, kind_, codePage_);
-    Fill(kFillSize);
+    try {
+        Fill(kFillSize);
+    } catch (const std::bad_alloc&) {
+        Fail();
+    }
 }
 
 TextStreamReader::~TextStreamReader() = default;
@@ -243,8 +247,8 @@ bool TextStreamReader::AppendFromStream(uint64_t count, uint64_t declared) {
             // At most double what arrived, so a claim far beyond the data costs nothing, and
             // never past the declared size, so an honest one ends in an exact buffer.
             const uint64_t doubled = std::max<uint64_t>(uint64_t{2} * old, kFirstReserve);
-            bytes_.reserve(static_cast<size_t>(
-                std::max<uint64_t>(old + want, std::min(declared, doubled))));
+            bytes_.reserve(
+                static_cast<size_t>(std::max<uint64_t>(old + want, std::min(declared, doubled))));
         }
         bytes_.resize(old + want);
         uint64_t got = 0;
@@ -292,7 +296,13 @@ void TextStreamReader::AppendDecoded(WexoPlatform::WexoStringT<wchar_t>& text, c
     wchar_t* out = RoomInOwnText(text, size);
     const int written = MultiByteToWideChar(codePage, 0, reinterpret_cast<const char*>(data),
                                             static_cast<int>(size), out, static_cast<int>(size));
-    text.ReleaseBufferSetLength(length + std::max(written, 0));
+    // Undecodable bytes become U+FFFD, so no text from some bytes means the converter could not
+    // be had (short of memory, as a rule): the bytes are not to read as no text at all.
+    if (written <= 0) {
+        text.ReleaseBufferSetLength(length);
+        throw std::bad_alloc();
+    }
+    text.ReleaseBufferSetLength(length + written);
 }
 
 void TextStreamReader::Fail() {

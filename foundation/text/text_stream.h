@@ -56,7 +56,8 @@ private:
     // Appends up to `count` bytes, as Stream::ReadAppend does, growing the buffer towards
     // `declared` bytes.
     bool AppendFromStream(uint64_t count, uint64_t declared = 0);
-    // Appends the decoded bytes; throws std::bad_alloc when the text could not hold them.
+    // Appends the decoded bytes; throws std::bad_alloc when the text could not hold them or
+    // they could not be decoded.
     void AppendDecoded(WexoPlatform::WexoStringT<wchar_t>& text, const uint8_t* data,
                        size_t size) const;
     // After a read that could not be held: nothing more is read or returned.

@@ -1,9 +1,12 @@
 #include "foundation/text/text_stream.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -339,6 +342,20 @@ private:
     bool utf16_, sized_;
 };
 
+// Takes all the address space a budget leaves, down to single pages and small heap blocks (the
+// step runs in a child that ends without freeing).
+void UseUpMemory() {
+    for (size_t size = size_t{1} << 20; size >= 4096; size /= 4)
+        while (mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) != MAP_FAILED) {
+        }
+    static void* volatile kept = nullptr;
+    for (size_t size = 4096; size >= 16; size /= 4)
+        while (void* block = std::malloc(size)) {
+            *static_cast<void**>(block) = kept;
+            kept = block;
+        }
+}
+
 // A text that cannot be held under a small address-space limit fails the read cleanly (the
 // reader no longer good, nothing returned) and the process goes on; one that fits is read whole.
 TEST(TextStreamReader, TextTooLargeToHoldFailsTheReadAndTheProcessLives) {
@@ -378,12 +395,86 @@ TEST(TextStreamReader, TextTooLargeToHoldFailsTheReadAndTheProcessLives) {
     }
 }
 
+// A line whose text needs most of the budget: the room for the text may be there once but not
+// twice, or there for the text but not for what decodes it. Each budget reads the line whole or
+// fails the reader, never ends the process or hands out less than the line.
+TEST(TextStreamReader, LongLineNearTheBudgetIsReadWholeOrFailsTheReader) {
+    constexpr uint64_t kLine = 4u << 20;  // characters; the text takes four bytes a character
+    const struct {
+        const wchar_t* encoding;
+        bool toEnd;
+    } cases[] = {
+        {L"UTF-8", false},
+        {L"UTF-8", true},
+        {L"UTF-16LE", false},
+        {L"ISO-8859-2", false},
+    };
+    const uint64_t budgets[] = {24u << 20, 32u << 20, 48u << 20};
+    for (const auto& c : cases) {
+        const bool utf16 = std::wstring(c.encoding) == L"UTF-16LE";
+        for (const uint64_t budget : budgets) {
+            SCOPED_TRACE(testing::Message() << (c.toEnd ? "ReadToEnd " : "ReadLine ") << c.encoding
+                                            << " within " << (budget >> 20) << " MB");
+            const std::string answer = WexoTest::RunInChild(
+                [&c, utf16]() -> std::string {
+                    TextStreamReader reader(
+                        Stream(new LetterSource(utf16 ? 2 * kLine : kLine, utf16, false), false),
+                        c.encoding);
+                    WexoStringT<wchar_t> text;
+                    bool read = true;
+                    if (c.toEnd) {
+                        text = reader.ReadToEnd();
+                    } else {
+                        read = reader.ReadLine(text);
+                    }
+                    const auto length = static_cast<uint64_t>(text.GetLength());
+                    if (read && reader.IsGood() && length == kLine) return "whole";
+                    if (!reader.IsGood() && length == 0 && (c.toEnd || !read)) return "failed";
+                    return "read " + std::to_string(length) + " characters, the reader " +
+                           (reader.IsGood() ? "good" : "failed");
+                },
+                budget);
+            EXPECT_TRUE(answer == "whole" || answer == "failed") << answer;
+            if (budget == budgets[std::size(budgets) - 1]) {
+                EXPECT_EQ(answer, "whole");
+            }
+        }
+    }
+}
+
+// A converter that cannot be had (the address space is used up) fails the read: the line is
+// not to come back empty, nor the reader to look as if the text had ended.
+TEST(TextStreamReader, LineWhoseConverterCannotBeHadFailsTheReader) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer ends a process that has no address space left";
+#endif
+    // Encodings decoded by the code-page layer's converter rather than by a table.
+    for (const wchar_t* encoding : {L"ISO-8859-2", L"UTF-7", L"Windows-1255"}) {
+        SCOPED_TRACE(testing::Message() << encoding);
+        const std::string answer = WexoTest::RunInChild(
+            [encoding]() -> std::string {
+                TextStreamReader reader(BytesStream(Ascii("first line\nsecond line\n")), encoding);
+                WexoStringT<wchar_t> line;
+                line.Preallocate(64);  // the line is decoded into this block, needing no other
+                UseUpMemory();
+                // Answers short enough to need no memory of their own.
+                if (reader.ReadLine(line)) return "read a line";
+                if (reader.IsGood()) return "still good";
+                if (reader.ReadLine(line)) return "read on";
+                return {};
+            },
+            64u << 20);
+        EXPECT_EQ(answer, "");
+    }
+}
+
 // A stream may declare far more than it holds (a zip entry's size is read from the archive):
 // the rest is still read whole, with memory for the bytes that come, not for the claim.
 TEST(TextStreamReader, ReadToEndOfAStreamClaimingMoreThanItHolds) {
     class ClaimingSource : public LetterSource {
     public:
-        ClaimingSource(uint64_t size, uint64_t claim) : LetterSource(size, false, true), claim_(claim) {}
+        ClaimingSource(uint64_t size, uint64_t claim)
+            : LetterSource(size, false, true), claim_(claim) {}
         HRESULT Stat(STATSTG* stat, DWORD flags) override {
             const HRESULT hr = LetterSource::Stat(stat, flags);
             if (SUCCEEDED(hr)) stat->cbSize.QuadPart = claim_;
@@ -399,8 +490,8 @@ TEST(TextStreamReader, ReadToEndOfAStreamClaimingMoreThanItHolds) {
             SCOPED_TRACE(testing::Message() << size << " bytes claiming " << claim);
             EXPECT_EQ(WexoTest::RunInChild(
                           [size, claim]() -> std::string {
-                              TextStreamReader reader(Stream(new ClaimingSource(size, claim), false),
-                                                      L"UTF-8");
+                              TextStreamReader reader(
+                                  Stream(new ClaimingSource(size, claim), false), L"UTF-8");
                               const auto text = reader.ReadToEnd();
                               if (!reader.IsGood()) return "the reader failed";
                               if (static_cast<uint64_t>(text.GetLength()) != size)
