@@ -445,8 +445,12 @@ TEST(TextStreamReader, LongLineNearTheBudgetIsReadWholeOrFailsTheReader) {
 // A converter that cannot be had (the address space is used up) fails the read: the line is
 // not to come back empty, nor the reader to look as if the text had ended.
 TEST(TextStreamReader, LineWhoseConverterCannotBeHadFailsTheReader) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer ends a process that has no address space left";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's runtime ends a process that has no address space left";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "the sanitizer's runtime ends a process that has no address space left";
+#endif
 #endif
     // Encodings decoded by the code-page layer's converter rather than by a table.
     for (const wchar_t* encoding : {L"ISO-8859-2", L"UTF-7", L"Windows-1255"}) {
