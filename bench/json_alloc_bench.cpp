@@ -15,7 +15,6 @@
 
 #include "bench/json_listing.h"
 #include "cloud/json/json.h"
-#include "foundation/text/conversions.h"
 
 // Whichever library asks, the block comes through here.
 extern "C" {
@@ -26,6 +25,7 @@ void __libc_free(void*);
 }
 
 namespace {
+
 std::atomic<long long> g_allocations{0};
 }
 
@@ -47,9 +47,8 @@ void free(void* block) { __libc_free(block); }
 
 namespace {
 
-const std::string& Listing(benchmark::State& state) {
-    return JsonBench::ListingUtf8(static_cast<int>(state.range(0)));
-}
+using JsonBench::Listing;
+using JsonBench::WexoParse;
 
 // Runs the pass once a iteration and reports its allocations.
 template <class Pass>
@@ -62,15 +61,6 @@ void Count(benchmark::State& state, Pass pass) {
     }
     state.counters["allocs"] =
         benchmark::Counter(static_cast<double>(total), benchmark::Counter::kAvgIterations);
-}
-
-WexoUtils::Any WexoParse(const std::string& bytes) {
-    const Json::String text =
-        WexoUtils::String::MultiByteToWide(bytes.data(), static_cast<int>(bytes.size()), 65001);
-    WexoUtils::Any value;
-    int position = 0;
-    if (!Json::Parse(text, position, value)) std::abort();
-    return value;
 }
 
 void BM_Wexo_ParseUtf8(benchmark::State& state) {

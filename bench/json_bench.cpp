@@ -16,25 +16,14 @@
 
 #include "bench/json_listing.h"
 #include "cloud/json/json.h"
-#include "foundation/text/conversions.h"
 
 namespace {
 
-const std::string& Listing(benchmark::State& state) {
-    return JsonBench::ListingUtf8(static_cast<int>(state.range(0)));
-}
+using JsonBench::Listing;
+using JsonBench::WexoParse;
 
 void SetBytes(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<long long>(Listing(state).size()));
-}
-
-WexoUtils::Any WexoParse(const std::string& bytes) {
-    const Json::String text =
-        WexoUtils::String::MultiByteToWide(bytes.data(), static_cast<int>(bytes.size()), 65001);
-    WexoUtils::Any value;
-    int position = 0;
-    if (!Json::Parse(text, position, value)) std::abort();
-    return value;
 }
 
 void BM_Wexo_ParseUtf8(benchmark::State& state) {

@@ -1,10 +1,17 @@
 // The synthetic folder listing the JSON benchmarks read and write: an object holding an array
-// of item objects, as a folder listing reply gives, about 660 bytes of UTF-8 an item.
+// of item objects, as a folder listing reply gives, about 660 bytes of UTF-8 an item; and our
+// reader on it.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
+
+#include "cloud/json/json.h"
+#include "foundation/text/conversions.h"
 
 namespace JsonBench {
 
@@ -38,6 +45,21 @@ inline const std::string& ListingUtf8(int items) {
     }
     out += "],\"paging\":{}}";
     return out;
+}
+
+// The listing of as many items as the benchmark's first argument says.
+inline const std::string& Listing(benchmark::State& state) {
+    return ListingUtf8(static_cast<int>(state.range(0)));
+}
+
+// Our reader on UTF-8 bytes: decoded first, as the request layer does with a reply.
+inline WexoUtils::Any WexoParse(const std::string& bytes) {
+    const Json::String text =
+        WexoUtils::String::MultiByteToWide(bytes.data(), static_cast<int>(bytes.size()), 65001);
+    WexoUtils::Any value;
+    int position = 0;
+    if (!Json::Parse(text, position, value)) std::abort();
+    return value;
 }
 
 }  // namespace JsonBench
