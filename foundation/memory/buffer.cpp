@@ -26,6 +26,21 @@ void CopyBytes(uint8_t* target, const uint8_t* source, uint64_t n) {
     }
 }
 
+// Copies 1 to 16 bytes in at most two overlapping moves of a power of two, with few registers.
+void CopyShort(uint8_t* target, const uint8_t* source, uint64_t n) {
+    if (n >= 8) {
+        std::memcpy(target, source, 8);
+        std::memcpy(target + n - 8, source + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(target, source, 4);
+        std::memcpy(target + n - 4, source + n - 4, 4);
+    } else {
+        target[0] = source[0];
+        target[n / 2] = source[n / 2];
+        target[n - 1] = source[n - 1];
+    }
+}
+
 // Copies n bytes from offset (within the size) of a block. Heap and virtual memory are read
 // where they lie, since a copy made at once needs no window kept up to date; a mapped chunk is
 // read through a window, which maps its view while it is needed. Answers the bytes copied.
@@ -41,17 +56,22 @@ uint64_t CopyFromBlock(MemBlock* block, Buffer* owner, uint64_t offset, uint8_t*
     return got;
 }
 
-// For each slot of 2^shift bytes of the content that ends where `ends` says, the first block
-// ending past the slot's start.
-void MapSlots(const std::vector<uint64_t>& ends, std::vector<uint32_t>& slots, unsigned shift) {
+// For each slot of 2^shift bytes of the content that ends where `ends` says, where the slot's
+// first byte lies when all of its content is in one block read in place (a base in `bases`);
+// null when it spans blocks or its block is a mapped chunk.
+void MapSlots(const std::vector<uint64_t>& ends, const std::vector<uint8_t*>& bases,
+              std::vector<uint8_t*>& slots, unsigned shift) {
     const uint64_t total = ends.back();
-    const uint64_t mask = (uint64_t{1} << shift) - 1;
-    slots.resize(static_cast<size_t>((total >> shift) + ((total & mask) != 0)));
+    const uint64_t size = uint64_t{1} << shift;
+    slots.resize(static_cast<size_t>((total >> shift) + ((total & (size - 1)) != 0)));
     size_t index = 0;
     for (size_t slot = 0; slot < slots.size(); ++slot) {
         const uint64_t start = static_cast<uint64_t>(slot) << shift;
+        const uint64_t end = std::min(start + size, total);
         while (ends[index] <= start) ++index;
-        slots[slot] = static_cast<uint32_t>(index);
+        const uint64_t blockStart = index ? ends[index - 1] : 0;
+        slots[slot] =
+            bases[index] && end <= ends[index] ? bases[index] + (start - blockStart) : nullptr;
     }
 }
 
@@ -161,16 +181,35 @@ bool Buffer::Reshape(uint64_t size, bool compact) {
 
 bool Buffer::MakeUnique() { return Reshape(Size(), false); }
 
-bool Buffer::Read(void* destination, uint64_t length, uint64_t* read, uint64_t position) const {
+namespace {
+
+// Buffer::Read apart from its short road.
+[[gnu::noinline]] bool ReadFrom(BufferImplInterface* impl, Buffer* owner, void* destination,
+                                uint64_t length, uint64_t* read, uint64_t position) {
     if (read) *read = 0;
     if (length == 0) return true;
     if (!destination) return false;
-    const uint64_t done = impl_->CopyOut(const_cast<Buffer*>(this), position, destination, length);
+    const uint64_t done = impl->CopyOut(owner, position, destination, length);
     if (read) {
         *read = done;
         return true;
     }
     return done == length;
+}
+
+}  // namespace
+
+bool Buffer::Read(void* destination, uint64_t length, uint64_t* read, uint64_t position) const {
+    // Short random reads take a road without calls, stack frame or stores but the copy: they
+    // miss the cache, and each such thing held behind a miss keeps the next read from starting
+    // while the miss lasts, so the reads would no longer overlap.
+    if (!read && destination && length - 1 < 16) {
+        if (const uint8_t* source = impl_->ShortReads().Find(position, length)) {
+            CopyShort(static_cast<uint8_t*>(destination), source, length);
+            return true;
+        }
+    }
+    return ReadFrom(impl_, const_cast<Buffer*>(this), destination, length, read, position);
 }
 
 bool Buffer::Write(const void* source, uint64_t length, uint64_t* written, uint64_t position,
@@ -544,7 +583,7 @@ void Buffer_Impl_MultiBlock::MapBlocks() const {
         ends_[i] = end += block->Size();
         bases_[i] = block->Kind() == kMappedBlock ? nullptr : block->Data(true);
     }
-    slots_.clear();
+    slotView_ = {};
     locatesSinceMap_ = 0;
     endsValid_ = true;
 }
@@ -552,38 +591,40 @@ void Buffer_Impl_MultiBlock::MapBlocks() const {
 inline bool Buffer_Impl_MultiBlock::Locate(uint64_t position, size_t& index,
                                            uint64_t& offset) const {
     if (!endsValid_) MapBlocks();
-    // The first block ending past the position (empty blocks end where the one before does).
-    if (ends_.empty() || position >= ends_.back()) return false;
-    // Once the reads since the last change have paid for it, the slot table answers in one
-    // step: its block ends at or before few others, and random reads keep no long chain of
-    // dependent loads in front of the copy, so their cache misses overlap.
-    if (slots_.empty() && ++locatesSinceMap_ > (ends_.back() >> kSlotShift) / 16)
-        MapSlots(ends_, slots_, kSlotShift);
-    if (!slots_.empty()) {
-        size_t found = slots_[static_cast<size_t>(position >> kSlotShift)];
-        while (ends_[found] <= position) ++found;
-        index = found;
-    } else {
-        // Bisected with conditional moves: random positions would mispredict most branches.
-        const uint64_t* first = ends_.data();
-        for (size_t count = ends_.size(); count > 1;) {
-            const size_t half = count / 2;
-            first = first[half] <= position ? first + half : first;
-            count -= half;
-        }
-        first += *first <= position;
-        index = static_cast<size_t>(first - ends_.data());
+    // The first block ending past the position (empty blocks end where the one before does),
+    // bisected with conditional moves: random positions would mispredict most branches.
+    if (ends_.empty()) return false;
+    const uint64_t* first = ends_.data();
+    for (size_t count = ends_.size(); count > 1;) {
+        const size_t half = count / 2;
+        first = first[half] <= position ? first + half : first;
+        count -= half;
     }
+    first += *first <= position;
+    index = static_cast<size_t>(first - ends_.data());
+    if (index == ends_.size()) return false;
     offset = position - (index ? ends_[index - 1] : 0);
     return true;
 }
 
 uint64_t Buffer_Impl_MultiBlock::CopyOut(Buffer* owner, uint64_t position, void* destination,
                                          uint64_t length) {
+    if (length == 0) return 0;
+    auto* target = static_cast<uint8_t*>(destination);
+    if (const uint8_t* source = length <= 16 ? slotView_.Find(position, length) : nullptr) {
+        CopyShort(target, source, length);
+        return length;
+    }
     size_t index = 0;
     uint64_t offset = 0;
-    if (length == 0 || !Locate(position, index, offset)) return 0;
-    auto* target = static_cast<uint8_t*>(destination);
+    if (!Locate(position, index, offset)) return 0;
+    // Once the lookups since the last change have paid for it, the slots for short reads are
+    // mapped.
+    if (!slotView_.slots && ends_.back() != 0 &&
+        ++locatesSinceMap_ > (ends_.back() >> SlotView::kShift) / 16) {
+        MapSlots(ends_, bases_, slotBases_, SlotView::kShift);
+        slotView_ = {slotBases_.data(), ends_.back()};
+    }
     if (bases_[index] && length <= ends_[index] - position) {  // within one block, the usual case
         CopyBytes(target, bases_[index] + offset, length);
         return length;

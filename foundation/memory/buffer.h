@@ -162,6 +162,30 @@ public:
     // the whole buffer is being given.
     virtual MemBlock* AllocateBlock(uint64_t size, uint64_t total, int kind) = 0;
     virtual ~BufferImplInterface() = default;
+
+    // Where short reads find their bytes without a call: for each 64 KiB slot of `size` bytes
+    // of content, the address of the slot's first byte when all of it lies in one block read in
+    // place, else null. No slots while the implementation keeps none; it drops them before
+    // any change of its blocks, their sizes or their memory.
+    struct SlotView {
+        static constexpr unsigned kShift = 16;
+        const uint8_t* const* slots = nullptr;
+        uint64_t size = 0;
+
+        // The bytes of [position, position + length) when one slot holds them all, else null.
+        const uint8_t* Find(uint64_t position, uint64_t length) const {
+            constexpr uint64_t kSize = uint64_t{1} << kShift;
+            const uint64_t inSlot = position & (kSize - 1);
+            if (!slots || position >= size || length > size - position || length > kSize - inSlot)
+                return nullptr;
+            const uint8_t* base = slots[position >> kShift];
+            return base ? base + inSlot : nullptr;
+        }
+    };
+    SlotView ShortReads() const { return slotView_; }
+
+protected:
+    mutable SlotView slotView_{};
 };
 
 class WEXO_EXPORT Buffer_Impl_Base : public BufferImplInterface {
@@ -255,9 +279,9 @@ private:
     class LayoutChange {
     public:
         explicit LayoutChange(const Buffer_Impl_MultiBlock* impl) : impl_(impl) {
-            impl_->endsValid_ = false;
+            impl_->Invalidate();
         }
-        ~LayoutChange() { impl_->endsValid_ = false; }
+        ~LayoutChange() { impl_->Invalidate(); }
         LayoutChange(const LayoutChange&) = delete;
         LayoutChange& operator=(const LayoutChange&) = delete;
 
@@ -266,8 +290,7 @@ private:
     };
 
     // Index of the block holding byte `position` and the position's offset in it; false past
-    // the end. Found through the slot table when it is built, else by bisection over the
-    // blocks' end offsets.
+    // the end. Found by bisection over the blocks' end offsets.
     bool Locate(uint64_t position, size_t& index, uint64_t& offset) const;
     // Index of the last block that holds bytes (0 when none does): room exists from there on.
     size_t LastFilled() const;
@@ -277,6 +300,10 @@ private:
     std::vector<MemBlock*> blocks_;
     // Rebuilds ends_ and bases_ when stale.
     void MapBlocks() const;
+    void Invalidate() const {
+        endsValid_ = false;
+        slotView_ = {};
+    }
 
     // Where each block's bytes end, summed from the first block, and where the bytes of heap and
     // virtual memory blocks lie (null for mapped chunks, which map their view on demand). Both
@@ -286,12 +313,10 @@ private:
     mutable std::vector<uint8_t*> bases_;
     mutable bool endsValid_ = false;
 
-    // For each 64 KiB slot of the content, the block holding the slot's first byte: a block
-    // holding a position is that one or a later one. Built from ends_ once as many lookups as
-    // a sixteenth of the slots were made since the last rebuild, so changes that come between
-    // few reads do not pay for it.
-    static constexpr unsigned kSlotShift = 16;
-    mutable std::vector<uint32_t> slots_;
+    // The slots of slotView_, built from ends_ and bases_ once as many lookups as a sixteenth
+    // of them were made since they were rebuilt, so changes that come between few reads do
+    // not pay for it.
+    mutable std::vector<uint8_t*> slotBases_;
     mutable uint64_t locatesSinceMap_ = 0;
 };
 

@@ -137,6 +137,18 @@ void RunModel(uint32_t seed, bool refuseVirtual) {
         }
         for (int i = 0; i < kSlots; ++i) {
             ASSERT_EQ(buffers[i].Size(), models[i].size()) << "slot " << i;
+            // short reads without a count, the road small random reads take, straight after the
+            // change
+            for (int k = 0; k < 8; ++k) {
+                const uint64_t n = 1 + below(16);
+                if (n > models[i].size()) break;
+                const uint64_t p = below(models[i].size() - n + 1);
+                uint8_t bytes[16];
+                ASSERT_TRUE(buffers[i].Read(bytes, n, nullptr, p)) << "slot " << i;
+                ASSERT_TRUE(
+                    std::equal(bytes, bytes + n, models[i].begin() + static_cast<ptrdiff_t>(p)))
+                    << "slot " << i << " short read of " << n << " at " << p;
+            }
             ASSERT_TRUE(Content(buffers[i]) == models[i]) << "slot " << i;
             // a read from a random place, within a block, across blocks or past the end
             const uint64_t at = below(models[i].size() + 10), want = length();
