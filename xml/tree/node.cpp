@@ -340,6 +340,12 @@ std::unique_ptr<Node> Convert(const TiXmlElement* element, Node* parent, Convers
     }
     node->ns = decl ? scope.ByUri(decl->uri) : nullptr;
     node->localName = std::move(local);
+    // One allocation for the children, not one per doubling.
+    size_t childCount = 0;
+    for (const TiXmlElement* child = element->FirstChildElement(); child;
+         child = child->NextSiblingElement())
+        ++childCount;
+    node->children.reserve(childCount);
     for (const TiXmlElement* child = element->FirstChildElement(); child;
          child = child->NextSiblingElement())
         if (std::unique_ptr<Node> converted = Convert(child, node.get(), scope, false))
