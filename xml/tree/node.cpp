@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -14,6 +15,13 @@ namespace XmlNS {
 namespace {
 
 bool Same(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+
+// Whether the text holds exactly the `length` bytes at `bytes`: lengths first, which tell most
+// names and URIs apart without reading them.
+bool Holds(const String& text, const char* bytes, size_t length) {
+    return static_cast<size_t>(text.GetLength()) == length &&
+           std::memcmp(text.GetString(), bytes, length) == 0;
+}
 
 int CompareBytes(const String& a, const String& b) {
     const int32_t common = std::min(a.GetLength(), b.GetLength());
@@ -69,27 +77,29 @@ Node::~Node() {
 }
 
 bool Node::HasName(const QName& name) const {
-    return ns && name.ns && name.ns->uri && Same(ns->uri, name.ns->uri) && name.local &&
-           localName == name.local;
+    return ns && name.ns && name.ns->uri && name.local &&
+           Holds(localName, name.local, std::strlen(name.local)) && Same(ns->uri, name.ns->uri);
 }
 
 const NamespaceDecl* Node::FindNamespaceByUri(const char* uri) const {
     if (!uri) return nullptr;
     if (Same(uri, kXmlUri)) return &BuiltinXmlDecl();
     if (Same(uri, kXmlnsUri)) return &BuiltinXmlnsDecl();
+    const size_t length = std::strlen(uri);
     for (const Node* node = this; node; node = node->parent)
         for (const NamespaceDecl* decl : node->namespaces)
-            if (decl->uri == uri) return decl;
+            if (Holds(decl->uri, uri, length)) return decl;
     return nullptr;
 }
 
 const NamespaceDecl* Node::FindNamespaceByPrefix(const char* prefix, bool ancestors) const {
     if (!prefix) return nullptr;
-    if (BuiltinXmlDecl().prefix == prefix) return &BuiltinXmlDecl();
-    if (BuiltinXmlnsDecl().prefix == prefix) return &BuiltinXmlnsDecl();
+    const size_t length = std::strlen(prefix);
+    if (Holds(BuiltinXmlDecl().prefix, prefix, length)) return &BuiltinXmlDecl();
+    if (Holds(BuiltinXmlnsDecl().prefix, prefix, length)) return &BuiltinXmlnsDecl();
     for (const Node* node = this; node; node = ancestors ? node->parent : nullptr)
         for (const NamespaceDecl* decl : node->namespaces)
-            if (decl->prefix == prefix) return decl;
+            if (Holds(decl->prefix, prefix, length)) return decl;
     return nullptr;
 }
 
@@ -363,24 +373,45 @@ std::unique_ptr<Node> Node::FromTiXmlElement(const TiXmlElement* element, Node* 
     return Convert(element, parent, scope, true);
 }
 
-TiXmlElement* Node::ToTiXmlElement() const {
-    auto element = std::make_unique<TiXmlElement>(GetQualifiedName().GetString());
-    for (const auto& [key, value] : attributes)
-        element->SetAttribute(GetQualifiedName(key.ns, key.local).GetString(), value.GetString());
-    for (const NamespaceDecl* decl : namespaces) {
-        String name("xmlns");
+namespace {
+
+// "prefix:local", or the local name alone when either is empty, as GetQualifiedName makes it,
+// into a text whose room is kept from one name to the next.
+const std::string& QualifiedName(std::string& into, const NamespaceDecl* ns, const String& local) {
+    into.clear();
+    if (ns && !ns->prefix.IsEmpty()) {
+        into.append(ns->prefix.GetString(), static_cast<size_t>(ns->prefix.GetLength()));
+        if (!local.IsEmpty()) into += ':';
+    }
+    into.append(local.GetString(), static_cast<size_t>(local.GetLength()));
+    return into;
+}
+
+TiXmlElement* ToElement(const Node& node, std::string& name) {
+    auto element = std::make_unique<TiXmlElement>(QualifiedName(name, node.ns, node.localName));
+    for (const auto& [key, value] : node.attributes)
+        element->SetAttribute(QualifiedName(name, key.ns, key.local).c_str(), value.GetString());
+    for (const NamespaceDecl* decl : node.namespaces) {
+        name.assign("xmlns");
         if (!decl->prefix.IsEmpty()) {
             name += ':';
-            name += decl->prefix;
+            name.append(decl->prefix.GetString(), static_cast<size_t>(decl->prefix.GetLength()));
         }
-        element->SetAttribute(name.GetString(), decl->uri.GetString());
+        element->SetAttribute(name.c_str(), decl->uri.GetString());
     }
-    if (children.empty()) {
-        if (!text.IsEmpty()) element->LinkEndChild(new TiXmlText(text.GetString()));
+    if (node.children.empty()) {
+        if (!node.text.IsEmpty()) element->LinkEndChild(new TiXmlText(node.text.GetString()));
     } else {
-        for (const Node* child : children) element->LinkEndChild(child->ToTiXmlElement());
+        for (const Node* child : node.children) element->LinkEndChild(ToElement(*child, name));
     }
     return element.release();
+}
+
+}  // namespace
+
+TiXmlElement* Node::ToTiXmlElement() const {
+    std::string name;
+    return ToElement(*this, name);
 }
 
 }  // namespace XmlNS
