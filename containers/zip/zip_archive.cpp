@@ -3,6 +3,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cwchar>
 #include <optional>
 
 #include "containers/zip/zip_file.h"
@@ -24,6 +26,27 @@ using WexoUtils::TimeZone;
 namespace {
 
 using String = ZipArchive::String;
+
+// Entry names meet when they are equal with ASCII letters lower-cased.
+wchar_t FoldAscii(wchar_t c) { return c >= L'A' && c <= L'Z' ? c - L'A' + L'a' : c; }
+
+// FNV-1a over the folded name's code units.
+uint64_t FoldedNameHash(const wchar_t* name, size_t length) {
+    uint64_t hash = 14695981039346656037u;
+    for (size_t i = 0; i < length; ++i) {
+        hash ^= static_cast<uint32_t>(FoldAscii(name[i]));
+        hash *= 1099511628211u;
+    }
+    return hash;
+}
+
+bool IsFoldedName(const String& entryName, const wchar_t* name, size_t length) {
+    if (static_cast<size_t>(entryName.GetLength()) != length) return false;
+    const wchar_t* text = entryName.GetString();
+    for (size_t i = 0; i < length; ++i)
+        if (FoldAscii(text[i]) != FoldAscii(name[i])) return false;
+    return true;
+}
 
 // Headers are gathered in memory and written in pieces of about this size.
 constexpr size_t kWriteChunk = 1 << 20;
@@ -396,6 +419,7 @@ bool ZipArchive::ReadCentralDirectory() {
 
     entries_ = std::move(read);
     byName_.clear();
+    byName_.reserve(entries_.size());
     for (size_t i = 0; i < entries_.size(); ++i) Index(i);
     comment = archiveComment;
     dataEnd = directoryOffset;
@@ -564,10 +588,12 @@ bool ZipArchive::WriteCentralDirectory() {
 
 ZipEntry* ZipArchive::FindEntry(const wchar_t* name) {
     if (name == nullptr) return nullptr;
-    const auto found = byName_.find(ZipFile::FoldEntryName(name, std::wcslen(name)));
+    const size_t length = std::wcslen(name);
+    const auto found = byName_.find(FoldedNameHash(name, length));
     if (found == byName_.end()) return nullptr;
     for (size_t position : found->second) {
-        if (entries_[position].IsLive()) return &entries_[position];
+        ZipEntry& entry = entries_[position];
+        if (entry.IsLive() && IsFoldedName(entry.name, name, length)) return &entry;
     }
     return nullptr;
 }
@@ -604,7 +630,7 @@ ZipEntry& ZipArchive::AddEntry(ZipEntry entry) {
 
 void ZipArchive::Index(size_t position) {
     const String& name = entries_[position].name;
-    byName_[ZipFile::FoldEntryName(name, static_cast<size_t>(name.GetLength()))].push_back(
+    byName_[FoldedNameHash(name.GetString(), static_cast<size_t>(name.GetLength()))].push_back(
         position);
 }
 
@@ -707,7 +733,7 @@ int ZipArchive::RemoveEntries(const String& name) {
         for (ZipEntry& entry : entries_) remove(entry);
     } else {
         const auto found =
-            byName_.find(ZipFile::FoldEntryName(name, static_cast<size_t>(name.GetLength())));
+            byName_.find(FoldedNameHash(name.GetString(), static_cast<size_t>(name.GetLength())));
         if (found != byName_.end()) {
             for (size_t position : found->second) remove(entries_[position]);
         }

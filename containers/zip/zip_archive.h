@@ -86,6 +86,8 @@ private:
     std::vector<ZipEntry> entries_;
     int pendingWriters_ = 0;
     size_t deletedCount_ = 0;
-    // ASCII-folded name to the positions of the entries of that name, in list order.
-    std::unordered_map<std::wstring, std::vector<size_t>> byName_;
+    // A hash of the ASCII-folded name to the positions of the entries whose names hash so, in
+    // list order; lookups compare the names themselves. Hashes, not folded copies of the names,
+    // keep the index small beside the entries.
+    std::unordered_map<uint64_t, std::vector<size_t>> byName_;
 };
