@@ -76,8 +76,8 @@ int main() {
         std::printf("mkdir %s\n", Utf8(made->Name()).c_str());
 
         const std::string text = "Hello from the cloud demo.\n";
-        auto data = std::make_shared<WexoInterop::StreamWrapper>(static_cast<IStream*>(
-            WexoUtils::MemStream::CreateFromCopy(text.data(), text.size())));
+        auto data = std::make_shared<WexoInterop::StreamWrapper>(
+            static_cast<IStream*>(WexoUtils::MemStream::CreateFromCopy(text.data(), text.size())));
         const auto file = made->Upload(u"hello.txt", static_cast<int64_t>(text.size()), data, {});
         std::printf("put %s (%lld bytes)\n", Utf8(file->Name()).c_str(),
                     static_cast<long long>(file->Size()));

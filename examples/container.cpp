@@ -45,9 +45,8 @@ std::string ReadPart(ZipContainer& container, const WString& name) {
 }
 
 bool Make(const std::string& path, const Wexo::PathResolver& resolver) {
-    ZipContainer container =
-        ZipContainer::Open(Wide(path), ZipFile::OpenMode::ReadWrite, L"application/x-wexo-report",
-                           resolver);
+    ZipContainer container = ZipContainer::Open(Wide(path), ZipFile::OpenMode::ReadWrite,
+                                                L"application/x-wexo-report", resolver);
     if (!container) return false;
     const ZipContainer::RootFileInfo main(L"main", L"text/xml", L"Quarterly report");
     bool ok = WritePart(container, L"content/report.xml", "<report quarter=\"3\"/>", &main) &&

@@ -41,7 +41,8 @@ public:
         Member<WexoStringW>(L"Name", &Doc::GetName_, &Doc::PutName);
         Member<int>(L"Count", &Doc::GetCount, &Doc::PutCount);
         Member<int>(L"Active", &Doc::GetActive, &Doc::PutActive);
-        AddDelegate(L"Close", RepeatingCallback<void()>(BindRepeating(&Doc::Close, Unretained(this))),
+        AddDelegate(L"Close",
+                    RepeatingCallback<void()>(BindRepeating(&Doc::Close, Unretained(this))),
                     runtime_type<void()>::signature);
         PostConstruct();
     }
@@ -94,12 +95,16 @@ int Press(HWND hwnd, UINT message, WPARAM key) {
 
 // The hosted control and one of its dependency properties.
 Clr::Ref<Platform::Wpf::DependencyObject> Control(HWND child) {
-    auto root = Clr::RefCast<Platform::Wpf::Panel>(Platform::Wpf::HwndSource::FromHwnd(child)->RootVisual());
+    auto root = Clr::RefCast<Platform::Wpf::Panel>(
+        Platform::Wpf::HwndSource::FromHwnd(child)->RootVisual());
     return Clr::Ref<Platform::Wpf::DependencyObject>(root->Children()[0]);
 }
 std::string Show(const Platform::Wpf::DependencyObject& control, const char16_t* name) {
     const auto property = Clr::RefCast<Platform::Wpf::DependencyProperty>(
-        control.GetType().GetField(std::u16string(name) + u"Property")->GetValue(nullptr).ToObject());
+        control.GetType()
+            .GetField(std::u16string(name) + u"Property")
+            ->GetValue(nullptr)
+            .ToObject());
     const Clr::Value value = control.GetValue(*property);
     if (value.Is<std::u16string>()) return "\"" + Narrow(value.Get<std::u16string>()) + "\"";
     if (value.Is<bool>()) return value.Get<bool>() ? "true" : "false";
@@ -110,8 +115,8 @@ std::string Show(const Platform::Wpf::DependencyObject& control, const char16_t*
 }  // namespace
 
 int main() {
-    const HWND host = CreateWindowExW(0, L"", L"host", WS_VISIBLE, 0, 0, 640, 480, nullptr,
-                                      nullptr, nullptr, nullptr);
+    const HWND host = CreateWindowExW(0, L"", L"host", WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr,
+                                      nullptr, nullptr);
     Doc* doc = new Doc;
     WBindCollection binds;
     GetBinds(kForm, *doc, binds);

@@ -32,7 +32,8 @@ void PrintNode(const XmlNS::Node& node, int depth) {
     for (const auto& [key, value] : node.attributes)
         std::printf(" {%s}%s=\"%s\"", key.ns ? key.ns->uri.GetString() : "", key.local.GetString(),
                     value.GetString());
-    if (!node.text.IsEmpty() && node.children.empty()) std::printf(" text \"%s\"", node.text.GetString());
+    if (!node.text.IsEmpty() && node.children.empty())
+        std::printf(" text \"%s\"", node.text.GetString());
     std::printf("\n");
     for (const XmlNS::Node* child : node.children) PrintNode(*child, depth + 1);
 }
@@ -91,10 +92,12 @@ int main(int argc, char** argv) {
     std::printf("SAX events:\n");
     WXmlSax sax;
     Events events;
-    sax.OnStartElement = WexoUtils::Delegate<bool(WXmlSax::Text, const std::vector<WXmlSax::Attribute>&)>::
-        FromMethod<&Events::Start>(&events);
+    sax.OnStartElement =
+        WexoUtils::Delegate<bool(WXmlSax::Text, const std::vector<WXmlSax::Attribute>&)>::
+            FromMethod<&Events::Start>(&events);
     sax.OnEndElement = WexoUtils::Delegate<bool(WXmlSax::Text)>::FromMethod<&Events::End>(&events);
-    sax.OnCharacters = WexoUtils::Delegate<bool(WXmlSax::Text)>::FromMethod<&Events::Characters>(&events);
+    sax.OnCharacters =
+        WexoUtils::Delegate<bool(WXmlSax::Text)>::FromMethod<&Events::Characters>(&events);
     const bool parsed = sax.Parse(wide.GetString());
     std::printf("parsed: %s\n", parsed ? "yes" : "no");
 

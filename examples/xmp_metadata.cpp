@@ -31,15 +31,20 @@ int main() {
     title.SetLangString(L"", L"Harbour at dawn");
     title.SetLangString(L"de", L"Hafen im Morgengrauen");
     container.SetMetadata(description, Zip::Title, WexoUtils::Any(title));
-    container.SetMetadata(description, Zip::Author, WexoUtils::Any(std::vector<WString>{L"Ada", L"Grace"}));
+    container.SetMetadata(description, Zip::Author,
+                          WexoUtils::Any(std::vector<WString>{L"Ada", L"Grace"}));
     SYSTEMTIME created{2024, 3, 5, 1, 8, 30, 15, 0};
-    container.SetMetadata(description, Zip::CreateDate,
-                          WexoUtils::Any(WexoUtils::Time::FromSystemTime(created, WexoUtils::TimeZone::UTC)));
-    container.SetMetadata(description, Zip::ModifyDate, WexoUtils::Any(WexoUtils::GetWallClock().Now()));
-    container.SetMetadata(description, Zip::DocumentID,
-                          WexoUtils::Any(WexoUtils::Guid::Parse(L"0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9")));
-    container.SetMetadata(description, Zip::InstanceID,
-                          WexoUtils::Any(WexoUtils::Guid::Parse(L"{99999999-8888-7777-6666-555555555555}")));
+    container.SetMetadata(
+        description, Zip::CreateDate,
+        WexoUtils::Any(WexoUtils::Time::FromSystemTime(created, WexoUtils::TimeZone::UTC)));
+    container.SetMetadata(description, Zip::ModifyDate,
+                          WexoUtils::Any(WexoUtils::GetWallClock().Now()));
+    container.SetMetadata(
+        description, Zip::DocumentID,
+        WexoUtils::Any(WexoUtils::Guid::Parse(L"0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9")));
+    container.SetMetadata(
+        description, Zip::InstanceID,
+        WexoUtils::Any(WexoUtils::Guid::Parse(L"{99999999-8888-7777-6666-555555555555}")));
     container.SetMetadata(description, Pvx::ClipRect, WexoUtils::Any(tagRECT{0, 0, 210, 297}));
 
     TiXmlPrinter printer;
@@ -51,17 +56,22 @@ int main() {
     std::printf("Read back:\n");
     const std::pair<const char*, const Metadata::Property::Def*> texts[] = {
         {"Title", &Zip::Title}, {"Author", &Zip::Author}};
-    for (const auto& [name, def] : texts) std::printf("  %s: %s\n", name, Narrow(back.GetStringMetadata(*def)).c_str());
-    const auto german = back.GetMetadata(Zip::Title).TryGet<MultiLanguageString>({}).GetLangStringOnly(L"de");
+    for (const auto& [name, def] : texts)
+        std::printf("  %s: %s\n", name, Narrow(back.GetStringMetadata(*def)).c_str());
+    const auto german =
+        back.GetMetadata(Zip::Title).TryGet<MultiLanguageString>({}).GetLangStringOnly(L"de");
     std::printf("  Title (de): %s\n", Narrow(german).c_str());
     const Metadata::DataType::Date date;
-    for (const auto& [name, def] : {std::pair{"CreateDate", &Zip::CreateDate}, std::pair{"ModifyDate", &Zip::ModifyDate}})
+    for (const auto& [name, def] :
+         {std::pair{"CreateDate", &Zip::CreateDate}, std::pair{"ModifyDate", &Zip::ModifyDate}})
         std::printf("  %s: %s\n", name, date.ToString(back.GetMetadata(*def)).GetString());
-    for (const auto& [name, def] : {std::pair{"DocumentID", &Zip::DocumentID}, std::pair{"InstanceID", &Zip::InstanceID}})
+    for (const auto& [name, def] :
+         {std::pair{"DocumentID", &Zip::DocumentID}, std::pair{"InstanceID", &Zip::InstanceID}})
         std::printf("  %s: %s\n", name,
                     Narrow(back.GetMetadata(*def).TryGet<WexoUtils::Guid>({}).ToString()).c_str());
     const tagRECT clip = back.GetMetadata(Pvx::ClipRect).TryGet<tagRECT>({});
-    std::printf("  ClipRect: left %d, top %d, right %d, bottom %d\n", clip.left, clip.top, clip.right, clip.bottom);
+    std::printf("  ClipRect: left %d, top %d, right %d, bottom %d\n", clip.left, clip.top,
+                clip.right, clip.bottom);
 
     const Metadata::Container legacy = ConvertToLegacyMetadata(back);
     TiXmlPrinter legacyPrinter;

@@ -47,11 +47,12 @@ bool MakeContainer(const std::string& path, bool newLayout, bool legacy) {
 
 // System parts that are there but unusable: not XML, wrong roots, no namespaces.
 bool MakeBroken(const std::string& path) {
-    ZipFile file = ZipFile::Open(WexoUtils::String::Utf8ToWide(path.c_str()),
-                                 ZipFile::OpenMode::ReadWrite);
+    ZipFile file =
+        ZipFile::Open(WexoUtils::String::Utf8ToWide(path.c_str()), ZipFile::OpenMode::ReadWrite);
     return file && WriteEntry(file, L"mimetype", "x/y") &&
            WriteEntry(file, L"links.xml", "<linkInfo><link part='a' ref=''/><link") &&
-           WriteEntry(file, L"META-INF/links.xml", "<other><link part='a' ref='self:///b'/></other>") &&
+           WriteEntry(file, L"META-INF/links.xml",
+                      "<other><link part='a' ref='self:///b'/></other>") &&
            WriteEntry(file, L"META-INF/container.xml",
                       "<container><rootfiles><rootfile full-path='b' index='x'/></rootfiles>"
                       "</container>") &&

@@ -53,10 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         WXmlSax sax;
         Counter counter;
         counter.limit = limit;
-        sax.OnStartElement = WexoUtils::Delegate<bool(WXmlSax::Text, const std::vector<WXmlSax::Attribute>&)>::
-            FromMethod<&Counter::Start>(&counter);
-        sax.OnEndElement = WexoUtils::Delegate<bool(WXmlSax::Text)>::FromMethod<&Counter::Text>(&counter);
-        sax.OnCharacters = WexoUtils::Delegate<bool(WXmlSax::Text)>::FromMethod<&Counter::Text>(&counter);
+        sax.OnStartElement =
+            WexoUtils::Delegate<bool(WXmlSax::Text, const std::vector<WXmlSax::Attribute>&)>::
+                FromMethod<&Counter::Start>(&counter);
+        sax.OnEndElement =
+            WexoUtils::Delegate<bool(WXmlSax::Text)>::FromMethod<&Counter::Text>(&counter);
+        sax.OnCharacters =
+            WexoUtils::Delegate<bool(WXmlSax::Text)>::FromMethod<&Counter::Text>(&counter);
         const bool parsed = sax.Parse(path.c_str());
         if (counter.events > limit || (parsed && counter.events >= limit)) std::abort();
     }

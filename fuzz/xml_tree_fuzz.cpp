@@ -24,7 +24,8 @@ std::string RoundTrip(const char* text) {
 }
 
 bool IsNamespaceWellFormed(const std::string& text) {
-    xmlParserCtxtPtr context = xmlCreateMemoryParserCtxt(text.data(), static_cast<int>(text.size()));
+    xmlParserCtxtPtr context =
+        xmlCreateMemoryParserCtxt(text.data(), static_cast<int>(text.size()));
     if (!context) return false;
     xmlCtxtUseOptions(context, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     xmlParseDocument(context);

@@ -12,8 +12,10 @@ using Reply = HttpTestServer::Reply;
 Reply Json(int status, std::string body) {
     Reply reply;
     reply.status = status;
-    reply.reason = status == 200 ? "OK" : status == 201 ? "Created" : status == 404 ? "Not Found"
-                                                                                     : "Error";
+    reply.reason = status == 200   ? "OK"
+                   : status == 201 ? "Created"
+                   : status == 404 ? "Not Found"
+                                   : "Error";
     reply.headers = {{"Content-Type", "application/json; charset=utf-8"}};
     reply.body = std::move(body);
     return reply;
@@ -71,7 +73,8 @@ std::vector<std::string> Split(const std::string& path) {
 
 }  // namespace
 
-FakeCloudService::FakeCloudService() : FakeCloudService(HttpTestServer::Options{false, 256, true, 60}) {}
+FakeCloudService::FakeCloudService()
+    : FakeCloudService(HttpTestServer::Options{false, 256, true, 60}) {}
 
 FakeCloudService::FakeCloudService(HttpTestServer::Options options)
     : server_([this](const HttpTestServer::Request& request) { return Answer(request); }, options) {
@@ -132,11 +135,11 @@ std::string FakeCloudService::Record(const Item& item, const std::map<std::strin
         if (!images.empty()) images += ",";
         images += R"({"type":)" + Quote(type) + R"(,"source":)" + Quote(source) + "}";
     }
-    std::string record = "{\"id\":" + Quote(item.id) + ",\"name\":" + Quote(item.name) +
-                         ",\"type\":" + Quote(item.type) + ",\"size\":" + std::to_string(item.size) +
-                         ",\"count\":" + std::to_string(count) +
-                         ",\"created_time\":" + Quote(item.created) +
-                         ",\"updated_time\":" + Quote(item.updated);
+    std::string record =
+        "{\"id\":" + Quote(item.id) + ",\"name\":" + Quote(item.name) +
+        ",\"type\":" + Quote(item.type) + ",\"size\":" + std::to_string(item.size) +
+        ",\"count\":" + std::to_string(count) + ",\"created_time\":" + Quote(item.created) +
+        ",\"updated_time\":" + Quote(item.updated);
     if (!item.parentId.empty()) record += ",\"parent_id\":" + Quote(item.parentId);
     if (!item.link.empty()) record += ",\"link\":" + Quote(item.link);
     if (!images.empty()) record += ",\"images\":[" + images + "]";
@@ -183,7 +186,8 @@ Reply FakeCloudService::Rest(const std::string& method, std::vector<std::string>
                              const std::string& body) {
     // me, me/skydrive[/known], me/skydrive/quota
     if (path.size() == 1 && path[0] == "me" && method == "GET") {
-        return Json(200, R"({"id":"user-1","name":"Ada Example","emails":{"account":"ada@example.net"}})");
+        return Json(
+            200, R"({"id":"user-1","name":"Ada Example","emails":{"account":"ada@example.net"}})");
     }
     if (path.size() >= 2 && path[0] == "me" && path[1] == "skydrive") {
         if (path.size() == 3 && path[2] == "quota") {
@@ -251,7 +255,8 @@ Reply FakeCloudService::Rest(const std::string& method, std::vector<std::string>
         file.size = body.size();
         file.content = body;
         order_.push_back(file.id);
-        const std::string reply = R"({"id":)" + Quote(file.id) + R"(,"name":)" + Quote(file.name) + "}";
+        const std::string reply =
+            R"({"id":)" + Quote(file.id) + R"(,"name":)" + Quote(file.name) + "}";
         items_[file.id] = std::move(file);
         return Json(201, reply);
     }

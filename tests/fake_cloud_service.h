@@ -37,7 +37,8 @@ public:
         bool uploadNamesFolder = false;
         bool cut = false;    // announced body longer than sent
         bool reset = false;  // connection closed before the reply
-        const char* raw = "";  // this JSON body instead of the answer (a literal: the switches are copied)
+        const char* raw =
+            "";  // this JSON body instead of the answer (a literal: the switches are copied)
     };
 
     // A root folder "root" named "SkyDrive".

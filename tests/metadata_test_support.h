@@ -34,7 +34,8 @@ inline Metadata::Container Read(const std::string& text) {
 inline std::string Wrap(const std::string& attributes, const std::string& content) {
     return "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
            "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
-           "rdf:about=\"\"" + attributes + ">" + content + "</rdf:Description></rdf:RDF></x:xmpmeta>";
+           "rdf:about=\"\"" +
+           attributes + ">" + content + "</rdf:Description></rdf:RDF></x:xmpmeta>";
 }
 
 class FixedClock final : public WexoUtils::IWallClock {

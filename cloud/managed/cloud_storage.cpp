@@ -23,7 +23,8 @@ NativeString ConvertString(const std::u16string& text) {
 template <class T>
 AuthStatus::Result MapResult(T value) {
     const auto result = static_cast<int32_t>(value);
-    return result >= 0 && result <= 2 ? static_cast<AuthStatus::Result>(result) : AuthStatus::ignore;
+    return result >= 0 && result <= 2 ? static_cast<AuthStatus::Result>(result)
+                                      : AuthStatus::ignore;
 }
 
 [[noreturn]] void ThrowFor(Storage::Provider* provider) {
@@ -41,11 +42,14 @@ std::shared_ptr<Object> ConvertObject(const WexoUtils::comlike_ptr<Storage::Obje
                                       const std::shared_ptr<details::Owner>& owner) {
     if (!object) return nullptr;
     switch (object->GetType()) {
-        case Storage::Object::TypeFolder: return std::make_shared<Folder>(object.get(), owner);
-        case Storage::Object::TypeFile: return std::make_shared<File>(object.get(), owner);
+        case Storage::Object::TypeFolder:
+            return std::make_shared<Folder>(object.get(), owner);
+        case Storage::Object::TypeFile:
+            return std::make_shared<File>(object.get(), owner);
         case Storage::Object::TypeOther:
             return std::make_shared<FileSystemObject>(object.get(), owner);
-        default: return std::make_shared<Object>(object.get(), owner);
+        default:
+            return std::make_shared<Object>(object.get(), owner);
     }
 }
 
@@ -318,7 +322,9 @@ Quota Provider::StorageQuota() {
     return {static_cast<int64_t>(quota.available), static_cast<int64_t>(quota.total)};
 }
 
-std::u16string Provider::LastErrorMessage() { return ConvertString(Native()->GetLastErrorMessage()); }
+std::u16string Provider::LastErrorMessage() {
+    return ConvertString(Native()->GetLastErrorMessage());
+}
 
 LoginStatus Provider::Login(const Uri& redirectURL) {
     return static_cast<LoginStatus>(

@@ -90,8 +90,9 @@ thread_local std::unordered_map<uint64_t, String> t_errorTexts;
 const wchar_t* OrEmpty(const wchar_t* text) { return text ? text : L""; }
 
 WexoWeb::Http::ErrorReader ErrorReader() {
-    return WexoWeb::Http::ErrorReader(
-        nullptr, [](void*, const WexoUtils::Any& reply) { return Provider::ReadErrorMessage(reply); });
+    return WexoWeb::Http::ErrorReader(nullptr, [](void*, const WexoUtils::Any& reply) {
+        return Provider::ReadErrorMessage(reply);
+    });
 }
 
 std::unique_ptr<WexoUtils::Any> Text(const wchar_t* text) {
@@ -105,7 +106,8 @@ WexoUtils::comlike_ptr<T> KeepKind(Provider::ObjectPtr object, Storage::Object::
 }
 
 // The reply read as an object record and made an object; null when it is none.
-Provider::ObjectPtr ObjectFromReply(Provider& provider, const std::shared_ptr<Json::Variant>& reply) {
+Provider::ObjectPtr ObjectFromReply(Provider& provider,
+                                    const std::shared_ptr<Json::Variant>& reply) {
     if (!reply) return nullptr;
     ObjectInfo record;
     const WexoUtils::Any& value = *reply;
@@ -176,20 +178,33 @@ bool Provider::Authenticate(const wchar_t* refreshToken) { return Refresh(refres
 bool Provider::Logout() { return SignOut(); }
 
 std::vector<EKnownFolder> Provider::GetKnownFolders() {
-    return {EKnownFolder::Root,        EKnownFolder::Share,           EKnownFolder::MyDocuments,
-            EKnownFolder::MyPhotos,    EKnownFolder::PublicDocuments, EKnownFolder::CameraRoll};
+    return {EKnownFolder::Root,     EKnownFolder::Share,           EKnownFolder::MyDocuments,
+            EKnownFolder::MyPhotos, EKnownFolder::PublicDocuments, EKnownFolder::CameraRoll};
 }
 
 WexoUtils::comlike_ptr<Storage::Folder> Provider::GetKnownFolder(EKnownFolder folder) {
     const wchar_t* path = nullptr;
     switch (folder) {
-        case EKnownFolder::Root: path = L"me/skydrive"; break;
-        case EKnownFolder::Share: path = L"me/skydrive/shared"; break;
-        case EKnownFolder::MyDocuments: path = L"me/skydrive/my_documents"; break;
-        case EKnownFolder::MyPhotos: path = L"me/skydrive/my_photos"; break;
-        case EKnownFolder::PublicDocuments: path = L"me/skydrive/public_documents"; break;
-        case EKnownFolder::CameraRoll: path = L"me/skydrive/camera_roll"; break;
-        default: return nullptr;
+        case EKnownFolder::Root:
+            path = L"me/skydrive";
+            break;
+        case EKnownFolder::Share:
+            path = L"me/skydrive/shared";
+            break;
+        case EKnownFolder::MyDocuments:
+            path = L"me/skydrive/my_documents";
+            break;
+        case EKnownFolder::MyPhotos:
+            path = L"me/skydrive/my_photos";
+            break;
+        case EKnownFolder::PublicDocuments:
+            path = L"me/skydrive/public_documents";
+            break;
+        case EKnownFolder::CameraRoll:
+            path = L"me/skydrive/camera_roll";
+            break;
+        default:
+            return nullptr;
     }
     return FetchFolder(path);
 }
@@ -325,7 +340,8 @@ Provider::ObjectPtr File::CopyOrMove(const wchar_t* verb,
         *provider_, provider_->SendJson(verb, provider_->MakeUrl(record_.id, nullptr, {}), &json));
 }
 
-WexoUtils::comlike_ptr<Storage::File> File::Copy(WexoUtils::comlike_ptr<Storage::Folder> destination) {
+WexoUtils::comlike_ptr<Storage::File> File::Copy(
+    WexoUtils::comlike_ptr<Storage::Folder> destination) {
     return KeepKind<Storage::File>(CopyOrMove(L"COPY", std::move(destination)),
                                    Storage::Object::TypeFile);
 }

@@ -175,8 +175,9 @@ public:
     WexoUtils::comlike_ptr<WexoCloud::Storage::Folder> CreateFolder(
         const wchar_t* name, const wchar_t* description) override;
     bool GetObjectsByName(const wchar_t* name, std::vector<Provider::ObjectPtr>& out) override;
-    bool GetFilesByName(const wchar_t* name,
-                        std::vector<WexoUtils::comlike_ptr<WexoCloud::Storage::File>>& out) override;
+    bool GetFilesByName(
+        const wchar_t* name,
+        std::vector<WexoUtils::comlike_ptr<WexoCloud::Storage::File>>& out) override;
     bool GetFoldersByName(
         const wchar_t* name,
         std::vector<WexoUtils::comlike_ptr<WexoCloud::Storage::Folder>>& out) override;

@@ -49,7 +49,8 @@ protected:
 
     std::unique_ptr<Provider> MakeProvider(const ServiceSettings& with) {
         g_pServiceSettingsOverride.store(&with);
-        Storage::Provider* made = Create(WexoUtils::Any(static_cast<WexoCloud::IAuthHandler*>(&handler)));
+        Storage::Provider* made =
+            Create(WexoUtils::Any(static_cast<WexoCloud::IAuthHandler*>(&handler)));
         g_pServiceSettingsOverride.store(nullptr);
         return std::unique_ptr<Provider>(static_cast<Provider*>(made));
     }
@@ -83,9 +84,9 @@ TEST(OneDriveProviderTest, RegisteredAndMadeOnlyForAHandler) {
     ASSERT_NE(provider, nullptr);
     EXPECT_EQ(W(provider->GetName()), L"OneDrive");
     EXPECT_EQ(provider->GetKnownFolders(),
-              (std::vector<Storage::EKnownFolder>{Storage::Root, Storage::Share, Storage::MyDocuments,
-                                                  Storage::MyPhotos, Storage::PublicDocuments,
-                                                  Storage::CameraRoll}));
+              (std::vector<Storage::EKnownFolder>{Storage::Root, Storage::Share,
+                                                  Storage::MyDocuments, Storage::MyPhotos,
+                                                  Storage::PublicDocuments, Storage::CameraRoll}));
     EXPECT_EQ(Create(WexoUtils::Any(static_cast<WexoCloud::IAuthHandler*>(nullptr))), nullptr);
     EXPECT_EQ(Create(WexoUtils::Any(42)), nullptr);
 }
@@ -113,9 +114,15 @@ TEST_F(OneDriveTest, LocaleOnTheWire) {
         uint16_t language;
         std::string query;
     } cases[] = {
-        {0x0c0c, "?locale=fr"},         {0x0400, "?"},          {0x0800, "?"},
-        {0x0816, "?locale=pt-pt"},      {0x0416, "?locale=pt-br"}, {0x0c09, "?locale=en"},
-        {0x101a, "?locale=bs-latn-ba"}, {0x0c04, "?locale=zh-hans"}, {0x0809, "?locale=en-GB"},
+        {0x0c0c, "?locale=fr"},
+        {0x0400, "?"},
+        {0x0800, "?"},
+        {0x0816, "?locale=pt-pt"},
+        {0x0416, "?locale=pt-br"},
+        {0x0c09, "?locale=en"},
+        {0x101a, "?locale=bs-latn-ba"},
+        {0x0c04, "?locale=zh-hans"},
+        {0x0809, "?locale=en-GB"},
     };
     for (const auto& c : cases) {
         provider->SetLanguage(c.language);
@@ -180,7 +187,8 @@ TEST_F(OneDriveTest, ListingIsCachedUntilClearCache) {
     EXPECT_EQ(service.Count("GET", "/v5.0/root/files"), 1);
 
     const std::string bytes = "hello";
-    EXPECT_TRUE(root->Upload(L"b.txt", 5, WexoUtils::MemStream::CreateFromCopy(bytes.data(), 5), {}));
+    EXPECT_TRUE(
+        root->Upload(L"b.txt", 5, WexoUtils::MemStream::CreateFromCopy(bytes.data(), 5), {}));
     ASSERT_TRUE(root->GetObjects(list));
     EXPECT_EQ(list.size(), 1u);
     EXPECT_EQ(service.Count("GET", "/v5.0/root/files"), 1);
@@ -339,11 +347,13 @@ TEST_F(OneDriveTest, UploadTargetBodyAndProgress) {
     std::string bytes(2500, '\0');
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 13);
     Progress progress;
-    const auto file = root->Upload(
-        L"my r\u00e9sum\u00e9+1.txt", 0, WexoUtils::MemStream::CreateFromCopy(bytes.data(), bytes.size()),
-        WexoUtils::BindRepeating(&Progress::Ask, WexoUtils::Unretained(&progress)));
+    const auto file =
+        root->Upload(L"my r\u00e9sum\u00e9+1.txt", 0,
+                     WexoUtils::MemStream::CreateFromCopy(bytes.data(), bytes.size()),
+                     WexoUtils::BindRepeating(&Progress::Ask, WexoUtils::Unretained(&progress)));
     ASSERT_TRUE(file) << Error();
-    EXPECT_EQ(service.Count("PUT", "/v5.0/root/files/my%20r%C3%A9sum%C3%A9%2B1.txt?overwrite=true&locale=fr"),
+    EXPECT_EQ(service.Count(
+                  "PUT", "/v5.0/root/files/my%20r%C3%A9sum%C3%A9%2B1.txt?overwrite=true&locale=fr"),
               1);
     const auto put = service.Requests()[service.Requests().size() - 2];
     EXPECT_EQ(put.body, bytes);
@@ -361,9 +371,9 @@ TEST_F(OneDriveTest, UploadFailures) {
     // Declined progress: a cancel, and the thread is told.
     Progress progress;
     progress.allow = 1;
-    EXPECT_FALSE(root->Upload(L"a", 0, data(),
-                              WexoUtils::BindRepeating(&Progress::Ask,
-                                                       WexoUtils::Unretained(&progress))));
+    EXPECT_FALSE(
+        root->Upload(L"a", 0, data(),
+                     WexoUtils::BindRepeating(&Progress::Ask, WexoUtils::Unretained(&progress))));
     EXPECT_EQ(Error(), L"The operation was cancelled");
     EXPECT_EQ(service.Count("PUT", "/v5.0/root/files/"), 0);
 

@@ -17,8 +17,7 @@ namespace {
 class Box final : public Platform::Wpf::Control {
 public:
     static const Type& Class() {
-        static const Type& type =
-            TypeBuilder(u"Sim.Box").Base(Control::ClassType()).Build();
+        static const Type& type = TypeBuilder(u"Sim.Box").Base(Control::ClassType()).Build();
         return type;
     }
     Box() : Control(Class()) {}
@@ -74,7 +73,8 @@ public:
         auto count = New<Box>();
         name->onTyped = [this](const std::u16string& text) { SetValue(*NameProp(), Value(text)); };
         count->onTyped = [this](const std::u16string& text) {
-            SetValue(*CountProp(), Value(static_cast<int32_t>(std::stoi(std::string(text.begin(), text.end())))));
+            SetValue(*CountProp(),
+                     Value(static_cast<int32_t>(std::stoi(std::string(text.begin(), text.end())))));
         };
         grid->Children().Add(name);
         grid->Children().Add(count);

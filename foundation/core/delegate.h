@@ -30,9 +30,10 @@ public:
     // Calls callable(args...); the callable object is referred to, not copied.
     template <class F>
     static Delegate FromCallable(F& callable) noexcept {
-        return Delegate(
-            const_cast<void*>(static_cast<const void*>(&callable)),
-            [](void* o, A... args) -> R { return (*static_cast<F*>(o))(std::forward<A>(args)...); });
+        return Delegate(const_cast<void*>(static_cast<const void*>(&callable)),
+                        [](void* o, A... args) -> R {
+                            return (*static_cast<F*>(o))(std::forward<A>(args)...);
+                        });
     }
 
     R operator()(A... args) const { return function_(object_, std::forward<A>(args)...); }

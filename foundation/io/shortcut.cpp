@@ -3,8 +3,8 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/byte_cursor.h"
 #include "foundation/strings/wexo_string.h"
+#include "platform/byte_cursor.h"
 #include "platform/win/utf16.h"
 
 namespace SystemIO::ShellLink {

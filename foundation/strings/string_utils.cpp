@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <cwchar>
+#include <limits>
 #include <regex>
 
 #include "platform/win/c_locale.h"
@@ -36,7 +36,9 @@ R ToInt(const T* p) {
         const uint64_t digit = static_cast<uint64_t>(*p - T('0'));
         value = value > kMax / 10 ? kMax + 1 : std::min(value * 10 + digit, kMax + 1);
     }
-    if (negative) return value > kMax ? std::numeric_limits<R>::min() : static_cast<R>(-static_cast<int64_t>(value));
+    if (negative)
+        return value > kMax ? std::numeric_limits<R>::min()
+                            : static_cast<R>(-static_cast<int64_t>(value));
     return value > kMax ? std::numeric_limits<R>::max() : static_cast<R>(value);
 }
 

@@ -190,14 +190,10 @@ TEST(StringNumbers, SixtyFourBitIntegersSaturateAtTheirOwnLimits) {
         const wchar_t* text;
         int64_t want;
     } cases[] = {
-        {L" 3758097151,", 3758097151},
-        {L"-536870145", -536870145},
-        {L"9223372036854775807", INT64_MAX},
-        {L"9223372036854775808", INT64_MAX},
-        {L"-9223372036854775808", INT64_MIN},
-        {L"-99999999999999999999999", INT64_MIN},
-        {L"50000000000000000000", INT64_MAX},
-        {L"x1", 0},
+        {L" 3758097151,", 3758097151},        {L"-536870145", -536870145},
+        {L"9223372036854775807", INT64_MAX},  {L"9223372036854775808", INT64_MAX},
+        {L"-9223372036854775808", INT64_MIN}, {L"-99999999999999999999999", INT64_MIN},
+        {L"50000000000000000000", INT64_MAX}, {L"x1", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(Int64FromString(c.text), c.want) << c.text;
 }

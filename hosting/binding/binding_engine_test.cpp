@@ -36,8 +36,9 @@ public:
             Platform::Wpf::PublishProperty(builder, u"TextProperty", &TextProperty);
             Platform::Wpf::PublishProperty(builder, u"CheckedProperty", &CheckedProperty);
             Platform::Wpf::PublishProperty(builder, u"CountProperty", &CountProperty);
-            builder.StaticField(u"PlainProperty", Types::Int32(),
-                                [](Object*) { return Value(int32_t{0}); }, nullptr);
+            builder.StaticField(
+                u"PlainProperty", Types::Int32(), [](Object*) { return Value(int32_t{0}); },
+                nullptr);
             builder.Field<Box>(u"Clicked", Types::Action(), &Box::clicked);
             builder.Field<Box>(u"Tick", Types::EventHandler(), &Box::tick);
             return builder.Build();
@@ -45,9 +46,9 @@ public:
         return type;
     }
     static Ref<DependencyProperty> TextProperty() {
-        static const auto property = DependencyProperty::Register(
-            u"Text", Types::String(), ClassType(),
-            {Value(u""), UpdateSourceTrigger::LostFocus, {}});
+        static const auto property =
+            DependencyProperty::Register(u"Text", Types::String(), ClassType(),
+                                         {Value(u""), UpdateSourceTrigger::LostFocus, {}});
         return property;
     }
     static Ref<DependencyProperty> CheckedProperty() {
@@ -299,9 +300,8 @@ TEST(BindingEngineTest, BindingsDestroyedDuringABroadcastAreNotCalled) {
     auto* again = AddData<WexoStringW>(second, source, L"Text", kBindReadOnly, kUpdateOnChange);
     Killer killer{window.Handle()};
     auto* context = Engine().Bind(*window.box, first, false);
-    WexoUtils::Subscription kill =
-        source.Subscribe(WexoUtils::BindRepeating(&Killer::Kill, WexoUtils::Unretained(&killer)),
-                         L"Text");
+    WexoUtils::Subscription kill = source.Subscribe(
+        WexoUtils::BindRepeating(&Killer::Kill, WexoUtils::Unretained(&killer)), L"Text");
     context->Add(L"Again", Engine().BindProperty(*window.other, L"Text", again, false));
     Engine().RegisterHwnd(window.Handle(), context);
     source.Broadcast(L"Text");

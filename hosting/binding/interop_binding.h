@@ -22,8 +22,9 @@ public:
     ~WInteropBinding();
 
     // Nothing for a one-time bind; else the expression's target follows the bind's changes.
-    void RegisterForChangeNotification(Framework::IBaseDataBind* bind,
-                                       Platform::Clr::Ref<Platform::Wpf::BindingExpression> expression);
+    void RegisterForChangeNotification(
+        Framework::IBaseDataBind* bind,
+        Platform::Clr::Ref<Platform::Wpf::BindingExpression> expression);
     // Updates the target from the source; a refusal (another thread) is ignored.
     void Notify();
     Platform::Clr::Ref<CManagedInteropDS> GetInteropDS() const;

@@ -80,8 +80,9 @@ HWND WWPFInterop::CreateChild(HWND parent, const CRect& available, const WexoStr
     if (Platform::Clr::AppDomain::CurrentDomain().IsDefaultAppDomain())
         return _CreateChildWorker(parent, available, controlName, binds, sizeInfo, callback,
                                   applicationObject);
-    RemotingData data{parent, available, controlName, &binds, this, nullptr, callback, {},
-                      WexoUtils::comlike_wrap(applicationObject)};
+    RemotingData data{parent,   available, controlName,
+                      &binds,   this,      nullptr,
+                      callback, {},        WexoUtils::comlike_wrap(applicationObject)};
     if (Platform::Clr::AppDomain* domain = GetDefaultAppDomain()) {
         RemoteHelper helper(&data);
         domain->DoCallBack([&] { helper.Callback(); });
@@ -102,9 +103,9 @@ HWND WWPFInterop::_CreateChildWorker(HWND parent, const CRect& available,
         if (Ref<Platform::Clr::Object> managed =
                 Platform::Clr::Marshal::GetObjectForIUnknown(applicationObject))
             arguments.emplace_back(managed);
-    const auto control = Platform::Clr::RefCast<Platform::Wpf::FrameworkElement>(
-        WReflector::Instance().CreateObject(assemblyPath, typeName,
-                                            arguments.empty() ? nullptr : &arguments, false));
+    const auto control =
+        Platform::Clr::RefCast<Platform::Wpf::FrameworkElement>(WReflector::Instance().CreateObject(
+            assemblyPath, typeName, arguments.empty() ? nullptr : &arguments, false));
     if (!control) return nullptr;
 
     auto root = Platform::Clr::New<RootElement>();
@@ -126,9 +127,9 @@ HWND WWPFInterop::_CreateChildWorker(HWND parent, const CRect& available,
     parameters.PositionY = available.top;
     const auto extent = [](std::int32_t size, std::int32_t from, std::int32_t to) {
         const std::int64_t room = std::int64_t{to} - from;
-        return static_cast<int>(std::clamp<std::int64_t>(std::min<std::int64_t>(std::int64_t{size} + 1, room),
-                                                          std::numeric_limits<int>::min(),
-                                                          std::numeric_limits<int>::max()));
+        return static_cast<int>(std::clamp<std::int64_t>(
+            std::min<std::int64_t>(std::int64_t{size} + 1, room), std::numeric_limits<int>::min(),
+            std::numeric_limits<int>::max()));
     };
     parameters.Width = extent(sizeInfo.preferred.cx, available.left, available.right);
     parameters.Height = extent(sizeInfo.preferred.cy, available.top, available.bottom);
@@ -147,12 +148,15 @@ LRESULT ChildHwndSourceHook(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             handled = true;
             return DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTCHARS;
         case WM_ENABLE:
-            if (const Ref<Platform::Wpf::HwndSource> source = Platform::Wpf::HwndSource::FromHwnd(hwnd))
-                if (auto root = Platform::Clr::RefCast<Platform::Wpf::UIElement>(source->RootVisual()))
+            if (const Ref<Platform::Wpf::HwndSource> source =
+                    Platform::Wpf::HwndSource::FromHwnd(hwnd))
+                if (auto root =
+                        Platform::Clr::RefCast<Platform::Wpf::UIElement>(source->RootVisual()))
                     root->SetIsEnabled(wParam != 0);
             return 0;
         case WM_UPDATEUISTATE:
-            for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            for (HWND child = GetWindow(hwnd, GW_CHILD); child;
+                 child = GetWindow(child, GW_HWNDNEXT))
                 SendMessageW(child, message, wParam, lParam);
             return 0;
         default:

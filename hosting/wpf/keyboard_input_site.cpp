@@ -12,9 +12,12 @@ const Platform::Clr::Type& WKeyboardInputSite::ClassType() {
         Platform::Clr::TypeBuilder(u"WKeyboardInputSite")
             .Property(
                 u"LastTabStopReached", Platform::Clr::Types::Boolean(),
-                [](Object* o) { return Value(static_cast<WKeyboardInputSite*>(o)->LastTabStopReached()); },
+                [](Object* o) {
+                    return Value(static_cast<WKeyboardInputSite*>(o)->LastTabStopReached());
+                },
                 [](Object* o, const Value& v) {
-                    static_cast<WKeyboardInputSite*>(o)->SetLastTabStopReached(!v.IsNull() && v.Get<bool>());
+                    static_cast<WKeyboardInputSite*>(o)->SetLastTabStopReached(!v.IsNull() &&
+                                                                               v.Get<bool>());
                 })
             .Build();
     return type;

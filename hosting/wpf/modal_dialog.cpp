@@ -40,7 +40,8 @@ void WriteBack(Window& dialog) {
         const auto property = Platform::Clr::RefCast<Platform::Wpf::DependencyProperty>(
             field->GetValue(nullptr).ToObject());
         if (!property) continue;
-        if (auto expression = Platform::Wpf::BindingOperations::GetBindingExpression(dialog, *property))
+        if (auto expression =
+                Platform::Wpf::BindingOperations::GetBindingExpression(dialog, *property))
             expression->UpdateSource();
     }
 }

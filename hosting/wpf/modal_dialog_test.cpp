@@ -46,8 +46,8 @@ void WhenShown(std::function<void(Window&)> script) {
 template <class T>
 void AddBind(WBindCollection& binds, MemberSource& source, const wchar_t* name,
              Framework::BindTypeEnum type) {
-    auto* bind = new Framework::WDataBind<T>(L"dialog", source, name, type,
-                                             Framework::kUpdateOnChange);
+    auto* bind =
+        new Framework::WDataBind<T>(L"dialog", source, name, type, Framework::kUpdateOnChange);
     bind->PostConstruct(nullptr);
     binds.Add(name, bind);
 }
@@ -93,7 +93,8 @@ TEST(ModalDialogTest, OkWritesOnceCancelNothing) {
             EditAndClose(dialog, row.result);
             EXPECT_EQ(f.caption.writes, 0);  // nothing before the dialog ends
         });
-        EXPECT_EQ(WWPFInterop::Instance().ShowModalDialog(f.owner.hwnd, kDialog, f.binds), row.answer);
+        EXPECT_EQ(WWPFInterop::Instance().ShowModalDialog(f.owner.hwnd, kDialog, f.binds),
+                  row.answer);
         EXPECT_TRUE(shownWithOwnerDisabled);
         EXPECT_TRUE(IsWindowEnabled(f.owner.hwnd));
         EXPECT_EQ(f.caption.writes, row.answer ? 1 : 0);
@@ -113,11 +114,11 @@ TEST(ModalDialogTest, FailuresAnswerFalse) {
     // No input comes: the idle rule ends the loop without a result.
     EXPECT_FALSE(WWPFInterop::Instance().ShowModalDialog(f.owner.hwnd, kDialog, f.binds));
     const Ref<Window> last = CurrentDialog();
-    EXPECT_FALSE(WWPFInterop::Instance().ShowModalDialog(f.owner.hwnd,
-                                                         L"Controls.dll,Ns.Panel", f.binds));
+    EXPECT_FALSE(
+        WWPFInterop::Instance().ShowModalDialog(f.owner.hwnd, L"Controls.dll,Ns.Panel", f.binds));
     EXPECT_EQ(CurrentDialog(), last);  // not a window: the slot keeps its dialog
-    EXPECT_FALSE(WWPFInterop::Instance().ShowModalDialog(f.owner.hwnd,
-                                                         L"Controls.dll,Ns.Missing", f.binds));
+    EXPECT_FALSE(
+        WWPFInterop::Instance().ShowModalDialog(f.owner.hwnd, L"Controls.dll,Ns.Missing", f.binds));
     EXPECT_EQ(CurrentDialog(), nullptr);
 
     // The dialog's own source throws during the write-back.

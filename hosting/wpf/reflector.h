@@ -17,7 +17,7 @@
 // "file,Type" gives the file ("$Suffix$" replaced by "64", relative to the executable's folder)
 // and the type; a name without a second part gives no file and the whole name as type name.
 void ParseName(const WexoPlatform::WexoStringW& controlName,
-                           std::optional<std::u16string>& assemblyPath, std::u16string& typeName);
+               std::optional<std::u16string>& assemblyPath, std::u16string& typeName);
 
 class WReflector {
 public:
@@ -53,5 +53,4 @@ public:
 
 // The worker of StartPlugin: creates "Dulm.Addon" of the file, with the application object as
 // argument when it has a managed object; whether that gave an object.
-bool StartPluginWorker(const WexoPlatform::WexoStringW& assemblyPath,
-                                   IDispatch* applicationObject);
+bool StartPluginWorker(const WexoPlatform::WexoStringW& assemblyPath, IDispatch* applicationObject);

@@ -14,8 +14,8 @@ WPFHwndHost::WPFHwndHost(std::u16string data, const CreateDelegate* create)
 
 HWND WPFHwndHost::BuildWindowCore(HWND parent) {
     if (!m_CreateDelegate || !*m_CreateDelegate) return nullptr;
-    return (*m_CreateDelegate)(parent,
-                               WexoPlatform::WexoStringW(Platform::Clr::FromManaged(m_Data).c_str()));
+    return (*m_CreateDelegate)(
+        parent, WexoPlatform::WexoStringW(Platform::Clr::FromManaged(m_Data).c_str()));
 }
 
 bool WPFHwndHost::TabIntoCore(Platform::Wpf::TraversalRequest&) {

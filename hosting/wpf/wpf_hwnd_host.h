@@ -9,7 +9,8 @@
 
 class WEXO_EXPORT WPFHwndHost final : public Platform::Wpf::HwndHost {
 public:
-    using CreateDelegate = WexoUtils::Delegate<HWND(HWND parent, const WexoPlatform::WexoStringW& data)>;
+    using CreateDelegate =
+        WexoUtils::Delegate<HWND(HWND parent, const WexoPlatform::WexoStringW& data)>;
 
     // "WPFHwndHost", an HwndHost.
     static const Platform::Clr::Type& ClassType();

@@ -57,8 +57,9 @@ IBaseBind* MakeBindFor(const WWPFInterop::PropertyMap& properties, const WexoStr
                        const runtime_type_base& signature) {
     const auto property = properties.find(name);
     if (property == properties.end()) return nullptr;
-    const auto row = std::find_if(std::begin(kValueTypes), std::end(kValueTypes),
-                                  [&](const ValueTypeRow& r) { return property->second == r.valueType; });
+    const auto row =
+        std::find_if(std::begin(kValueTypes), std::end(kValueTypes),
+                     [&](const ValueTypeRow& r) { return property->second == r.valueType; });
     if (row == std::end(kValueTypes) || signature.remove_const() != row->memberType) return nullptr;
     return row->make(context, source, name,
                      signature.is_const() ? Framework::kBindReadOnly : Framework::kBindReadWrite);

@@ -64,5 +64,4 @@ public:
 };
 
 // The hook of every hosted child window: dialog code, enable state and keyboard cues.
-LRESULT ChildHwndSourceHook(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                                        bool& handled);
+LRESULT ChildHwndSourceHook(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool& handled);

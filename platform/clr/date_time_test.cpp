@@ -78,8 +78,8 @@ TEST(ClrDateTime, TicksAndFileTimesWithinTheRange) {
         EXPECT_THROW(DateTime(ticks, DateTimeKind::Utc), Platform::Clr::ArgumentOutOfRangeException)
             << ticks;
     }
-    for (int64_t fileTime : {int64_t{-1}, DateTime::kMaxTicks - DateTime::kFileTimeEpoch + 1,
-                             INT64_MAX, INT64_MIN}) {
+    for (int64_t fileTime :
+         {int64_t{-1}, DateTime::kMaxTicks - DateTime::kFileTimeEpoch + 1, INT64_MAX, INT64_MIN}) {
         EXPECT_THROW(DateTime::FromFileTimeUtc(fileTime),
                      Platform::Clr::ArgumentOutOfRangeException)
             << fileTime;

@@ -10,8 +10,8 @@
 #undef LOCK_WRITE
 
 #include "platform/export.h"
-#include "platform/win/systime.h"
 #include "platform/win/guid.h"
+#include "platform/win/systime.h"
 #include "platform/win/types.h"
 
 using LPOLESTR = wchar_t*;

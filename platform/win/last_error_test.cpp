@@ -17,12 +17,9 @@ TEST(LastError, MapsErrno) {
     struct Case {
         int err;
         DWORD code;
-    } cases[] = {{0, ERROR_SUCCESS},
-                 {ENOENT, ERROR_FILE_NOT_FOUND},
-                 {EACCES, ERROR_ACCESS_DENIED},
-                 {EEXIST, ERROR_FILE_EXISTS},
-                 {ENOSPC, ERROR_DISK_FULL},
-                 {EIO, ERROR_INVALID_FUNCTION}};
+    } cases[] = {
+        {0, ERROR_SUCCESS},          {ENOENT, ERROR_FILE_NOT_FOUND}, {EACCES, ERROR_ACCESS_DENIED},
+        {EEXIST, ERROR_FILE_EXISTS}, {ENOSPC, ERROR_DISK_FULL},      {EIO, ERROR_INVALID_FUNCTION}};
     for (const auto& c : cases) EXPECT_EQ(Platform::Win32::ErrorFromErrno(c.err), c.code) << c.err;
     EXPECT_EQ(Platform::Win32::ErrnoFromError(ERROR_FILE_NOT_FOUND), ENOENT);
     EXPECT_EQ(Platform::Win32::ErrnoFromError(999999), 0);

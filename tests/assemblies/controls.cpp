@@ -1,16 +1,16 @@
 // "Controls": Ns.Panel, a user control with dependency properties of every value type the binds
 // know and one other, 'Foo' published in the field 'BarProperty', an Object-typed static that
 // holds a property, a static whose getter throws, an interface-typed field and two delegate
-// fields; Ns.Shadow, Ns.Plain, Ns.Sized and Ns.Dialog, below; Ns.NotElement, no element; Ns.Throwing, whose
-// constructor throws.
+// fields; Ns.Shadow, Ns.Plain, Ns.Sized and Ns.Dialog, below; Ns.NotElement, no element;
+// Ns.Throwing, whose constructor throws.
 #include <limits>
 #include <string>
 
 #include "platform/clr/exception.h"
 #include "platform/wpf/binding.h"
-#include "platform/wpf/window.h"
 #include "platform/wpf/control.h"
 #include "platform/wpf/dependency_property.h"
+#include "platform/wpf/window.h"
 #include "tests/assemblies/assembly_entry.h"
 
 using namespace Platform::Clr;
@@ -167,16 +167,15 @@ std::u16string& Echoed() {
     return text;
 }
 const Type& EchoSource() {
-    static const Type& type = TypeBuilder(u"Ns.EchoSource")
-                                  .Property(
-                                      u"Value", Types::String(),
-                                      [](Object*) { return Value(Echoed()); },
-                                      [](Object*, const Value& v) {
-                                          Echoed() = v.IsNull() ? u"" : v.Get<std::u16string>();
-                                          if (Echoed() == u"throw")
-                                              throw InvalidOperationException(u"echo refused");
-                                      })
-                                  .Build();
+    static const Type& type =
+        TypeBuilder(u"Ns.EchoSource")
+            .Property(
+                u"Value", Types::String(), [](Object*) { return Value(Echoed()); },
+                [](Object*, const Value& v) {
+                    Echoed() = v.IsNull() ? u"" : v.Get<std::u16string>();
+                    if (Echoed() == u"throw") throw InvalidOperationException(u"echo refused");
+                })
+            .Build();
     return type;
 }
 class EchoObject final : public Object {
@@ -199,15 +198,18 @@ public:
         return type;
     }
     static Ref<DependencyProperty> Caption() {
-        static const auto property = DependencyProperty::Register(u"Caption", Types::String(), Class());
+        static const auto property =
+            DependencyProperty::Register(u"Caption", Types::String(), Class());
         return property;
     }
     static Ref<DependencyProperty> Count() {
-        static const auto property = DependencyProperty::Register(u"Count", Types::Int32(), Class());
+        static const auto property =
+            DependencyProperty::Register(u"Count", Types::Int32(), Class());
         return property;
     }
     static Ref<DependencyProperty> Echo() {
-        static const auto property = DependencyProperty::Register(u"Echo", Types::String(), Class());
+        static const auto property =
+            DependencyProperty::Register(u"Echo", Types::String(), Class());
         return property;
     }
     Dialog() : Window(Class()) {

@@ -140,10 +140,10 @@ TEST(PerMonitorDPIHelper, TheDefaultSystemHasNoLibraryAnd96Dpi) {
 }
 
 TEST(PerMonitorDPIHelper, SetWinPosMovesWithoutReorderingOrActivating) {
-    const HWND first = CreateWindowExW(0, L"", L"first", WS_POPUP, 0, 0, 50, 50, nullptr,
-                                       nullptr, nullptr, nullptr);
-    const HWND second = CreateWindowExW(0, L"", L"second", WS_POPUP, 0, 0, 50, 50, nullptr,
-                                        nullptr, nullptr, nullptr);
+    const HWND first = CreateWindowExW(0, L"", L"first", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr,
+                                       nullptr, nullptr);
+    const HWND second = CreateWindowExW(0, L"", L"second", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr,
+                                        nullptr, nullptr);
     ASSERT_TRUE(first && second);
     SetActiveWindow(first);
     const HWND before = GetWindow(first, GW_HWNDNEXT);
