@@ -3,7 +3,6 @@
 // element (broadcast, Notify, UpdateTarget, the bind's getter) beside a libsigc++ signal whose
 // slot reads the same getter and sets the same property.
 #include <benchmark/benchmark.h>
-
 #include <sigc++/sigc++.h>
 
 #include <filesystem>
@@ -80,8 +79,7 @@ void BM_ChangeRoadNotify(benchmark::State& state) {
         return;
     }
     WBindCollection binds;
-    auto* bind = new Framework::WDataBind<double>(L"Bench", source, L"P2",
-                                                  Framework::kBindReadOnly,
+    auto* bind = new Framework::WDataBind<double>(L"Bench", source, L"P2", Framework::kBindReadOnly,
                                                   Framework::kUpdateOnChange);
     bind->PostConstruct(nullptr);
     binds.Add(L"P2", bind);

@@ -45,9 +45,8 @@ const std::string& ContainerPath() {
                                   ("wexo-container-bench-" + std::to_string(getpid()) + ".zip"))
                                      .string();
         const std::wstring wide(file.begin(), file.end());
-        ZipContainer container =
-            ZipContainer::Open(wide.c_str(), ZipFile::OpenMode::ReadWrite, L"application/x-bench",
-                               {});
+        ZipContainer container = ZipContainer::Open(wide.c_str(), ZipFile::OpenMode::ReadWrite,
+                                                    L"application/x-bench", {});
         ZipContainerImpl& engine = *container.GetEngine();
         for (int i = 0; i < kEntries; ++i) {
             const std::string text = PartText(i);

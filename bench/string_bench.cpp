@@ -64,8 +64,7 @@ void StdReplaceLonger(benchmark::State& state) {
     for (auto _ : state) {
         std::wstring out;
         size_t in = 0;
-        for (size_t at = text.find(from); at != std::wstring::npos;
-             at = text.find(from, in)) {
+        for (size_t at = text.find(from); at != std::wstring::npos; at = text.find(from, in)) {
             out.append(text, in, at - in).append(to);
             in = at + from.size();
         }

@@ -39,7 +39,8 @@ std::vector<Property> Properties() {
         {&Zip::DocumentID, Any(id), "0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9"},
         {&Zip::InstanceID, Any(id), "0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9"},
         {&Zip::CreatorTool, Any(WString(L"Tool")), "Tool"},
-        {&Zip::CreateDate, Any(WexoUtils::Time::FromTicks(133'000'000'000'000'000)), "2022-06-18T08:53:20Z"},
+        {&Zip::CreateDate, Any(WexoUtils::Time::FromTicks(133'000'000'000'000'000)),
+         "2022-06-18T08:53:20Z"},
         {&Zip::Rating, Any(4.5), "4.5"},
         {&Zip::Format, Any(WString(L"image/png")), "image/png"},
         {&Pvx::CoreVersion, Any(24), "24"},
@@ -51,7 +52,8 @@ std::vector<Property> Properties() {
 
 std::string FullPacket() {
     Metadata::Container container;
-    for (const Property& p : Properties()) container.SetMetadata(container.FindDescription(), *p.def, p.value);
+    for (const Property& p : Properties())
+        container.SetMetadata(container.FindDescription(), *p.def, p.value);
     TiXmlPrinter printer;
     XmlNS::Document::ToXmlFile(container.document)->document.Accept(&printer);
     return printer.CStr();
@@ -63,7 +65,8 @@ void BM_ReadEveryDescriptor(benchmark::State& state) {
     for (auto _ : state) {
         Wexo::XmlFile file(packet.c_str());
         Metadata::Container container(Metadata::Container::ReadXmpDocument(file.document));
-        for (const Property& p : properties) benchmark::DoNotOptimize(container.GetMetadata(*p.def));
+        for (const Property& p : properties)
+            benchmark::DoNotOptimize(container.GetMetadata(*p.def));
     }
 }
 
@@ -71,7 +74,8 @@ void BM_WriteFullPacket(benchmark::State& state) {
     const std::vector<Property> properties = Properties();
     for (auto _ : state) {
         Metadata::Container container;
-        for (const Property& p : properties) container.SetMetadata(container.FindDescription(), *p.def, p.value);
+        for (const Property& p : properties)
+            container.SetMetadata(container.FindDescription(), *p.def, p.value);
         TiXmlPrinter printer;
         XmlNS::Document::ToXmlFile(container.document)->document.Accept(&printer);
         benchmark::DoNotOptimize(printer.Size());
@@ -93,7 +97,8 @@ void SetAll(XmpPtr xmp, const std::vector<Property>& properties) {
 
 void BM_ExempiRead(benchmark::State& state) {
     xmp_init();
-    for (const XmlNS::Namespace* ns : {&NS::Wexo, &NS::Pvx, &NS::PvxInfo}) xmp_register_namespace(ns->uri, ns->prefix, nullptr);
+    for (const XmlNS::Namespace* ns : {&NS::Wexo, &NS::Pvx, &NS::PvxInfo})
+        xmp_register_namespace(ns->uri, ns->prefix, nullptr);
     const std::vector<Property> properties = Properties();
     XmpPtr source = xmp_new_empty();
     SetAll(source, properties);
@@ -104,7 +109,8 @@ void BM_ExempiRead(benchmark::State& state) {
     for (auto _ : state) {
         XmpPtr xmp = xmp_new(packet.data(), packet.size());
         for (const Property& p : properties)
-            benchmark::DoNotOptimize(xmp_get_property(xmp, p.def->name->ns->uri, p.def->name->local, value, nullptr));
+            benchmark::DoNotOptimize(
+                xmp_get_property(xmp, p.def->name->ns->uri, p.def->name->local, value, nullptr));
         xmp_free(xmp);
     }
     xmp_string_free(value);
@@ -114,7 +120,8 @@ void BM_ExempiRead(benchmark::State& state) {
 
 void BM_ExempiWrite(benchmark::State& state) {
     xmp_init();
-    for (const XmlNS::Namespace* ns : {&NS::Wexo, &NS::Pvx, &NS::PvxInfo}) xmp_register_namespace(ns->uri, ns->prefix, nullptr);
+    for (const XmlNS::Namespace* ns : {&NS::Wexo, &NS::Pvx, &NS::PvxInfo})
+        xmp_register_namespace(ns->uri, ns->prefix, nullptr);
     const std::vector<Property> properties = Properties();
     XmpStringPtr buffer = xmp_string_new();
     for (auto _ : state) {
@@ -135,7 +142,8 @@ void BM_ConvertToLegacy(benchmark::State& state) {
 
 void BM_ConvertFromLegacy(benchmark::State& state) {
     Wexo::XmlFile file(FullPacket().c_str());
-    const Metadata::Container legacy = ConvertToLegacyMetadata(Metadata::Container(Metadata::Container::ReadXmpDocument(file.document)));
+    const Metadata::Container legacy = ConvertToLegacyMetadata(
+        Metadata::Container(Metadata::Container::ReadXmpDocument(file.document)));
     for (auto _ : state) benchmark::DoNotOptimize(ConvertFromLegacyMetadata(legacy).document.get());
 }
 
@@ -143,7 +151,8 @@ void BM_ConvertFromLegacy(benchmark::State& state) {
 // and serialize it.
 void BM_ExempiCopyEveryProperty(benchmark::State& state) {
     xmp_init();
-    for (const XmlNS::Namespace* ns : {&NS::Wexo, &NS::Pvx, &NS::PvxInfo}) xmp_register_namespace(ns->uri, ns->prefix, nullptr);
+    for (const XmlNS::Namespace* ns : {&NS::Wexo, &NS::Pvx, &NS::PvxInfo})
+        xmp_register_namespace(ns->uri, ns->prefix, nullptr);
     const std::string packet = FullPacket();
     const std::vector<Property> properties = Properties();
     XmpStringPtr value = xmp_string_new();
@@ -156,11 +165,14 @@ void BM_ExempiCopyEveryProperty(benchmark::State& state) {
             const char* uri = p.def->name->ns->uri;
             const char* local = p.def->name->local;
             if (*p.def->type == typeid(Metadata::DataType::AltLangStringArray)) {
-                if (xmp_get_localized_text(source, uri, local, "", "x-default", language, value, nullptr))
-                    xmp_set_localized_text(copy, uri, local, "", "x-default", xmp_string_cstr(value), 0);
+                if (xmp_get_localized_text(source, uri, local, "", "x-default", language, value,
+                                           nullptr))
+                    xmp_set_localized_text(copy, uri, local, "", "x-default",
+                                           xmp_string_cstr(value), 0);
             } else if (*p.def->type == typeid(Metadata::DataType::OrderedStringArray)) {
                 for (int32_t i = 1; xmp_get_array_item(source, uri, local, i, value, nullptr); ++i)
-                    xmp_append_array_item(copy, uri, local, XMP_PROP_ARRAY_IS_ORDERED, xmp_string_cstr(value), 0);
+                    xmp_append_array_item(copy, uri, local, XMP_PROP_ARRAY_IS_ORDERED,
+                                          xmp_string_cstr(value), 0);
             } else if (xmp_get_property(source, uri, local, value, nullptr)) {
                 xmp_set_property(copy, uri, local, xmp_string_cstr(value), 0);
             }

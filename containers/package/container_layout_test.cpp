@@ -1,3 +1,5 @@
+#include "containers/package/container_layout.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "containers/package/container_layout.h"
 #include "containers/package/link_map.h"
 #include "containers/package/root_file_map.h"
 #include "foundation/streams/mem_stream.h"
@@ -263,8 +264,8 @@ TEST_F(ContainerLayoutTest, SystemPartNamesOfBothLayouts) {
     EXPECT_EQ((std::vector<WString>{L"mimetype", L"links.xml", L"META-INF/container.xml",
                                     L"metadata/metadata.xml"}),
               current.SystemParts());
-    EXPECT_EQ((std::vector<WString>{L"mimetype", L"META-INF/links.xml",
-                                    L"META-INF/container.xml", L"META-INF/metadata.xml"}),
+    EXPECT_EQ((std::vector<WString>{L"mimetype", L"META-INF/links.xml", L"META-INF/container.xml",
+                                    L"META-INF/metadata.xml"}),
               older.SystemParts());
     EXPECT_EQ(WString(L"metadata/thumbnails/"), WString(current.imageFolder));
     EXPECT_EQ(WString(L"previews/"), WString(older.imageFolder));
@@ -283,7 +284,7 @@ TEST_F(ContainerLayoutTest, MimeTypePartIsStoredFirstAsExactBytes) {
     const std::string mimeBytes = "application/x-\xC3\xA9 ";
     ASSERT_GT(bytes.size(), 30u + 8 + mimeBytes.size());
     EXPECT_EQ(std::string("PK\x03\x04", 4), bytes.substr(0, 4));
-    EXPECT_EQ(std::string(2, '\0'), bytes.substr(8, 2));   // stored
+    EXPECT_EQ(std::string(2, '\0'), bytes.substr(8, 2));           // stored
     EXPECT_EQ(std::string("\x08\0\0\0", 4), bytes.substr(26, 4));  // name 8, no extra field
     EXPECT_EQ("mimetype", bytes.substr(30, 8));
     EXPECT_EQ(mimeBytes, bytes.substr(38, mimeBytes.size()));

@@ -2,10 +2,10 @@
 
 #include <cwchar>
 
+#include "foundation/strings/string_utils.h"
 #include "platform/win/utf8.h"
 #include "xml/tree/xml_file.h"
 #include "xml/xpath/tiny_xpath.h"
-#include "foundation/strings/string_utils.h"
 
 namespace {
 

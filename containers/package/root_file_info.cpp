@@ -3,8 +3,7 @@
 #include <algorithm>
 
 ZipContainerRootFileInfo::ZipContainerRootFileInfo(const wchar_t* fileKind,
-                                                   const wchar_t* mediaType,
-                                                   const wchar_t* caption)
+                                                   const wchar_t* mediaType, const wchar_t* caption)
     : fileKind(fileKind), mediaType(mediaType) {
     if (caption != nullptr && *caption != L'\0') this->caption.SetDefaultLangString(caption);
 }

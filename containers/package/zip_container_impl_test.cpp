@@ -1,3 +1,5 @@
+#include "containers/package/zip_container_impl.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "containers/package/container_layout.h"
-#include "containers/package/zip_container_impl.h"
 #include "foundation/core/time.h"
 #include "foundation/io/url.h"
 #include "platform/win/last_error.h"
@@ -78,9 +79,9 @@ TEST(PathResolverTest, ReplacesPlaceholdersInOrder) {
     } cases[] = {
         {{{L"$HOME$", L"/h"}}, L"$home$/a/$Home$", L"/h/a//h"},
         {{{L"$home$", L"/h"}}, L"$home$/$HOME$", L"$home$/$HOME$"},  // lower case never matches
-        {{{L"$X$", L"$X$$X$"}}, L"a$x$b", L"a$X$$X$b"},               // not searched again
-        {{{L"$A$", L"$B$"}, {L"$B$", L"/b"}}, L"$a$", L"/b"},          // later pairs see it
-        {{{L"", L"/e"}, {L"$A$", L"/a"}}, L"$A$", L"/a"},               // empty skipped
+        {{{L"$X$", L"$X$$X$"}}, L"a$x$b", L"a$X$$X$b"},              // not searched again
+        {{{L"$A$", L"$B$"}, {L"$B$", L"/b"}}, L"$a$", L"/b"},        // later pairs see it
+        {{{L"", L"/e"}, {L"$A$", L"/a"}}, L"$A$", L"/a"},            // empty skipped
         {{}, L"$A$", L"$A$"},
     };
     for (const Case& c : cases) {
@@ -100,8 +101,8 @@ protected:
                 Wexo::PathResolver resolver = {}) {
         ZipFile file = ZipFile::Open(path.wstring().c_str(), mode);
         if (!file) return nullptr;
-        return WexoUtils::comlike_take(new ZipContainerImpl(
-            file, WexoUtils::Url::FromPath(path.wstring().c_str()), resolver));
+        return WexoUtils::comlike_take(
+            new ZipContainerImpl(file, WexoUtils::Url::FromPath(path.wstring().c_str()), resolver));
     }
 
     // A new older-layout container holding the given parts.
@@ -182,7 +183,7 @@ TEST_F(ZipContainerImplTest, CreatedContainerRoundTrips) {
     EXPECT_EQ(infos[0].uncompressedSize, infos[1].uncompressedSize);
     EXPECT_EQ(infos[0].modified, infos[1].modified);
     EXPECT_TRUE(engine->GetPartInfos(L"same\\.xml").empty());  // its entry is not listed
-    EXPECT_TRUE(engine->CommitContainer());  // read-only: nothing written
+    EXPECT_TRUE(engine->CommitContainer());                    // read-only: nothing written
 }
 
 TEST_F(ZipContainerImplTest, UnchangedCommitLeavesTheFileAndSetReferenceDates) {
@@ -361,9 +362,8 @@ TEST_F(ZipContainerImplTest, LinkedContainersNestEightDeep) {
         const std::string prefix = "chain" + std::to_string(length) + "-";
         Create(prefix + std::to_string(length - 1) + ".zip", {{L"p", "end"}});
         for (int i = length - 2; i >= 0; --i) {
-            const std::wstring next = dirUrl + L"/" +
-                                      fs::path(prefix + std::to_string(i + 1)).wstring() +
-                                      L".zip?p";
+            const std::wstring next =
+                dirUrl + L"/" + fs::path(prefix + std::to_string(i + 1)).wstring() + L".zip?p";
             Create(prefix + std::to_string(i) + ".zip", {}, {{L"p", next.c_str()}});
         }
         Engine engine = Open(PathOf(prefix + "0.zip"));
@@ -449,7 +449,8 @@ TEST_F(ZipContainerImplTest, AddFilePartOfAMissingFileKeepsThePart) {
     std::ofstream(source, std::ios::binary) << big;
     {
         Engine engine = Open(path, ZipFile::OpenMode::ReadWrite);
-        EXPECT_FALSE(engine->AddFilePart(L"content/a", (dir_.path() / "none").wstring().c_str(), nullptr));
+        EXPECT_FALSE(
+            engine->AddFilePart(L"content/a", (dir_.path() / "none").wstring().c_str(), nullptr));
         EXPECT_TRUE(engine->AddFilePart(L"content/b", source.wstring().c_str(), nullptr));
         EXPECT_TRUE(engine->DeleteFolder(L"content/b") == false);
         EXPECT_TRUE(engine->CommitContainer());
@@ -517,8 +518,8 @@ TEST_F(ZipContainerImplTest, CurrentLayoutIsRecognisedAndKept) {
 }
 
 TEST_F(ZipContainerImplTest, CopiesLeaveSystemPartsBehind) {
-    const fs::path path = Create("s.zip", {{L"content/a", "a"}, {L"skip/b", "b"}},
-                                 {{L"l", L"self:///content/a"}});
+    const fs::path path =
+        Create("s.zip", {{L"content/a", "a"}, {L"skip/b", "b"}}, {{L"l", L"self:///content/a"}});
     Engine source = Open(path);
     ZipContainerRootFileInfo info(L"preview", L"image/png", L"");
     source->SetRootFile(L"content/a", &info);

@@ -20,7 +20,8 @@ using WString = WexoPlatform::WexoStringW;
 template <class V>
 struct FieldRef {
     const Property::Def* def;
-    std::variant<int32_t V::*, WString V::*, std::vector<WString> V::*, std::vector<int> V::*> member;
+    std::variant<int32_t V::*, WString V::*, std::vector<WString> V::*, std::vector<int> V::*>
+        member;
 };
 
 // CgiRect
@@ -29,7 +30,7 @@ const XmlNS::QName left{&Namespaces::Rect, "left"};
 const XmlNS::QName right{&Namespaces::Rect, "right"};
 const XmlNS::QName top{&Namespaces::Rect, "top"};
 const XmlNS::QName bottom{&Namespaces::Rect, "bottom"};
-}  // namespace names
+}  // namespace CgiRectNames
 constexpr Property::Def kCgiRectFields[] = {
     {&CgiRectNames::left, &typeid(DataType::Int), &DataType::Int::Create},
     {&CgiRectNames::right, &typeid(DataType::Int), &DataType::Int::Create},
@@ -57,7 +58,7 @@ const XmlNS::QName Clone{&Namespaces::InEff, "Clone"};
 const XmlNS::QName Lens{&Namespaces::InEff, "Lens"};
 const XmlNS::QName Transparency{&Namespaces::InEff, "Transparency"};
 const XmlNS::QName Distortion{&Namespaces::InEff, "Distortion"};
-}  // namespace names
+}  // namespace EffectInfoNames
 constexpr Property::Def kEffectInfoFields[] = {
     {&EffectInfoNames::Perspective, &typeid(DataType::Int), &DataType::Int::Create},
     {&EffectInfoNames::Envelope, &typeid(DataType::Int), &DataType::Int::Create},
@@ -103,7 +104,7 @@ const XmlNS::QName Guideline{&Namespaces::InObj, "Guideline"};
 const XmlNS::QName SymbolDefinitions{&Namespaces::InObj, "SymbolDefinitions"};
 const XmlNS::QName SymbolInstances{&Namespaces::InObj, "SymbolInstances"};
 const XmlNS::QName Text{&Namespaces::InObj, "Text"};
-}  // namespace names
+}  // namespace ObjectInfoNames
 constexpr Property::Def kObjectInfoFields[] = {
     {&ObjectInfoNames::Total, &typeid(DataType::Int), &DataType::Int::Create},
     {&ObjectInfoNames::Group, &typeid(DataType::Int), &DataType::Int::Create},
@@ -142,7 +143,7 @@ namespace CurveInfoNames {
 const XmlNS::QName Subpaths{&Namespaces::InCrv, "Subpaths"};
 const XmlNS::QName Nodes{&Namespaces::InCrv, "Nodes"};
 const XmlNS::QName MaxNodes{&Namespaces::InCrv, "MaxNodes"};
-}  // namespace names
+}  // namespace CurveInfoNames
 constexpr Property::Def kCurveInfoFields[] = {
     {&CurveInfoNames::Subpaths, &typeid(DataType::Int), &DataType::Int::Create},
     {&CurveInfoNames::Nodes, &typeid(DataType::Int), &DataType::Int::Create},
@@ -158,10 +159,12 @@ const FieldRef<ComplexTypes::CurveInfo> kCurveInfoMembers[] = {
 namespace BitmapInfoNames {
 const XmlNS::QName Types{&Namespaces::PvxInfo, "Types"};
 const XmlNS::QName LinkPaths{&Namespaces::PvxInfo, "LinkPaths"};
-}  // namespace names
+}  // namespace BitmapInfoNames
 constexpr Property::Def kBitmapInfoFields[] = {
-    {&BitmapInfoNames::Types, &typeid(DataType::UnorderedIntArray), &DataType::UnorderedIntArray::Create},
-    {&BitmapInfoNames::LinkPaths, &typeid(DataType::UnorderedStringArray), &DataType::UnorderedStringArray::Create},
+    {&BitmapInfoNames::Types, &typeid(DataType::UnorderedIntArray),
+     &DataType::UnorderedIntArray::Create},
+    {&BitmapInfoNames::LinkPaths, &typeid(DataType::UnorderedStringArray),
+     &DataType::UnorderedStringArray::Create},
 };
 const FieldRef<ComplexTypes::BitmapInfo> kBitmapInfoMembers[] = {
     {&kBitmapInfoFields[0], &ComplexTypes::BitmapInfo::Types},
@@ -180,7 +183,7 @@ const XmlNS::QName Words{&Namespaces::InTxt, "Words"};
 const XmlNS::QName Characters{&Namespaces::InTxt, "Characters"};
 const XmlNS::QName DocFormatterId{&Namespaces::InTxt, "DocFormatterId"};
 const XmlNS::QName Languages{&Namespaces::InTxt, "Languages"};
-}  // namespace names
+}  // namespace TextInfoNames
 constexpr Property::Def kTextInfoFields[] = {
     {&TextInfoNames::ParagraphText, &typeid(DataType::Int), &DataType::Int::Create},
     {&TextInfoNames::ArtisticText, &typeid(DataType::Int), &DataType::Int::Create},
@@ -191,7 +194,8 @@ constexpr Property::Def kTextInfoFields[] = {
     {&TextInfoNames::Words, &typeid(DataType::Int), &DataType::Int::Create},
     {&TextInfoNames::Characters, &typeid(DataType::Int), &DataType::Int::Create},
     {&TextInfoNames::DocFormatterId, &typeid(DataType::Int), &DataType::Int::Create},
-    {&TextInfoNames::Languages, &typeid(DataType::UnorderedIntArray), &DataType::UnorderedIntArray::Create},
+    {&TextInfoNames::Languages, &typeid(DataType::UnorderedIntArray),
+     &DataType::UnorderedIntArray::Create},
 };
 const FieldRef<ComplexTypes::TextInfo> kTextInfoMembers[] = {
     {&kTextInfoFields[0], &ComplexTypes::TextInfo::ParagraphText},
@@ -218,7 +222,7 @@ const XmlNS::QName Pattern{&Namespaces::InFill, "Pattern"};
 const XmlNS::QName Colors{&Namespaces::InFill, "Colors"};
 const XmlNS::QName Palettes{&Namespaces::InFill, "Palettes"};
 const XmlNS::QName SpotColors{&Namespaces::InFill, "SpotColors"};
-}  // namespace names
+}  // namespace FillInfoNames
 constexpr Property::Def kFillInfoFields[] = {
     {&FillInfoNames::None, &typeid(DataType::Int), &DataType::Int::Create},
     {&FillInfoNames::Uniform, &typeid(DataType::Int), &DataType::Int::Create},
@@ -227,9 +231,12 @@ constexpr Property::Def kFillInfoFields[] = {
     {&FillInfoNames::Postscript, &typeid(DataType::Int), &DataType::Int::Create},
     {&FillInfoNames::Hatch, &typeid(DataType::Int), &DataType::Int::Create},
     {&FillInfoNames::Pattern, &typeid(DataType::Int), &DataType::Int::Create},
-    {&FillInfoNames::Colors, &typeid(DataType::UnorderedStringArray), &DataType::UnorderedStringArray::Create},
-    {&FillInfoNames::Palettes, &typeid(DataType::UnorderedStringArray), &DataType::UnorderedStringArray::Create},
-    {&FillInfoNames::SpotColors, &typeid(DataType::UnorderedStringArray), &DataType::UnorderedStringArray::Create},
+    {&FillInfoNames::Colors, &typeid(DataType::UnorderedStringArray),
+     &DataType::UnorderedStringArray::Create},
+    {&FillInfoNames::Palettes, &typeid(DataType::UnorderedStringArray),
+     &DataType::UnorderedStringArray::Create},
+    {&FillInfoNames::SpotColors, &typeid(DataType::UnorderedStringArray),
+     &DataType::UnorderedStringArray::Create},
 };
 const FieldRef<ComplexTypes::FillInfo> kFillInfoMembers[] = {
     {&kFillInfoFields[0], &ComplexTypes::FillInfo::None},
@@ -256,7 +263,7 @@ const XmlNS::QName ScalePen{&Namespaces::InOtl, "ScalePen"};
 const XmlNS::QName Colors{&Namespaces::InOtl, "Colors"};
 const XmlNS::QName Palettes{&Namespaces::InOtl, "Palettes"};
 const XmlNS::QName SpotColors{&Namespaces::InOtl, "SpotColors"};
-}  // namespace names
+}  // namespace OutlineInfoNames
 constexpr Property::Def kOutlineInfoFields[] = {
     {&OutlineInfoNames::None, &typeid(DataType::Int), &DataType::Int::Create},
     {&OutlineInfoNames::Solid, &typeid(DataType::Int), &DataType::Int::Create},
@@ -265,9 +272,12 @@ constexpr Property::Def kOutlineInfoFields[] = {
     {&OutlineInfoNames::BehindFill, &typeid(DataType::Int), &DataType::Int::Create},
     {&OutlineInfoNames::Hairline, &typeid(DataType::Int), &DataType::Int::Create},
     {&OutlineInfoNames::ScalePen, &typeid(DataType::Int), &DataType::Int::Create},
-    {&OutlineInfoNames::Colors, &typeid(DataType::UnorderedStringArray), &DataType::UnorderedStringArray::Create},
-    {&OutlineInfoNames::Palettes, &typeid(DataType::UnorderedStringArray), &DataType::UnorderedStringArray::Create},
-    {&OutlineInfoNames::SpotColors, &typeid(DataType::UnorderedStringArray), &DataType::UnorderedStringArray::Create},
+    {&OutlineInfoNames::Colors, &typeid(DataType::UnorderedStringArray),
+     &DataType::UnorderedStringArray::Create},
+    {&OutlineInfoNames::Palettes, &typeid(DataType::UnorderedStringArray),
+     &DataType::UnorderedStringArray::Create},
+    {&OutlineInfoNames::SpotColors, &typeid(DataType::UnorderedStringArray),
+     &DataType::UnorderedStringArray::Create},
 };
 const FieldRef<ComplexTypes::OutlineInfo> kOutlineInfoMembers[] = {
     {&kOutlineInfoFields[0], &ComplexTypes::OutlineInfo::None},
@@ -289,7 +299,7 @@ const XmlNS::QName CmykProfileName{&Namespaces::InClr, "CmykProfileName"};
 const XmlNS::QName GrayscaleProfileName{&Namespaces::InClr, "GrayscaleProfileName"};
 const XmlNS::QName ColorMode{&Namespaces::InClr, "ColorMode"};
 const XmlNS::QName RenderingIntent{&Namespaces::InClr, "RenderingIntent"};
-}  // namespace names
+}  // namespace ColorInfoNames
 constexpr Property::Def kColorInfoFields[] = {
     {&ColorInfoNames::RgbProfileName, &typeid(DataType::String), &DataType::String::Create},
     {&ColorInfoNames::CmykProfileName, &typeid(DataType::String), &DataType::String::Create},
@@ -311,8 +321,8 @@ void WriteStruct(const DataSerializer& self, Container& container, XmlNS::Node* 
     const V data = value.TryGet<V>(V());
     if (!element) return;
     for (const FieldRef<V>& field : fields) {
-        const WexoUtils::Any item = std::visit(
-            [&data](auto member) { return WexoUtils::Any(data.*member); }, field.member);
+        const WexoUtils::Any item =
+            std::visit([&data](auto member) { return WexoUtils::Any(data.*member); }, field.member);
         field.def->factory()->WriteChild(container, element, *field.def->name, item);
     }
     Rdf::FinishStruct(container, element);
@@ -336,20 +346,20 @@ WexoUtils::Any ReadStruct(Container& container, XmlNS::Node* element,
     return WexoUtils::Any(std::move(data));
 }
 
-}  // namespace names
+}  // namespace
 
 namespace DataType {
 
-#define WEXO_METADATA_STRUCT_IMPL(Name, Value)                                                 \
-    bool Name::Accepts(const WexoUtils::Any& value) const {                                    \
-        return value.IsTypeCompatible<Value>();                                                \
-    }                                                                                          \
-    void Name::Write(Container& container, XmlNS::Node* element,                               \
-                     const WexoUtils::Any& value) const {                                      \
-        WriteStruct(*this, container, element, value, k##Name##Members);                       \
-    }                                                                                          \
-    WexoUtils::Any Name::Read(Container& container, XmlNS::Node* element) const {              \
-        return ReadStruct(container, element, k##Name##Members);                               \
+#define WEXO_METADATA_STRUCT_IMPL(Name, Value)                                                \
+    bool Name::Accepts(const WexoUtils::Any& value) const {                                   \
+        return value.IsTypeCompatible<Value>();                                               \
+    }                                                                                         \
+    void Name::Write(Container& container, XmlNS::Node* element, const WexoUtils::Any& value) \
+        const {                                                                               \
+        WriteStruct(*this, container, element, value, k##Name##Members);                      \
+    }                                                                                         \
+    WexoUtils::Any Name::Read(Container& container, XmlNS::Node* element) const {             \
+        return ReadStruct(container, element, k##Name##Members);                              \
     }
 
 WEXO_METADATA_STRUCT_IMPL(CgiRect, tagRECT)

@@ -111,16 +111,17 @@ struct ColorInfo {
 namespace DataType {
 
 // A list of integers as rdf:Bag.
-class WEXO_EXPORT UnorderedIntArray final : public UnorderedArrayBase<UnorderedIntArray, int, Int> {};
+class WEXO_EXPORT UnorderedIntArray final : public UnorderedArrayBase<UnorderedIntArray, int, Int> {
+};
 
 // A data type with its own Accepts, Write and Read over the shared property-level operations.
-#define WEXO_METADATA_STRUCT_TYPE(Name)                                                    \
-    class WEXO_EXPORT Name final : public TypeBase<Name> {                                 \
-    public:                                                                                \
-        bool Accepts(const WexoUtils::Any& value) const override;                          \
-        void Write(Container& container, XmlNS::Node* element,                             \
-                   const WexoUtils::Any& value) const override;                            \
-        WexoUtils::Any Read(Container& container, XmlNS::Node* element) const override;    \
+#define WEXO_METADATA_STRUCT_TYPE(Name)                                                 \
+    class WEXO_EXPORT Name final : public TypeBase<Name> {                              \
+    public:                                                                             \
+        bool Accepts(const WexoUtils::Any& value) const override;                       \
+        void Write(Container& container, XmlNS::Node* element,                          \
+                   const WexoUtils::Any& value) const override;                         \
+        WexoUtils::Any Read(Container& container, XmlNS::Node* element) const override; \
     };
 
 // A struct is written field by field, then takes the attribute form (one to five plain fields)

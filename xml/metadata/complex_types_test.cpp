@@ -61,18 +61,36 @@ TEST(MetadataComplexTypeTest, StructsTakeTheFormTheirFieldCountGives) {
 
     const std::string packet = Packet(container);
     const std::string rect = Metadata::Namespaces::Rect.uri;
-    EXPECT_NE(packet.find(R"(<pvx:ClipRect rect:bottom="50" rect:left="0" rect:right="100" rect:top="0" xmlns:rect=")" + rect + "\" />"),
-              std::string::npos) << packet;
-    EXPECT_NE(packet.find(R"(<pvxinfo:CurveInfo inCrv:MaxNodes="0" inCrv:Nodes="12" inCrv:Subpaths="0")"), std::string::npos) << packet;
-    EXPECT_NE(packet.find(R"(<pvxinfo:ColorInfo inClr:CmykProfileName="")"), std::string::npos) << packet;
-    EXPECT_NE(packet.find(R"(<pvxinfo:Effects rdf:parseType="Resource")"), std::string::npos) << packet;
-    EXPECT_NE(packet.find("<inEff:Perspective>0</inEff:Perspective><inEff:Envelope>0</inEff:Envelope>"), std::string::npos) << packet;
-    EXPECT_NE(packet.find("<pvxinfo:Types><rdf:Bag /></pvxinfo:Types><pvxinfo:LinkPaths><rdf:Bag /></pvxinfo:LinkPaths>"),
-              std::string::npos) << packet;
-    EXPECT_NE(packet.find("<inOtl:BehindFill>0</inOtl:BehindFill><inOtl:Hairline>6</inOtl:Hairline><inOtl:ScalePen>5</inOtl:ScalePen>"),
-              std::string::npos) << packet;
-    EXPECT_NE(packet.find("<inTxt:Languages><rdf:Bag><rdf:li>1033</rdf:li><rdf:li>1031</rdf:li></rdf:Bag></inTxt:Languages>"),
-              std::string::npos) << packet;
+    EXPECT_NE(
+        packet.find(
+            R"(<pvx:ClipRect rect:bottom="50" rect:left="0" rect:right="100" rect:top="0" xmlns:rect=")" +
+            rect + "\" />"),
+        std::string::npos)
+        << packet;
+    EXPECT_NE(
+        packet.find(R"(<pvxinfo:CurveInfo inCrv:MaxNodes="0" inCrv:Nodes="12" inCrv:Subpaths="0")"),
+        std::string::npos)
+        << packet;
+    EXPECT_NE(packet.find(R"(<pvxinfo:ColorInfo inClr:CmykProfileName="")"), std::string::npos)
+        << packet;
+    EXPECT_NE(packet.find(R"(<pvxinfo:Effects rdf:parseType="Resource")"), std::string::npos)
+        << packet;
+    EXPECT_NE(
+        packet.find("<inEff:Perspective>0</inEff:Perspective><inEff:Envelope>0</inEff:Envelope>"),
+        std::string::npos)
+        << packet;
+    EXPECT_NE(packet.find("<pvxinfo:Types><rdf:Bag /></pvxinfo:Types><pvxinfo:LinkPaths><rdf:Bag "
+                          "/></pvxinfo:LinkPaths>"),
+              std::string::npos)
+        << packet;
+    EXPECT_NE(packet.find("<inOtl:BehindFill>0</inOtl:BehindFill><inOtl:Hairline>6</"
+                          "inOtl:Hairline><inOtl:ScalePen>5</inOtl:ScalePen>"),
+              std::string::npos)
+        << packet;
+    EXPECT_NE(packet.find("<inTxt:Languages><rdf:Bag><rdf:li>1033</rdf:li><rdf:li>1031</rdf:li></"
+                          "rdf:Bag></inTxt:Languages>"),
+              std::string::npos)
+        << packet;
 
     Container back = Read(packet);
     EXPECT_TRUE(back.GetMetadata(Pvx::ClipRect).Get<tagRECT>() == (tagRECT{0, 0, 100, 50}));
@@ -86,7 +104,8 @@ TEST(MetadataComplexTypeTest, StructsTakeTheFormTheirFieldCountGives) {
     EXPECT_EQ(fill.Hatch, -3);
     EXPECT_EQ(fill.Colors, SomeFill().Colors);
     EXPECT_EQ(fill.SpotColors, SomeFill().SpotColors);
-    EXPECT_EQ(back.GetMetadata(Pvx::TextInfo).Get<CT::TextInfo>().Languages, (std::vector<int>{1033, 1031}));
+    EXPECT_EQ(back.GetMetadata(Pvx::TextInfo).Get<CT::TextInfo>().Languages,
+              (std::vector<int>{1033, 1031}));
     EXPECT_EQ(back.GetMetadata(Pvx::OutlineInfo).Get<CT::OutlineInfo>().ScalePen, 5);
     EXPECT_EQ(back.GetMetadata(Pvx::OutlineInfo).Get<CT::OutlineInfo>().Hairline, 6);
     EXPECT_EQ(back.GetMetadata(Pvx::ObjectInfo).Get<CT::ObjectInfo>().Total, 99);
@@ -95,11 +114,14 @@ TEST(MetadataComplexTypeTest, StructsTakeTheFormTheirFieldCountGives) {
 TEST(MetadataComplexTypeTest, RewritesLeaveOnlyTheNewFields) {
     // An older value in the other form, with a foreign field and a stale declaration.
     const std::string fill = Metadata::Namespaces::InFill.uri;
-    Container container = Read(Wrap(R"( xmlns:pvxinfo=")" + std::string(Metadata::Namespaces::PvxInfo.uri) + "\"",
-                                     R"(<pvxinfo:FillInfo xmlns:old="urn:old" old:x="1" rdf:parseType="Resource"><old:y>2</old:y></pvxinfo:FillInfo>)"
-                                     R"(<pvx:ClipRect xmlns:pvx=")" + std::string(Metadata::Namespaces::Pvx.uri) +
-                                         R"(" rdf:parseType="Resource"><rect:left xmlns:rect=")" + Metadata::Namespaces::Rect.uri +
-                                         R"(">5</rect:left><rect:extra xmlns:rect=")" + Metadata::Namespaces::Rect.uri + R"(">1</rect:extra></pvx:ClipRect>)"));
+    Container container = Read(Wrap(
+        R"( xmlns:pvxinfo=")" + std::string(Metadata::Namespaces::PvxInfo.uri) + "\"",
+        R"(<pvxinfo:FillInfo xmlns:old="urn:old" old:x="1" rdf:parseType="Resource"><old:y>2</old:y></pvxinfo:FillInfo>)"
+        R"(<pvx:ClipRect xmlns:pvx=")" +
+            std::string(Metadata::Namespaces::Pvx.uri) +
+            R"(" rdf:parseType="Resource"><rect:left xmlns:rect=")" +
+            Metadata::Namespaces::Rect.uri + R"(">5</rect:left><rect:extra xmlns:rect=")" +
+            Metadata::Namespaces::Rect.uri + R"(">1</rect:extra></pvx:ClipRect>)"));
     EXPECT_EQ(container.GetMetadata(Pvx::ClipRect).Get<tagRECT>().left, 5);
     container.SetMetadata(container.FindDescription(), Pvx::FillInfo, Any(SomeFill()));
     container.SetMetadata(container.FindDescription(), Pvx::ClipRect, Any(tagRECT{1, 2, 3, 4}));
@@ -110,16 +132,18 @@ TEST(MetadataComplexTypeTest, RewritesLeaveOnlyTheNewFields) {
 }
 
 TEST(MetadataComplexTypeTest, OddShapesReadAsZerosOrNothing) {
-    const std::string ns = R"( xmlns:pvxinfo=")" + std::string(Metadata::Namespaces::PvxInfo.uri) + R"(" xmlns:inCrv=")" +
-                           Metadata::Namespaces::InCrv.uri + "\"";
+    const std::string ns = R"( xmlns:pvxinfo=")" + std::string(Metadata::Namespaces::PvxInfo.uri) +
+                           R"(" xmlns:inCrv=")" + Metadata::Namespaces::InCrv.uri + "\"";
     struct Case {
         const char* element;
-        bool empty;   // reads as an empty Any
-        int nodes;    // else the Nodes field
+        bool empty;  // reads as an empty Any
+        int nodes;   // else the Nodes field
     } cases[] = {
         {R"(<pvxinfo:CurveInfo inCrv:Nodes="3"/>)", false, 3},
-        {R"(<pvxinfo:CurveInfo rdf:parseType="Resource"><inCrv:Nodes>4</inCrv:Nodes></pvxinfo:CurveInfo>)", false, 4},
-        {R"(<pvxinfo:CurveInfo><rdf:Description><inCrv:Nodes>5</inCrv:Nodes></rdf:Description></pvxinfo:CurveInfo>)", false, 5},
+        {R"(<pvxinfo:CurveInfo rdf:parseType="Resource"><inCrv:Nodes>4</inCrv:Nodes></pvxinfo:CurveInfo>)",
+         false, 4},
+        {R"(<pvxinfo:CurveInfo><rdf:Description><inCrv:Nodes>5</inCrv:Nodes></rdf:Description></pvxinfo:CurveInfo>)",
+         false, 5},
         {R"(<pvxinfo:CurveInfo rdf:parseType="Resource"/>)", false, 0},
         {R"(<pvxinfo:CurveInfo inCrv:Other="1"/>)", false, 0},
         {R"(<pvxinfo:CurveInfo inCrv:Nodes="x"/>)", false, 0},
@@ -136,10 +160,13 @@ TEST(MetadataComplexTypeTest, OddShapesReadAsZerosOrNothing) {
             EXPECT_EQ(value.Get<CT::CurveInfo>().Nodes, c.nodes) << c.element;
         }
     }
-    Container ints = Read(Wrap(ns, "<pvxinfo:TextInfo rdf:parseType=\"Resource\"><inTxt:Languages xmlns:inTxt=\"" +
-                                       std::string(Metadata::Namespaces::InTxt.uri) +
-                                       "\"><rdf:Bag><rdf:li>12x</rdf:li><rdf:li>q</rdf:li></rdf:Bag></inTxt:Languages></pvxinfo:TextInfo>"));
-    EXPECT_EQ(ints.GetMetadata(Pvx::TextInfo).Get<CT::TextInfo>().Languages, (std::vector<int>{12, 0}));
+    Container ints = Read(
+        Wrap(ns, "<pvxinfo:TextInfo rdf:parseType=\"Resource\"><inTxt:Languages xmlns:inTxt=\"" +
+                     std::string(Metadata::Namespaces::InTxt.uri) +
+                     "\"><rdf:Bag><rdf:li>12x</rdf:li><rdf:li>q</rdf:li></rdf:Bag></"
+                     "inTxt:Languages></pvxinfo:TextInfo>"));
+    EXPECT_EQ(ints.GetMetadata(Pvx::TextInfo).Get<CT::TextInfo>().Languages,
+              (std::vector<int>{12, 0}));
 }
 
 TEST(MetadataComplexTypeTest, WrongTypesWriteNothing) {
@@ -148,7 +175,8 @@ TEST(MetadataComplexTypeTest, WrongTypesWriteNothing) {
         Container container;
         container.document->modified = false;
         container.FindDescription()->children.clear();
-        Metadata::DataType::CgiRect().WriteChild(container, container.FindDescription(), *Pvx::ClipRect.name, value);
+        Metadata::DataType::CgiRect().WriteChild(container, container.FindDescription(),
+                                                 *Pvx::ClipRect.name, value);
         EXPECT_TRUE(container.FindDescription()->children.empty());
         EXPECT_FALSE(container.document->modified);
     }

@@ -25,7 +25,8 @@ bool SameUri(const XmlNS::NamespaceDecl* decl, const char* uri) {
 bool HasElementChildren(const Node* node) { return !node->children.empty(); }
 
 void DeclareInScope(Node* parent, const XmlNS::QName& name) {
-    if (name.ns && !parent->FindNamespaceByUri(name.ns->uri)) parent->FindOrDeclareNamespace(*name.ns);
+    if (name.ns && !parent->FindNamespaceByUri(name.ns->uri))
+        parent->FindOrDeclareNamespace(*name.ns);
 }
 
 // Gives the description the enclosing declarations its subtree uses, so a clone keeps every
@@ -42,7 +43,8 @@ void AdoptEnclosingDeclarations(Node* description) {
     }
 }
 
-bool HoldsName(const Node* description, const XmlNS::NamespaceDecl* ns, const XmlNS::String& local) {
+bool HoldsName(const Node* description, const XmlNS::NamespaceDecl* ns,
+               const XmlNS::String& local) {
     for (const auto& [key, value] : description->attributes)
         if (key.ns && key.ns->uri == ns->uri && key.local == local) return true;
     for (const Node* child : description->children)
@@ -83,7 +85,8 @@ std::unique_ptr<XmlNS::Document> Container::ReadXmpDocument(const TiXmlDocument&
         for (const Node* property : description->children) property->Clone(merged, merged);
         // Attribute-form properties join unless the merged description already names them.
         for (const auto& [key, value] : description->attributes) {
-            if (!key.ns || (SameUri(key.ns, Names::About.ns->uri) && key.local == Names::About.local))
+            if (!key.ns ||
+                (SameUri(key.ns, Names::About.ns->uri) && key.local == Names::About.local))
                 continue;
             if (HoldsName(merged, key.ns, key.local)) continue;
             const XmlNS::NamespaceDecl* decl = merged->FindOrDeclareNamespace(*key.ns);
@@ -181,7 +184,8 @@ void Container::MarkModified() {
 
 namespace Rdf {
 
-void SetSimpleValue(Container& container, Node* parent, const XmlNS::QName& name, const char* text) {
+void SetSimpleValue(Container& container, Node* parent, const XmlNS::QName& name,
+                    const char* text) {
     if (!parent) return;
     DeclareInScope(parent, name);
     if (parent->GetAttribute(name)) {
@@ -202,7 +206,8 @@ NString GetSimpleValue(const Node* node) {
         return node->text;
     }
     if (node->HasName(Names::Value)) return node->text;
-    if (const Node* value = const_cast<Node*>(node)->FindElement(Names::Value, true)) return value->text;
+    if (const Node* value = const_cast<Node*>(node)->FindElement(Names::Value, true))
+        return value->text;
     return NString();
 }
 
@@ -260,11 +265,11 @@ XmlNS::Node* GetStructNode(Node* node) {
 void FinishStruct(Container& container, Node* element) {
     if (!element) return;
     const size_t count = element->children.size();
-    const bool plain = count >= 1 && count <= 5 &&
-                       std::none_of(element->children.begin(), element->children.end(),
-                                    [](const Node* child) {
-                                        return !child->attributes.empty() || !child->children.empty();
-                                    });
+    const bool plain =
+        count >= 1 && count <= 5 &&
+        std::none_of(element->children.begin(), element->children.end(), [](const Node* child) {
+            return !child->attributes.empty() || !child->children.empty();
+        });
     if (plain) {
         std::map<XmlNS::AttributeKey, XmlNS::String> fields;
         for (const Node* child : element->children) {

@@ -61,8 +61,8 @@ using NString = WexoPlatform::WexoStringT<char>;
 
 // An existing attribute of that name takes the text in place; else the element of that name
 // (emptied) or a new one holds it. Declares the namespace on the parent when out of scope.
-WEXO_EXPORT void SetSimpleValue(Container& container, XmlNS::Node* parent,
-                                const XmlNS::QName& name, const char* text);
+WEXO_EXPORT void SetSimpleValue(Container& container, XmlNS::Node* parent, const XmlNS::QName& name,
+                                const char* text);
 // rdf:value or rdf:resource of a leaf, else its text; below a node with children, the text of
 // the first rdf:value element depth first.
 WEXO_EXPORT NString GetSimpleValue(const XmlNS::Node* node);

@@ -16,7 +16,8 @@ using WString = WexoPlatform::WexoStringW;
 namespace Zip = ZipContainerSchema::Metadata;
 namespace Pvx = PvxSchema::Metadata;
 
-const std::string kHead = R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">)";
+const std::string kHead =
+    R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">)";
 const std::string kTail = "</rdf:RDF></x:xmpmeta>";
 
 TEST(MetadataContainerTest, NewDocumentShapeAndFlag) {
@@ -55,14 +56,18 @@ TEST(MetadataContainerTest, ReadMergesDescriptionsKeepingEveryNamespace) {
 }
 
 TEST(MetadataContainerTest, PacketsWithoutDescriptionReadEmptyAndTakeNoWrites) {
-    for (const std::string& text : {kHead + kTail, std::string("<other/>"), kHead + "<rdf:Bag/>" + kTail}) {
+    for (const std::string& text :
+         {kHead + kTail, std::string("<other/>"), kHead + "<rdf:Bag/>" + kTail}) {
         Container container = Read(text);
         EXPECT_EQ(container.FindDescription(), nullptr) << text;
         EXPECT_TRUE(container.GetMetadata(Zip::Format).IsEmpty());
-        container.SetMetadata(container.FindDescription(), Zip::Format, WexoUtils::Any(WString(L"x")));
+        container.SetMetadata(container.FindDescription(), Zip::Format,
+                              WexoUtils::Any(WString(L"x")));
         container.SetStringMetadata(Zip::Format, L"x");
         EXPECT_FALSE(container.document->modified);
-        EXPECT_EQ(Packet(container), R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#" /></x:xmpmeta>)");
+        EXPECT_EQ(
+            Packet(container),
+            R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#" /></x:xmpmeta>)");
     }
     Wexo::XmlFile empty("<?xml version=\"1.0\"?>");
     EXPECT_EQ(Container::ReadXmpDocument(empty.document), nullptr);
@@ -74,22 +79,38 @@ TEST(MetadataContainerTest, PacketsWithoutDescriptionReadEmptyAndTakeNoWrites) {
 }
 
 TEST(MetadataContainerTest, ModifiedFlagPerOperation) {
-    const std::string stored = Wrap(R"( xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:xmp="http://ns.adobe.com/xap/1.0/" xmp:Rating="2")",
-                                    "<dc:format>a</dc:format>");
+    const std::string stored = Wrap(
+        R"( xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:xmp="http://ns.adobe.com/xap/1.0/" xmp:Rating="2")",
+        "<dc:format>a</dc:format>");
     struct Case {
         const char* what;
         void (*operation)(Container&);
         bool modified;
     } cases[] = {
         {"read", [](Container& c) { c.GetMetadata(Zip::Format); }, false},
-        {"write the same value", [](Container& c) { c.SetStringMetadata(Zip::Format, L"a"); }, true},
-        {"write an attribute property", [](Container& c) { c.SetMetadata(c.FindDescription(), Zip::Rating, WexoUtils::Any(3.0)); }, true},
-        {"remove a property", [](Container& c) { c.SetMetadata(c.FindDescription(), Zip::Format, WexoUtils::Any()); }, true},
-        {"remove an absent property", [](Container& c) { c.SetMetadata(c.FindDescription(), Zip::Title, WexoUtils::Any()); }, false},
-        {"remove an attribute property by an empty value", [](Container& c) { c.SetMetadata(c.FindDescription(), Zip::Rating, WexoUtils::Any()); }, false},
-        {"refused value", [](Container& c) { c.SetMetadata(c.FindDescription(), Zip::Format, WexoUtils::Any(5)); }, false},
-        {"remove a namespace in use", [](Container& c) { c.RemoveNamespace(XmlNS::NamespaceDecl(Metadata::Namespaces::Xmp)); }, true},
-        {"remove a namespace not in use", [](Container& c) { c.RemoveNamespace(XmlNS::NamespaceDecl(Metadata::Namespaces::Pvx)); }, false},
+        {"write the same value", [](Container& c) { c.SetStringMetadata(Zip::Format, L"a"); },
+         true},
+        {"write an attribute property",
+         [](Container& c) { c.SetMetadata(c.FindDescription(), Zip::Rating, WexoUtils::Any(3.0)); },
+         true},
+        {"remove a property",
+         [](Container& c) { c.SetMetadata(c.FindDescription(), Zip::Format, WexoUtils::Any()); },
+         true},
+        {"remove an absent property",
+         [](Container& c) { c.SetMetadata(c.FindDescription(), Zip::Title, WexoUtils::Any()); },
+         false},
+        {"remove an attribute property by an empty value",
+         [](Container& c) { c.SetMetadata(c.FindDescription(), Zip::Rating, WexoUtils::Any()); },
+         false},
+        {"refused value",
+         [](Container& c) { c.SetMetadata(c.FindDescription(), Zip::Format, WexoUtils::Any(5)); },
+         false},
+        {"remove a namespace in use",
+         [](Container& c) { c.RemoveNamespace(XmlNS::NamespaceDecl(Metadata::Namespaces::Xmp)); },
+         true},
+        {"remove a namespace not in use",
+         [](Container& c) { c.RemoveNamespace(XmlNS::NamespaceDecl(Metadata::Namespaces::Pvx)); },
+         false},
     };
     for (const Case& c : cases) {
         Container container = Read(stored);
@@ -99,11 +120,18 @@ TEST(MetadataContainerTest, ModifiedFlagPerOperation) {
 
     Container container = Read(stored);
     container.RemoveNamespace(XmlNS::NamespaceDecl(Metadata::Namespaces::Xmp));
-    EXPECT_EQ(Packet(container), kHead + R"(<rdf:Description rdf:about="" xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:format>a</dc:format></rdf:Description>)" + kTail);
+    EXPECT_EQ(
+        Packet(container),
+        kHead +
+            R"(<rdf:Description rdf:about="" xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:format>a</dc:format></rdf:Description>)" +
+            kTail);
     container.SetMetadata(container.FindDescription(), Zip::Format, WexoUtils::Any());
     container.SetStringMetadata(Zip::Version, L"");
-    EXPECT_EQ(Packet(container), kHead + R"(<rdf:Description rdf:about="" xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:wexo=")" +
-                                     Metadata::Namespaces::Wexo.uri + R"("><wexo:Version /></rdf:Description>)" + kTail);
+    EXPECT_EQ(
+        Packet(container),
+        kHead +
+            R"(<rdf:Description rdf:about="" xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:wexo=")" +
+            Metadata::Namespaces::Wexo.uri + R"("><wexo:Version /></rdf:Description>)" + kTail);
 }
 
 TEST(MetadataRdfTest, StructTest) {
@@ -126,13 +154,15 @@ TEST(MetadataRdfTest, StructTest) {
         {"<rdf:Description><rdf:value>v</rdf:value></rdf:Description>", false},
     };
     for (const Case& c : cases) {
-        Container container = Read(Wrap(R"( xmlns:dc="http://purl.org/dc/elements/1.1/")", c.element));
+        Container container =
+            Read(Wrap(R"( xmlns:dc="http://purl.org/dc/elements/1.1/")", c.element));
         XmlNS::Node* element = container.FindDescription()->children.at(0);
         EXPECT_EQ(Metadata::Rdf::IsStruct(element), c.isStruct) << c.element;
         XmlNS::Node* structNode = Metadata::Rdf::GetStructNode(element);
         if (!c.isStruct) {
             EXPECT_EQ(structNode, nullptr) << c.element;
-        } else if (!element->children.empty() && element->children[0]->HasName(Metadata::Names::Description)) {
+        } else if (!element->children.empty() &&
+                   element->children[0]->HasName(Metadata::Names::Description)) {
             EXPECT_EQ(structNode, element->children[0]) << c.element;
         } else {
             EXPECT_EQ(structNode, element) << c.element;
@@ -148,10 +178,12 @@ TEST(MetadataRdfTest, FinishStructChoosesTheForm) {
         int plainChildren;
         bool nested;  // one more child with a child of its own
         bool attributeForm;
-    } cases[] = {{0, false, false}, {1, false, true}, {5, false, true}, {6, false, false}, {2, true, false}};
+    } cases[] = {
+        {0, false, false}, {1, false, true}, {5, false, true}, {6, false, false}, {2, true, false}};
     for (const Case& c : cases) {
         Container container;
-        XmlNS::Node* element = Metadata::Rdf::FindOrCreateProperty(container, container.FindDescription(), {&ns, "s"});
+        XmlNS::Node* element =
+            Metadata::Rdf::FindOrCreateProperty(container, container.FindDescription(), {&ns, "s"});
         element->SetAttribute(Metadata::Names::ParseType, "Other");
         for (int i = 0; i < c.plainChildren; ++i) {
             const std::string local = "f" + std::to_string(i);
@@ -172,7 +204,8 @@ TEST(MetadataRdfTest, FinishStructChoosesTheForm) {
     }
     // Two children of one name: the later text wins.
     Container container;
-    XmlNS::Node* element = Metadata::Rdf::FindOrCreateProperty(container, container.FindDescription(), {&ns, "s"});
+    XmlNS::Node* element =
+        Metadata::Rdf::FindOrCreateProperty(container, container.FindDescription(), {&ns, "s"});
     element->AddChild({&ns, "f"}, "1");
     element->AddChild({&ns, "f"}, "2");
     Metadata::Rdf::FinishStruct(container, element);
@@ -191,8 +224,11 @@ TEST(MetadataRdfTest, SimpleValues) {
         {"<dc:p><x/></dc:p>", ""},
     };
     for (const Case& c : cases) {
-        Container container = Read(Wrap(R"( xmlns:dc="http://purl.org/dc/elements/1.1/")", c.element));
-        EXPECT_EQ(Metadata::Rdf::GetSimpleValue(container.FindDescription()->children.at(0)), c.value) << c.element;
+        Container container =
+            Read(Wrap(R"( xmlns:dc="http://purl.org/dc/elements/1.1/")", c.element));
+        EXPECT_EQ(Metadata::Rdf::GetSimpleValue(container.FindDescription()->children.at(0)),
+                  c.value)
+            << c.element;
     }
 }
 

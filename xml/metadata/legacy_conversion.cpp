@@ -77,7 +77,8 @@ const Row kRows[] = {
 };
 
 // One property from `from` (under `source`) to `to` (under `target`).
-void Carry(Container& source, const Def& from, Container& target, const Def& to, Kind kind, bool toLegacy) {
+void Carry(Container& source, const Def& from, Container& target, const Def& to, Kind kind,
+           bool toLegacy) {
     XmlNS::Node* description = target.FindDescription();
     switch (kind) {
         case Kind::Value:
@@ -89,9 +90,11 @@ void Carry(Container& source, const Def& from, Container& target, const Def& to,
             break;
         case Kind::Flag:
             if (toLegacy) {
-                target.SetMetadata(description, to, Any(source.GetMetadata(from).TryGet<bool>(false) ? 1 : 0));
+                target.SetMetadata(description, to,
+                                   Any(source.GetMetadata(from).TryGet<bool>(false) ? 1 : 0));
             } else {
-                target.SetMetadata(description, to, Any(source.GetMetadata(from).TryGet<int>(0) != 0));
+                target.SetMetadata(description, to,
+                                   Any(source.GetMetadata(from).TryGet<int>(0) != 0));
             }
             break;
         case Kind::Constant:
@@ -108,10 +111,12 @@ Container ConvertFromLegacyMetadata(const Container& source) {
     std::vector<const Row*> rows;
     for (const Row& row : kRows)
         if (row.fromStep) rows.push_back(&row);
-    std::stable_sort(rows.begin(), rows.end(), [](const Row* a, const Row* b) { return a->fromStep < b->fromStep; });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const Row* a, const Row* b) { return a->fromStep < b->fromStep; });
     for (const Row* row : rows) {
         if (row->kind == Kind::Identifier) {
-            const Any id(legacy.GetMetadata(*row->legacy).TryGet<WexoUtils::Guid>(WexoUtils::Guid()));
+            const Any id(
+                legacy.GetMetadata(*row->legacy).TryGet<WexoUtils::Guid>(WexoUtils::Guid()));
             result.SetMetadata(result.FindDescription(), Zip::InstanceID, id);
             result.SetMetadata(result.FindDescription(), Zip::DocumentID, id);
             continue;
@@ -125,7 +130,8 @@ Container ConvertFromLegacyMetadata(const Container& source) {
 Container ConvertToLegacyMetadata(const Container& source) {
     Container& current = const_cast<Container&>(source);
     Container result;
-    result.FindDescription()->FindOrDeclareNamespace(XmlNS::NamespaceDecl("", Metadata::Namespaces::LegacyPvx.uri));
+    result.FindDescription()->FindOrDeclareNamespace(
+        XmlNS::NamespaceDecl("", Metadata::Namespaces::LegacyPvx.uri));
     for (const Row& row : kRows) {
         if (row.kind == Kind::Constant) {
             result.SetMetadata(result.FindDescription(), *row.legacy, Any(0.0));

@@ -58,11 +58,13 @@ const XmlNS::QName kColor{&Namespaces::LegacyPvx, "Color"};
 const XmlNS::QName kProperties{&Namespaces::LegacyPvx, "Properties"};
 }  // namespace
 
-const Def FontsUsed{&kFontsUsed, &typeid(DataType::UnorderedStringArray), &DataType::UnorderedStringArray::Create};
+const Def FontsUsed{&kFontsUsed, &typeid(DataType::UnorderedStringArray),
+                    &DataType::UnorderedStringArray::Create};
 const Def CoreVersion{&kCoreVersion, &typeid(DataType::Int), &DataType::Int::Create};
 const Def Keywords{&kKeywords, &typeid(DataType::String), &DataType::String::Create};
 const Def Notes{&kNotes, &typeid(DataType::String), &DataType::String::Create};
-const Def Title{&kTitle, &typeid(DataType::Legacy::TitleArray), &DataType::Legacy::TitleArray::Create};
+const Def Title{&kTitle, &typeid(DataType::Legacy::TitleArray),
+                &DataType::Legacy::TitleArray::Create};
 const Def Author{&kAuthor, &typeid(DataType::String), &DataType::String::Create};
 const Def Subject{&kSubject, &typeid(DataType::String), &DataType::String::Create};
 const Def Copyright{&kCopyright, &typeid(DataType::String), &DataType::String::Create};
@@ -78,7 +80,8 @@ const Def AppVersion{&kAppVersion, &typeid(DataType::Int), &DataType::Int::Creat
 const Def BuildNumber{&kBuildNumber, &typeid(DataType::Int), &DataType::Int::Create};
 const Def Platform{&kPlatform, &typeid(DataType::Int), &DataType::Int::Create};
 const Def Locale{&kLocale, &typeid(DataType::Int), &DataType::Int::Create};
-const Def RiffCompressionRatio{&kRiffCompressionRatio, &typeid(DataType::Double), &DataType::Double::Create};
+const Def RiffCompressionRatio{&kRiffCompressionRatio, &typeid(DataType::Double),
+                               &DataType::Double::Create};
 const Def EmbeddedOleObjects{&kEmbeddedOleObjects, &typeid(DataType::Int), &DataType::Int::Create};
 const Def FontsEmbedded{&kFontsEmbedded, &typeid(DataType::Int), &DataType::Int::Create};
 const Def Language{&kLanguage, &typeid(DataType::Int), &DataType::Int::Create};
@@ -92,17 +95,27 @@ const Def PageSizeName{&kPageSizeName, &typeid(DataType::String), &DataType::Str
 const Def PageOrientation{&kPageOrientation, &typeid(DataType::Int), &DataType::Int::Create};
 const Def ResolutionX{&kResolutionX, &typeid(DataType::Double), &DataType::Double::Create};
 const Def ResolutionY{&kResolutionY, &typeid(DataType::Double), &DataType::Double::Create};
-const Def Effects{&kEffects, &typeid(DataType::Legacy::EffectInfo), &DataType::Legacy::EffectInfo::Create};
-const Def Objects{&kObjects, &typeid(DataType::Legacy::ObjectInfo), &DataType::Legacy::ObjectInfo::Create};
-const Def CurveInfo{&kCurveInfo, &typeid(DataType::Legacy::CurveInfo), &DataType::Legacy::CurveInfo::Create};
-const Def BitmapInfo{&kBitmapInfo, &typeid(DataType::Legacy::BitmapInfo), &DataType::Legacy::BitmapInfo::Create};
-const Def TextInfo{&kTextInfo, &typeid(DataType::Legacy::TextInfo), &DataType::Legacy::TextInfo::Create};
-const Def Styles{&kStyles, &typeid(DataType::UnorderedStringArray), &DataType::UnorderedStringArray::Create};
+const Def Effects{&kEffects, &typeid(DataType::Legacy::EffectInfo),
+                  &DataType::Legacy::EffectInfo::Create};
+const Def Objects{&kObjects, &typeid(DataType::Legacy::ObjectInfo),
+                  &DataType::Legacy::ObjectInfo::Create};
+const Def CurveInfo{&kCurveInfo, &typeid(DataType::Legacy::CurveInfo),
+                    &DataType::Legacy::CurveInfo::Create};
+const Def BitmapInfo{&kBitmapInfo, &typeid(DataType::Legacy::BitmapInfo),
+                     &DataType::Legacy::BitmapInfo::Create};
+const Def TextInfo{&kTextInfo, &typeid(DataType::Legacy::TextInfo),
+                   &DataType::Legacy::TextInfo::Create};
+const Def Styles{&kStyles, &typeid(DataType::UnorderedStringArray),
+                 &DataType::UnorderedStringArray::Create};
 const Def Fills{&kFills, &typeid(DataType::Legacy::FillInfo), &DataType::Legacy::FillInfo::Create};
-const Def Outlines{&kOutlines, &typeid(DataType::Legacy::OutlineInfo), &DataType::Legacy::OutlineInfo::Create};
-const Def ClipRect{&kClipRect, &typeid(DataType::Legacy::CgiRect), &DataType::Legacy::CgiRect::Create};
-const Def Color{&kColor, &typeid(DataType::Legacy::ColorInfo), &DataType::Legacy::ColorInfo::Create};
-const Def Properties{&kProperties, &typeid(DataType::Legacy::OpenMetadataProperties), &DataType::Legacy::OpenMetadataProperties::Create};
+const Def Outlines{&kOutlines, &typeid(DataType::Legacy::OutlineInfo),
+                   &DataType::Legacy::OutlineInfo::Create};
+const Def ClipRect{&kClipRect, &typeid(DataType::Legacy::CgiRect),
+                   &DataType::Legacy::CgiRect::Create};
+const Def Color{&kColor, &typeid(DataType::Legacy::ColorInfo),
+                &DataType::Legacy::ColorInfo::Create};
+const Def Properties{&kProperties, &typeid(DataType::Legacy::OpenMetadataProperties),
+                     &DataType::Legacy::OpenMetadataProperties::Create};
 
 }  // namespace Metadata
 
@@ -184,8 +197,10 @@ namespace {
 const XmlNS::QName kTypes{&Namespaces::LegacyPvx, "Types"};
 const XmlNS::QName kLinkPaths{&Namespaces::LegacyPvx, "LinkPaths"};
 }  // namespace
-const Def Types{&kTypes, &typeid(DataType::UnorderedIntArray), &DataType::UnorderedIntArray::Create};
-const Def LinkPaths{&kLinkPaths, &typeid(DataType::UnorderedStringArray), &DataType::UnorderedStringArray::Create};
+const Def Types{&kTypes, &typeid(DataType::UnorderedIntArray),
+                &DataType::UnorderedIntArray::Create};
+const Def LinkPaths{&kLinkPaths, &typeid(DataType::UnorderedStringArray),
+                    &DataType::UnorderedStringArray::Create};
 }  // namespace BitmapInfo
 namespace TextInfo {
 namespace {
@@ -209,7 +224,8 @@ const Def Lines{&kLines, &typeid(DataType::Int), &DataType::Int::Create};
 const Def Words{&kWords, &typeid(DataType::Int), &DataType::Int::Create};
 const Def Characters{&kCharacters, &typeid(DataType::Int), &DataType::Int::Create};
 const Def DocFormatterId{&kDocFormatterId, &typeid(DataType::Int), &DataType::Int::Create};
-const Def Languages{&kLanguages, &typeid(DataType::UnorderedIntArray), &DataType::UnorderedIntArray::Create};
+const Def Languages{&kLanguages, &typeid(DataType::UnorderedIntArray),
+                    &DataType::UnorderedIntArray::Create};
 }  // namespace TextInfo
 namespace FillInfo {
 namespace {
@@ -231,9 +247,12 @@ const Def Texture{&kTexture, &typeid(DataType::Int), &DataType::Int::Create};
 const Def Postscript{&kPostscript, &typeid(DataType::Int), &DataType::Int::Create};
 const Def Hatch{&kHatch, &typeid(DataType::Int), &DataType::Int::Create};
 const Def Pattern{&kPattern, &typeid(DataType::Int), &DataType::Int::Create};
-const Def Colors{&kColors, &typeid(DataType::UnorderedStringArray), &DataType::UnorderedStringArray::Create};
-const Def Palettes{&kPalettes, &typeid(DataType::UnorderedStringArray), &DataType::UnorderedStringArray::Create};
-const Def SpotColors{&kSpotColors, &typeid(DataType::UnorderedStringArray), &DataType::UnorderedStringArray::Create};
+const Def Colors{&kColors, &typeid(DataType::UnorderedStringArray),
+                 &DataType::UnorderedStringArray::Create};
+const Def Palettes{&kPalettes, &typeid(DataType::UnorderedStringArray),
+                   &DataType::UnorderedStringArray::Create};
+const Def SpotColors{&kSpotColors, &typeid(DataType::UnorderedStringArray),
+                     &DataType::UnorderedStringArray::Create};
 }  // namespace FillInfo
 namespace OutlineInfo {
 namespace {
@@ -255,9 +274,12 @@ const Def Enhanced{&kEnhanced, &typeid(DataType::Int), &DataType::Int::Create};
 const Def BehindFill{&kBehindFill, &typeid(DataType::Int), &DataType::Int::Create};
 const Def Hairline{&kHairline, &typeid(DataType::Int), &DataType::Int::Create};
 const Def ScalePen{&kScalePen, &typeid(DataType::Int), &DataType::Int::Create};
-const Def Colors{&kColors, &typeid(DataType::UnorderedStringArray), &DataType::UnorderedStringArray::Create};
-const Def Palettes{&kPalettes, &typeid(DataType::UnorderedStringArray), &DataType::UnorderedStringArray::Create};
-const Def SpotColors{&kSpotColors, &typeid(DataType::UnorderedStringArray), &DataType::UnorderedStringArray::Create};
+const Def Colors{&kColors, &typeid(DataType::UnorderedStringArray),
+                 &DataType::UnorderedStringArray::Create};
+const Def Palettes{&kPalettes, &typeid(DataType::UnorderedStringArray),
+                   &DataType::UnorderedStringArray::Create};
+const Def SpotColors{&kSpotColors, &typeid(DataType::UnorderedStringArray),
+                     &DataType::UnorderedStringArray::Create};
 }  // namespace OutlineInfo
 namespace ColorInfo {
 namespace {

@@ -55,11 +55,13 @@ Step<V> Group(const XmlNS::QName* name) {
 }
 
 template <class V, size_t N>
-void WriteSteps(Container& container, XmlNS::Node* element, const V& value, const Step<V> (&steps)[N]) {
+void WriteSteps(Container& container, XmlNS::Node* element, const V& value,
+                const Step<V> (&steps)[N]) {
     XmlNS::Node* parent = element;
     for (const Step<V>& step : steps) {
         if (!step.def) {
-            parent = step.group ? Rdf::FindOrCreateProperty(container, element, *step.group) : element;
+            parent =
+                step.group ? Rdf::FindOrCreateProperty(container, element, *step.group) : element;
             continue;
         }
         if (!parent) continue;
@@ -67,7 +69,8 @@ void WriteSteps(Container& container, XmlNS::Node* element, const V& value, cons
             [&](auto member) {
                 using T = std::remove_reference_t<decltype(value.*member)>;
                 if constexpr (std::is_same_v<T, int32_t>)
-                    step.def->factory()->WriteChild(container, parent, *step.def->name, WexoUtils::Any(value.*member));
+                    step.def->factory()->WriteChild(container, parent, *step.def->name,
+                                                    WexoUtils::Any(value.*member));
                 else
                     container.SetMetadata(parent, *step.def, WexoUtils::Any(T(value.*member)));
             },
@@ -95,22 +98,27 @@ V ReadSteps(Container& container, XmlNS::Node* element, const Step<V> (&steps)[N
     return value;
 }
 
-#define F(Struct, Table, Field) Step<CT::Struct>{&LF::Table::Field, &CT::Struct::Field}
+#define F(Struct, Table, Field) \
+    Step<CT::Struct> { &LF::Table::Field, &CT::Struct::Field }
 
 const Step<CT::EffectInfo> kEffectSteps[] = {
-    F(EffectInfo, EffectInfo, Perspective), F(EffectInfo, EffectInfo, Envelope),
-    F(EffectInfo, EffectInfo, DropShadow),  F(EffectInfo, EffectInfo, Blend),
-    F(EffectInfo, EffectInfo, Extrude),     F(EffectInfo, EffectInfo, Bevel),
-    F(EffectInfo, EffectInfo, Contour),     F(EffectInfo, EffectInfo, Maskwell),
-    F(EffectInfo, EffectInfo, Clone),       F(EffectInfo, EffectInfo, Lens),
+    F(EffectInfo, EffectInfo, Perspective),  F(EffectInfo, EffectInfo, Envelope),
+    F(EffectInfo, EffectInfo, DropShadow),   F(EffectInfo, EffectInfo, Blend),
+    F(EffectInfo, EffectInfo, Extrude),      F(EffectInfo, EffectInfo, Bevel),
+    F(EffectInfo, EffectInfo, Contour),      F(EffectInfo, EffectInfo, Maskwell),
+    F(EffectInfo, EffectInfo, Clone),        F(EffectInfo, EffectInfo, Lens),
     F(EffectInfo, EffectInfo, Transparency), F(EffectInfo, EffectInfo, Distortion),
 };
 
 const Step<CT::ObjectInfo> kObjectSteps[] = {
-    F(ObjectInfo, ObjectInfo, Total),   F(ObjectInfo, ObjectInfo, Group),
-    F(ObjectInfo, ObjectInfo, Curve),   F(ObjectInfo, ObjectInfo, Rect),
-    F(ObjectInfo, ObjectInfo, Bitmap),  F(ObjectInfo, ObjectInfo, Ellipse),
-    F(ObjectInfo, ObjectInfo, MeshFill), F(ObjectInfo, ObjectInfo, Polygon),
+    F(ObjectInfo, ObjectInfo, Total),
+    F(ObjectInfo, ObjectInfo, Group),
+    F(ObjectInfo, ObjectInfo, Curve),
+    F(ObjectInfo, ObjectInfo, Rect),
+    F(ObjectInfo, ObjectInfo, Bitmap),
+    F(ObjectInfo, ObjectInfo, Ellipse),
+    F(ObjectInfo, ObjectInfo, MeshFill),
+    F(ObjectInfo, ObjectInfo, Polygon),
     Group<CT::ObjectInfo>(&LF::ObjectInfo::OLE),
     Step<CT::ObjectInfo>{&LF::ObjectInfo::Linked, &CT::ObjectInfo::OLELinked},
     Step<CT::ObjectInfo>{&LF::ObjectInfo::Embedded, &CT::ObjectInfo::OLEEmbedded},
@@ -123,33 +131,36 @@ const Step<CT::ObjectInfo> kObjectSteps[] = {
     F(ObjectInfo, ObjectInfo, Text),
 };
 
-const Step<CT::CurveInfo> kCurveSteps[] = {
-    F(CurveInfo, CurveInfo, Subpaths), F(CurveInfo, CurveInfo, Nodes), F(CurveInfo, CurveInfo, MaxNodes)};
+const Step<CT::CurveInfo> kCurveSteps[] = {F(CurveInfo, CurveInfo, Subpaths),
+                                           F(CurveInfo, CurveInfo, Nodes),
+                                           F(CurveInfo, CurveInfo, MaxNodes)};
 
-const Step<CT::BitmapInfo> kBitmapSteps[] = {F(BitmapInfo, BitmapInfo, Types), F(BitmapInfo, BitmapInfo, LinkPaths)};
+const Step<CT::BitmapInfo> kBitmapSteps[] = {F(BitmapInfo, BitmapInfo, Types),
+                                             F(BitmapInfo, BitmapInfo, LinkPaths)};
 
 const Step<CT::TextInfo> kTextSteps[] = {
-    F(TextInfo, TextInfo, ParagraphText), F(TextInfo, TextInfo, ArtisticText),
-    F(TextInfo, TextInfo, Frames),        F(TextInfo, TextInfo, EmptyFrames),
-    F(TextInfo, TextInfo, Paragraphs),    F(TextInfo, TextInfo, Lines),
-    F(TextInfo, TextInfo, Words),         F(TextInfo, TextInfo, Characters),
+    F(TextInfo, TextInfo, ParagraphText),  F(TextInfo, TextInfo, ArtisticText),
+    F(TextInfo, TextInfo, Frames),         F(TextInfo, TextInfo, EmptyFrames),
+    F(TextInfo, TextInfo, Paragraphs),     F(TextInfo, TextInfo, Lines),
+    F(TextInfo, TextInfo, Words),          F(TextInfo, TextInfo, Characters),
     F(TextInfo, TextInfo, DocFormatterId), F(TextInfo, TextInfo, Languages),
 };
 
 const Step<CT::FillInfo> kFillSteps[] = {
-    F(FillInfo, FillInfo, None),     F(FillInfo, FillInfo, Uniform),   F(FillInfo, FillInfo, Fountain),
-    F(FillInfo, FillInfo, Texture),  F(FillInfo, FillInfo, Postscript), F(FillInfo, FillInfo, Hatch),
-    F(FillInfo, FillInfo, Pattern),  F(FillInfo, FillInfo, Colors),    F(FillInfo, FillInfo, Palettes),
-    F(FillInfo, FillInfo, SpotColors),
+    F(FillInfo, FillInfo, None),       F(FillInfo, FillInfo, Uniform),
+    F(FillInfo, FillInfo, Fountain),   F(FillInfo, FillInfo, Texture),
+    F(FillInfo, FillInfo, Postscript), F(FillInfo, FillInfo, Hatch),
+    F(FillInfo, FillInfo, Pattern),    F(FillInfo, FillInfo, Colors),
+    F(FillInfo, FillInfo, Palettes),   F(FillInfo, FillInfo, SpotColors),
 };
 
 // The struct's order: ScalePen before Hairline, each element carrying its own field.
 const Step<CT::OutlineInfo> kOutlineSteps[] = {
-    F(OutlineInfo, OutlineInfo, None),      F(OutlineInfo, OutlineInfo, Solid),
-    F(OutlineInfo, OutlineInfo, Dashed),    F(OutlineInfo, OutlineInfo, Enhanced),
+    F(OutlineInfo, OutlineInfo, None),       F(OutlineInfo, OutlineInfo, Solid),
+    F(OutlineInfo, OutlineInfo, Dashed),     F(OutlineInfo, OutlineInfo, Enhanced),
     F(OutlineInfo, OutlineInfo, BehindFill), F(OutlineInfo, OutlineInfo, ScalePen),
-    F(OutlineInfo, OutlineInfo, Hairline),  F(OutlineInfo, OutlineInfo, Colors),
-    F(OutlineInfo, OutlineInfo, Palettes),  F(OutlineInfo, OutlineInfo, SpotColors),
+    F(OutlineInfo, OutlineInfo, Hairline),   F(OutlineInfo, OutlineInfo, Colors),
+    F(OutlineInfo, OutlineInfo, Palettes),   F(OutlineInfo, OutlineInfo, SpotColors),
 };
 
 #undef F
@@ -167,17 +178,18 @@ constexpr int32_t kMaxTitleName = 47;
 
 }  // namespace
 
-#define WEXO_LEGACY_STEPS(Name, Steps)                                                             \
-    bool Name::Accepts(const WexoUtils::Any& value) const {                                        \
-        return value.IsTypeCompatible<CT::Name>();                                                 \
-    }                                                                                              \
-    void Name::Write(Container& container, XmlNS::Node* element, const WexoUtils::Any& value) const { \
-        if (!Accepts(value) || !element) return;                                                   \
-        WriteSteps(container, element, value.Get<CT::Name>(), Steps);                              \
-    }                                                                                              \
-    WexoUtils::Any Name::Read(Container& container, XmlNS::Node* element) const {                  \
-        if (!element) return WexoUtils::Any();                                                     \
-        return WexoUtils::Any(ReadSteps(container, element, Steps));                               \
+#define WEXO_LEGACY_STEPS(Name, Steps)                                                        \
+    bool Name::Accepts(const WexoUtils::Any& value) const {                                   \
+        return value.IsTypeCompatible<CT::Name>();                                            \
+    }                                                                                         \
+    void Name::Write(Container& container, XmlNS::Node* element, const WexoUtils::Any& value) \
+        const {                                                                               \
+        if (!Accepts(value) || !element) return;                                              \
+        WriteSteps(container, element, value.Get<CT::Name>(), Steps);                         \
+    }                                                                                         \
+    WexoUtils::Any Name::Read(Container& container, XmlNS::Node* element) const {             \
+        if (!element) return WexoUtils::Any();                                                \
+        return WexoUtils::Any(ReadSteps(container, element, Steps));                          \
     }
 
 WEXO_LEGACY_STEPS(EffectInfo, kEffectSteps)
@@ -190,15 +202,17 @@ WEXO_LEGACY_STEPS(OutlineInfo, kOutlineSteps)
 
 #undef WEXO_LEGACY_STEPS
 
-bool CgiRect::Accepts(const WexoUtils::Any& value) const { return value.IsTypeCompatible<tagRECT>(); }
+bool CgiRect::Accepts(const WexoUtils::Any& value) const {
+    return value.IsTypeCompatible<tagRECT>();
+}
 
 void CgiRect::Write(Container&, XmlNS::Node* element, const WexoUtils::Any& value) const {
     if (!Accepts(value) || !element) return;
     const tagRECT& rect = value.Get<tagRECT>();
     const std::pair<const XmlNS::QName*, int32_t> sides[] = {{&LF::CgiRect::left, rect.left},
-                                                              {&LF::CgiRect::right, rect.right},
-                                                              {&LF::CgiRect::top, rect.top},
-                                                              {&LF::CgiRect::bottom, rect.bottom}};
+                                                             {&LF::CgiRect::right, rect.right},
+                                                             {&LF::CgiRect::top, rect.top},
+                                                             {&LF::CgiRect::bottom, rect.bottom}};
     for (const auto& [name, side] : sides) {
         NString text;
         text.Format("%lld", static_cast<long long>(side));
@@ -220,7 +234,8 @@ bool ColorInfo::Accepts(const WexoUtils::Any& value) const {
     return value.IsTypeCompatible<CT::ColorInfo>();
 }
 
-void ColorInfo::Write(Container& container, XmlNS::Node* element, const WexoUtils::Any& value) const {
+void ColorInfo::Write(Container& container, XmlNS::Node* element,
+                      const WexoUtils::Any& value) const {
     if (!Accepts(value) || !element) return;
     const CT::ColorInfo& colors = value.Get<CT::ColorInfo>();
     XmlNS::Node* profiles = Rdf::FindOrCreateProperty(container, element, LF::ColorInfo::Profiles);
@@ -233,13 +248,15 @@ void ColorInfo::Write(Container& container, XmlNS::Node* element, const WexoUtil
         XmlNS::Node* group = Rdf::FindOrCreateProperty(container, profiles, *name);
         if (group) container.SetMetadata(group, LF::ColorInfo::Name, WexoUtils::Any(*profile));
     }
-    container.SetMetadata(container.FindDescription(), LF::ColorInfo::colorMode, WexoUtils::Any(colors.ColorMode));
+    container.SetMetadata(container.FindDescription(), LF::ColorInfo::colorMode,
+                          WexoUtils::Any(colors.ColorMode));
     container.SetMetadata(container.FindDescription(), LF::ColorInfo::renderingIntent,
                           WexoUtils::Any(colors.RenderingIntent));
 }
 
 WexoUtils::Any ColorInfo::Read(Container& container, XmlNS::Node* element) const {
-    XmlNS::Node* profiles = element ? element->FindElement(LF::ColorInfo::Profiles, false) : nullptr;
+    XmlNS::Node* profiles =
+        element ? element->FindElement(LF::ColorInfo::Profiles, false) : nullptr;
     if (!profiles) return WexoUtils::Any();
     auto name = [&](const XmlNS::QName& groupName) {
         XmlNS::Node* group = profiles->FindElement(groupName, false);
@@ -262,11 +279,14 @@ void OpenMetadataProperties::Write(Container& container, XmlNS::Node* element,
                                    const WexoUtils::Any& value) const {
     if (!Accepts(value) || !element) return;
     namespace P = LF::OpenMetadataProperties;
-    for (const auto& property : value.Get<std::vector<ZipContainerSchema::OpenMetadataProperty>>()) {
+    for (const auto& property :
+         value.Get<std::vector<ZipContainerSchema::OpenMetadataProperty>>()) {
         XmlNS::Node* item = Rdf::AddProperty(container, element, P::Property);
         if (!item) continue;
         NString fmtid;
-        fmtid.Format("{%s}", WexoUtils::String::WideToMultiByte(property.fmtid.ToString(), CP_ACP).MakeUpper().GetString());
+        fmtid.Format("{%s}", WexoUtils::String::WideToMultiByte(property.fmtid.ToString(), CP_ACP)
+                                 .MakeUpper()
+                                 .GetString());
         NString propid;
         propid.Format("%d", static_cast<int>(property.propid));
         item->SetAttribute(P::fmtid, fmtid);
@@ -285,7 +305,8 @@ WexoUtils::Any OpenMetadataProperties::Read(Container&, XmlNS::Node* element) co
         const char* fmtid = child->GetAttribute(P::fmtid);
         if (!fmtid) continue;
         ZipContainerSchema::OpenMetadataProperty property;
-        property.fmtid = WexoUtils::Guid::Parse(WexoUtils::String::MultiByteToWide(fmtid, -1, CP_ACP));
+        property.fmtid =
+            WexoUtils::Guid::Parse(WexoUtils::String::MultiByteToWide(fmtid, -1, CP_ACP));
         const char* propid = child->GetAttribute(P::propid);
         property.propid = WexoUtils::String::IntFromCString(propid ? propid : "");
         property.type = Wide(child->GetAttribute(P::type));

@@ -34,7 +34,6 @@ WEXO_METADATA_STRUCT_TYPE(ColorInfo)
 // Custom properties: one Property element each, its identity in attributes, the value as text.
 WEXO_METADATA_STRUCT_TYPE(OpenMetadataProperties)
 
-
 // A MultiLanguageString as the description's elements Title, Title_DE, ...; the parent and name
 // given are not used. A code that would not make an XML name, or a name over 47 characters, is
 // skipped.

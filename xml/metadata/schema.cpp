@@ -35,15 +35,22 @@ const XmlNS::QName kContentVersion{&Namespaces::Wexo, "ContentVersion"};
 const XmlNS::QName kOpenMetadata{&Namespaces::Wexo, "OpenMetadata"};
 }  // namespace
 
-const Def Title{&kTitle, &typeid(DataType::AltLangStringArray), &DataType::AltLangStringArray::Create};
-const Def Description{&kDescription, &typeid(DataType::AltLangStringArray), &DataType::AltLangStringArray::Create};
-const Def Author{&kAuthor, &typeid(DataType::OrderedStringArray), &DataType::OrderedStringArray::Create};
+const Def Title{&kTitle, &typeid(DataType::AltLangStringArray),
+                &DataType::AltLangStringArray::Create};
+const Def Description{&kDescription, &typeid(DataType::AltLangStringArray),
+                      &DataType::AltLangStringArray::Create};
+const Def Author{&kAuthor, &typeid(DataType::OrderedStringArray),
+                 &DataType::OrderedStringArray::Create};
 const Def LastAuthor{&kLastAuthor, &typeid(DataType::String), &DataType::String::Create};
-const Def Subject{&kSubject, &typeid(DataType::AltLangStringArray), &DataType::AltLangStringArray::Create};
-const Def Copyright{&kCopyright, &typeid(DataType::AltLangStringArray), &DataType::AltLangStringArray::Create};
+const Def Subject{&kSubject, &typeid(DataType::AltLangStringArray),
+                  &DataType::AltLangStringArray::Create};
+const Def Copyright{&kCopyright, &typeid(DataType::AltLangStringArray),
+                    &DataType::AltLangStringArray::Create};
 const Def Revision{&kRevision, &typeid(DataType::Int), &DataType::Int::Create};
-const Def Keywords{&kKeywords, &typeid(DataType::AltLangStringArray), &DataType::AltLangStringArray::Create};
-const Def Notes{&kNotes, &typeid(DataType::AltLangStringArray), &DataType::AltLangStringArray::Create};
+const Def Keywords{&kKeywords, &typeid(DataType::AltLangStringArray),
+                   &DataType::AltLangStringArray::Create};
+const Def Notes{&kNotes, &typeid(DataType::AltLangStringArray),
+                &DataType::AltLangStringArray::Create};
 const Def Language{&kLanguage, &typeid(DataType::Int), &DataType::Int::Create};
 const Def Identifier{&kIdentifier, &typeid(DataType::Guid), &DataType::Guid::Create};
 const Def DocumentID{&kDocumentID, &typeid(DataType::Guid), &DataType::Guid::Create};
@@ -56,9 +63,11 @@ const Def Rating{&kRating, &typeid(DataType::Double), &DataType::Double::Create}
 const Def Format{&kFormat, &typeid(DataType::String), &DataType::String::Create};
 const Def SubFormat{&kSubFormat, &typeid(DataType::String), &DataType::String::Create};
 const Def Version{&kVersion, &typeid(DataType::String), &DataType::String::Create};
-const Def DerivedFrom{&kDerivedFrom, &typeid(DataType::OrderedGuidArray), &DataType::OrderedGuidArray::Create};
+const Def DerivedFrom{&kDerivedFrom, &typeid(DataType::OrderedGuidArray),
+                      &DataType::OrderedGuidArray::Create};
 const Def ContentVersion{&kContentVersion, &typeid(DataType::String), &DataType::String::Create};
-const Def OpenMetadata{&kOpenMetadata, &typeid(DataType::UnorderedOMPArray), &DataType::UnorderedOMPArray::Create};
+const Def OpenMetadata{&kOpenMetadata, &typeid(DataType::UnorderedOMPArray),
+                       &DataType::UnorderedOMPArray::Create};
 
 }  // namespace ZipContainerSchema::Metadata
 
@@ -109,7 +118,8 @@ const Def Platform{&kPlatform, &typeid(DataType::Int), &DataType::Int::Create};
 const Def ProductId{&kProductId, &typeid(DataType::Int), &DataType::Int::Create};
 const Def ProductName{&kProductName, &typeid(DataType::String), &DataType::String::Create};
 const Def ClipRect{&kClipRect, &typeid(DataType::CgiRect), &DataType::CgiRect::Create};
-const Def FontsUsed{&kFontsUsed, &typeid(DataType::UnorderedStringArray), &DataType::UnorderedStringArray::Create};
+const Def FontsUsed{&kFontsUsed, &typeid(DataType::UnorderedStringArray),
+                    &DataType::UnorderedStringArray::Create};
 const Def ColorSpace{&kColorSpace, &typeid(DataType::String), &DataType::String::Create};
 const Def NumLayers{&kNumLayers, &typeid(DataType::Int), &DataType::Int::Create};
 const Def NumPages{&kNumPages, &typeid(DataType::Int), &DataType::Int::Create};
@@ -118,7 +128,8 @@ const Def PageHeight{&kPageHeight, &typeid(DataType::Double), &DataType::Double:
 const Def PageDimensions{&kPageDimensions, &typeid(DataType::String), &DataType::String::Create};
 const Def PageSizeName{&kPageSizeName, &typeid(DataType::String), &DataType::String::Create};
 const Def PageOrientation{&kPageOrientation, &typeid(DataType::Int), &DataType::Int::Create};
-const Def EmbeddedOleObjects{&kEmbeddedOleObjects, &typeid(DataType::Bool), &DataType::Bool::Create};
+const Def EmbeddedOleObjects{&kEmbeddedOleObjects, &typeid(DataType::Bool),
+                             &DataType::Bool::Create};
 const Def ResolutionX{&kResolutionX, &typeid(DataType::Double), &DataType::Double::Create};
 const Def ResolutionY{&kResolutionY, &typeid(DataType::Double), &DataType::Double::Create};
 const Def FontsEmbedded{&kFontsEmbedded, &typeid(DataType::Bool), &DataType::Bool::Create};
@@ -127,9 +138,11 @@ const Def ObjectInfo{&kObjectInfo, &typeid(DataType::ObjectInfo), &DataType::Obj
 const Def CurveInfo{&kCurveInfo, &typeid(DataType::CurveInfo), &DataType::CurveInfo::Create};
 const Def BitmapInfo{&kBitmapInfo, &typeid(DataType::BitmapInfo), &DataType::BitmapInfo::Create};
 const Def TextInfo{&kTextInfo, &typeid(DataType::TextInfo), &DataType::TextInfo::Create};
-const Def Styles{&kStyles, &typeid(DataType::UnorderedStringArray), &DataType::UnorderedStringArray::Create};
+const Def Styles{&kStyles, &typeid(DataType::UnorderedStringArray),
+                 &DataType::UnorderedStringArray::Create};
 const Def FillInfo{&kFillInfo, &typeid(DataType::FillInfo), &DataType::FillInfo::Create};
-const Def OutlineInfo{&kOutlineInfo, &typeid(DataType::OutlineInfo), &DataType::OutlineInfo::Create};
+const Def OutlineInfo{&kOutlineInfo, &typeid(DataType::OutlineInfo),
+                      &DataType::OutlineInfo::Create};
 const Def ColorInfo{&kColorInfo, &typeid(DataType::ColorInfo), &DataType::ColorInfo::Create};
 namespace Template {
 const Def Sided{&kTemplateSided, &typeid(DataType::String), &DataType::String::Create};

@@ -65,14 +65,13 @@ HRESULT WXmlSaxImpl::startElement(const wchar_t*, int, const wchar_t* localName,
     return Answer(owner_->OnStartElement(WXmlSax::Text(localName, localNameLength), attributes_));
 }
 
-HRESULT WXmlSaxImpl::endElement(const wchar_t*, int, const wchar_t* localName,
-                                int localNameLength, const wchar_t*, int) {
+HRESULT WXmlSaxImpl::endElement(const wchar_t*, int, const wchar_t* localName, int localNameLength,
+                                const wchar_t*, int) {
     return owner_->OnEndElement
                ? Answer(owner_->OnEndElement(WXmlSax::Text(localName, localNameLength)))
                : S_OK;
 }
 
 HRESULT WXmlSaxImpl::characters(const wchar_t* chars, int length) {
-    return owner_->OnCharacters ? Answer(owner_->OnCharacters(WXmlSax::Text(chars, length)))
-                                : S_OK;
+    return owner_->OnCharacters ? Answer(owner_->OnCharacters(WXmlSax::Text(chars, length))) : S_OK;
 }

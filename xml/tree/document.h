@@ -17,7 +17,8 @@ namespace XmlNS {
 class WEXO_EXPORT Document {
 public:
     // Takes over `root` (may be null). A document made new counts as modified.
-    explicit Document(Node* root = nullptr, bool modified = true) : root(root), modified(modified) {}
+    explicit Document(Node* root = nullptr, bool modified = true)
+        : root(root), modified(modified) {}
     ~Document() { delete root; }
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
