@@ -465,8 +465,8 @@ void ZipArchive::BuildExtraBlock(const ZipEntry& entry, std::vector<uint8_t>& bl
     }
 }
 
-bool ZipArchive::WriteLocalHeader(const ZipEntry& entry, WexoUtils::Stream& stream,
-                                  bool headerOnly) {
+bool ZipArchive::WriteLocalHeader(const ZipEntry& entry, WexoUtils::Stream& stream, bool headerOnly,
+                                  uint64_t* size) {
     const StoredText text = EncodeEntryText(entry);
     const auto& name = text.name;
     std::vector<uint8_t> extra;
@@ -494,6 +494,7 @@ bool ZipArchive::WriteLocalHeader(const ZipEntry& entry, WexoUtils::Stream& stre
         w.WriteBytes(name.GetString(), static_cast<size_t>(name.GetLength()));
         w.WriteBytes(extra.data(), extra.size());
     }
+    if (size) *size = record.size();
     return stream && stream.Write(record.data(), record.size());
 }
 
@@ -653,20 +654,25 @@ WexoUtils::Stream ZipArchive::CreateEntryWriter(ZipArchive* archive, ZipFile fil
     pending.deleted = false;
     pending.failed = false;
     pending.pending = true;
-    const uint64_t oldEnd = archive->stream.GetSize();
+    const bool deflated = pending.method == kMethodDeflated && !raw;
+    // Only a stored entry written with seeks reads what lay beyond the old end.
+    const uint64_t oldEnd = seekable && !raw && !deflated ? archive->stream.GetSize() : 0;
+    uint64_t headerSize = 0;
     if (!ZipArchive::SeekTo(archive->stream, archive->dataEnd) ||
-        !WriteLocalHeader(pending, archive->stream, false)) {
+        !WriteLocalHeader(pending, archive->stream, false, &headerSize)) {
         return WexoUtils::Stream();
     }
-    const uint64_t dataStart = archive->stream.GetPosition();
+    const uint64_t dataStart = archive->dataEnd + headerSize;
     if (!raw) {
         pending.crc32 = 0;
         pending.compressedSize = pending.uncompressedSize = 0;
     }
-    auto* writer = new ZipWriteStream(std::move(file), nullptr, archive->stream.Clone(), pending,
+    // The archive's own stream, not a clone: a clone of a file shares its position anyway, and
+    // every write is placed by a seek first.
+    auto* writer = new ZipWriteStream(std::move(file), nullptr, archive->stream, pending,
                                       archive->entries_.size(), raw, seekable, oldEnd);
     WexoUtils::Stream stream(writer, false);
-    if (pending.method == kMethodDeflated && !raw) {
+    if (deflated) {
         // Flag bits 1 and 2 choose the level: normal, maximum, fast, super fast.
         static constexpr int kLevels[] = {6, 9, 2, 1};
         if (!writer->StartDeflate(kLevels[(pending.flags & kFlagLevelMask) >> 1])) {
@@ -682,7 +688,7 @@ WexoUtils::Stream ZipArchive::CreateEntryWriter(ZipArchive* archive, ZipFile fil
 }
 
 bool ZipArchive::FinishEntry(ZipArchive* archive, size_t position, const ZipEntry& entry,
-                             WexoUtils::Stream& stream) {
+                             WexoUtils::Stream& stream, uint64_t dataEnd) {
     if (archive == nullptr || position >= archive->entries_.size()) return false;
     ZipEntry& recorded = archive->entries_[position];
     if (!recorded.IsLive() || !recorded.pending) return false;
@@ -698,11 +704,12 @@ bool ZipArchive::FinishEntry(ZipArchive* archive, size_t position, const ZipEntr
         w.WriteU64(entry.compressedSize);
         w.WriteU64(entry.uncompressedSize);
         ok = stream.Write(descriptor.data(), descriptor.size()) && ok;
+        dataEnd += descriptor.size();
     }
-    archive->dataEnd = stream.GetPosition();
+    archive->dataEnd = dataEnd;
+    // The next writer and the central directory seek to the data end themselves.
     ok = ZipArchive::SeekTo(stream, entry.localHeaderOffset) &&
          WriteLocalHeader(entry, stream, true) && ok;
-    ok = ZipArchive::SeekTo(stream, archive->dataEnd) && ok;
     if (!ok) recorded.failed = true;
     return ok;
 }

@@ -26,7 +26,9 @@ public:
     bool ReadCentralDirectory();
     // The whole local header at the stream's position, or with headerOnly its fixed 30 bytes.
     // False for a name or extra block beyond 65,535 bytes (nothing written) or a failed write.
-    static bool WriteLocalHeader(const ZipEntry& entry, WexoUtils::Stream& stream, bool headerOnly);
+    // `size`, when given, receives the number of bytes written.
+    static bool WriteLocalHeader(const ZipEntry& entry, WexoUtils::Stream& stream, bool headerOnly,
+                                 uint64_t* size = nullptr);
     // Appends the entry's extra block for the central (true) or the local header to `block`;
     // the NTFS times go in both for a name that is not ASCII.
     static void BuildExtraBlock(const ZipEntry& entry, std::vector<uint8_t>& block, bool central);
@@ -53,10 +55,11 @@ public:
     // its CRC and sizes); the entry is pending until the writer is released.
     static WexoUtils::Stream CreateEntryWriter(ZipArchive* archive, ZipFile file,
                                                const ZipEntry& entry, bool raw, bool seekable);
-    // Records the final entry at `position` in the list and completes its local header; false
-    // when the records could not be written (the entry is then marked failed).
+    // Records the final entry at `position` in the list and completes its local header; the
+    // stream stands at `dataEnd`, the end of the entry's data. False when the records could not
+    // be written (the entry is then marked failed).
     static bool FinishEntry(ZipArchive* archive, size_t position, const ZipEntry& entry,
-                            WexoUtils::Stream& stream);
+                            WexoUtils::Stream& stream, uint64_t dataEnd);
     // Copies every live entry raw into `output`; false at the first entry that fails.
     bool CopyEntriesTo(ZipArchive* output, const ZipFile& file);
     // Marks deleted every live, not pending entry that ZipFile::EntryNameMatches the name;

@@ -191,6 +191,7 @@ bool ZipWriteStream::RecomputeCrc() {
 }
 
 void ZipWriteStream::Finish() {
+    bool positioned = false;
     if (!raw_) {
         if (deflating_) {
             deflate_->next_in = nullptr;
@@ -198,7 +199,12 @@ void ZipWriteStream::Finish() {
             for (;;) {
                 const int result = deflate(deflate_.get(), Z_FINISH);
                 if (result == Z_STREAM_END) {
-                    if (!FlushOutput()) failed_ = true;
+                    // A flush of bytes leaves the stream at the data's end.
+                    positioned = output_.size() > deflate_->avail_out;
+                    if (!FlushOutput()) {
+                        failed_ = true;
+                        positioned = false;
+                    }
                     break;
                 }
                 if ((result != Z_OK && result != Z_BUF_ERROR) || !FlushOutput()) {
@@ -221,8 +227,9 @@ void ZipWriteStream::Finish() {
     }
     if (!raw_ && large) entry_.flags |= ZipFormat::kFlagDataDescriptor;
     entry_.failed = failed_;
-    if (!ZipArchive::SeekTo(stream_, dataStart_ + entry_.compressedSize)) entry_.failed = true;
-    ZipArchive::FinishEntry(archive_, listPosition_, entry_, stream_);
+    const uint64_t dataEnd = dataStart_ + entry_.compressedSize;
+    if (!positioned && !ZipArchive::SeekTo(stream_, dataEnd)) entry_.failed = true;
+    ZipArchive::FinishEntry(archive_, listPosition_, entry_, stream_, dataEnd);
 }
 
 HRESULT ZipWriteStream::Seek(LARGE_INTEGER dlibMove, DWORD dwOrigin,
