@@ -26,19 +26,8 @@ void CopyBytes(uint8_t* target, const uint8_t* source, uint64_t n) {
     }
 }
 
-// Copies 1 to 16 bytes in at most two overlapping moves of a power of two, with few registers.
 void CopyShort(uint8_t* target, const uint8_t* source, uint64_t n) {
-    if (n >= 8) {
-        std::memcpy(target, source, 8);
-        std::memcpy(target + n - 8, source + n - 8, 8);
-    } else if (n >= 4) {
-        std::memcpy(target, source, 4);
-        std::memcpy(target + n - 4, source + n - 4, 4);
-    } else {
-        target[0] = source[0];
-        target[n / 2] = source[n / 2];
-        target[n - 1] = source[n - 1];
-    }
+    BufferImplInterface::SlotView::CopyShort(target, source, n);
 }
 
 // Copies n bytes from offset (within the size) of a block. Heap and virtual memory are read

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/export.h"
@@ -97,6 +98,9 @@ public:
     // Copies up to length bytes from position; with `read` given it receives the count and the
     // result is true, else the result is true only when every byte came.
     bool Read(void* destination, uint64_t length, uint64_t* read, uint64_t position) const;
+    // The same read; here a short one without a count copies straight from the slots when they
+    // hold its bytes, without a call, so random reads that miss the cache still overlap.
+    inline bool Read(void* destination, uint64_t length, uint64_t* read, uint64_t position);
     // Writes at position, growing the buffer when `grow` is set. Either every byte is written or,
     // when `written` is not given, nothing changes and the result is false.
     bool Write(const void* source, uint64_t length, uint64_t* written, uint64_t position,
@@ -180,6 +184,30 @@ public:
                 return nullptr;
             const uint8_t* base = slots[position >> kShift];
             return base ? base + inSlot : nullptr;
+        }
+
+        // Copies 1 to 16 bytes in at most two overlapping moves of a power of two, with few
+        // registers.
+        static void CopyShort(uint8_t* target, const uint8_t* source, uint64_t n) {
+            if (n >= 8) {
+                std::memcpy(target, source, 8);
+                std::memcpy(target + n - 8, source + n - 8, 8);
+            } else if (n >= 4) {
+                std::memcpy(target, source, 4);
+                std::memcpy(target + n - 4, source + n - 4, 4);
+            } else {
+                target[0] = source[0];
+                target[n / 2] = source[n / 2];
+                target[n - 1] = source[n - 1];
+            }
+        }
+
+        // Copies 1 to 16 bytes when one slot holds them all; false, copying nothing, otherwise.
+        bool Copy(uint8_t* target, uint64_t position, uint64_t length) const {
+            const uint8_t* source = Find(position, length);
+            if (!source) return false;
+            CopyShort(target, source, length);
+            return true;
         }
     };
     SlotView ShortReads() const { return slotView_; }
@@ -319,5 +347,12 @@ private:
     mutable std::vector<uint8_t*> slotBases_;
     mutable uint64_t locatesSinceMap_ = 0;
 };
+
+inline bool Buffer::Read(void* destination, uint64_t length, uint64_t* read, uint64_t position) {
+    if (!read && destination && length - 1 < 16 &&
+        impl_->ShortReads().Copy(static_cast<uint8_t*>(destination), position, length))
+        return true;
+    return static_cast<const Buffer*>(this)->Read(destination, length, read, position);
+}
 
 }  // namespace WexoUtils::Memory
