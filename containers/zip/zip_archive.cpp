@@ -675,7 +675,7 @@ WexoUtils::Stream ZipArchive::CreateEntryWriter(ZipArchive* archive, ZipFile fil
     if (deflated) {
         // Flag bits 1 and 2 choose the level: normal, maximum, fast, super fast.
         static constexpr int kLevels[] = {6, 9, 2, 1};
-        if (!writer->StartDeflate(kLevels[(pending.flags & kFlagLevelMask) >> 1])) {
+        if (!writer->StartDeflate(*archive, kLevels[(pending.flags & kFlagLevelMask) >> 1])) {
             return WexoUtils::Stream();  // the writer finishes on nothing: no archive yet
         }
     }
@@ -752,6 +752,29 @@ int ZipArchive::RemoveEntries(const String& name) {
 bool ZipArchive::HasFailedEntry() const {
     return std::any_of(entries_.begin(), entries_.end(),
                        [](const ZipEntry& e) { return e.IsLive() && e.failed; });
+}
+
+void ZipArchive::DeflateEnd::operator()(z_stream_s* state) const {
+    deflateEnd(state);
+    delete state;
+}
+
+ZipArchive::Deflater ZipArchive::TakeDeflater(int level, std::vector<uint8_t>& output) {
+    output = std::move(spareOutput_);
+    spareOutput_ = {};
+    if (spareDeflater_ && spareLevel_ == level && deflateReset(spareDeflater_.get()) == Z_OK)
+        return std::move(spareDeflater_);
+    spareDeflater_.reset();
+    Deflater state(new z_stream{});
+    if (deflateInit2(state.get(), level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return nullptr;
+    return state;
+}
+
+void ZipArchive::KeepDeflater(Deflater state, int level, std::vector<uint8_t> output) {
+    spareDeflater_ = std::move(state);
+    spareLevel_ = level;
+    spareOutput_ = std::move(output);
 }
 
 void ZipArchive::MarkDeleted(ZipEntry& entry) {

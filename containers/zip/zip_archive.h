@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -13,10 +14,17 @@
 #include "foundation/strings/wexo_string.h"
 
 class ZipFile;
+// zlib's stream state, kept out of this header.
+struct z_stream_s;
 
 class ZipArchive {
 public:
     using String = WexoPlatform::WexoStringT<wchar_t>;
+    // Ends and frees a deflate state.
+    struct DeflateEnd {
+        void operator()(z_stream_s* state) const;
+    };
+    using Deflater = std::unique_ptr<z_stream_s, DeflateEnd>;
 
     // Takes over the stream's reference.
     ZipArchive(WexoUtils::Stream stream, bool readOnly);
@@ -69,6 +77,12 @@ public:
     bool HasDeletedEntry() const { return deletedCount_ > 0; }
     bool HasFailedEntry() const;
     void MarkDeleted(ZipEntry& entry);
+    // A raw deflate state at `level`, ready for a new entry, and in `output` the output buffer
+    // kept with it (possibly empty); null when zlib cannot make one. The state the last writer
+    // handed back is reset when its level matches, which spares allocating a new one.
+    Deflater TakeDeflater(int level, std::vector<uint8_t>& output);
+    // Keeps a finished writer's state and output buffer for the next writer.
+    void KeepDeflater(Deflater state, int level, std::vector<uint8_t> output);
 
     const std::vector<ZipEntry>& Entries() const { return entries_; }
     std::vector<ZipEntry>& Entries() { return entries_; }
@@ -93,4 +107,7 @@ private:
     // list order; lookups compare the names themselves. Hashes, not folded copies of the names,
     // keep the index small beside the entries.
     std::unordered_map<uint64_t, std::vector<size_t>> byName_;
+    Deflater spareDeflater_;
+    int spareLevel_ = 0;
+    std::vector<uint8_t> spareOutput_;
 };

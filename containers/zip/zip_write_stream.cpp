@@ -44,7 +44,9 @@ ZipWriteStream::ZipWriteStream(ZipFile file, ZipArchive* archive, WexoUtils::Str
 
 ZipWriteStream::~ZipWriteStream() {
     Finish();
-    if (deflating_) deflateEnd(deflate_.get());
+    // The state goes back to the archive for the next entry; unattached, it is ended.
+    if (deflating_ && archive_)
+        archive_->KeepDeflater(std::move(deflate_), level_, std::move(output_));
     output_ = {};
     blocks_ = {};
     stream_ = WexoUtils::Stream();
@@ -52,11 +54,11 @@ ZipWriteStream::~ZipWriteStream() {
     file_.Release();
 }
 
-bool ZipWriteStream::StartDeflate(int level) {
-    deflate_ = std::make_unique<z_stream>();
-    if (deflateInit2(deflate_.get(), level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return false;
+bool ZipWriteStream::StartDeflate(ZipArchive& archive, int level) {
+    deflate_ = archive.TakeDeflater(level, output_);
+    if (!deflate_) return false;
     deflating_ = true;
+    level_ = level;
     output_.resize(kOutputBufferSize);
     deflate_->next_out = output_.data();
     deflate_->avail_out = uInt(output_.size());

@@ -6,14 +6,11 @@
 #include <memory>
 #include <vector>
 
+#include "containers/zip/zip_archive.h"
 #include "containers/zip/zip_entry.h"
 #include "containers/zip/zip_file.h"
 #include "foundation/streams/stream.h"
 #include "foundation/streams/stream_base.h"
-
-class ZipArchive;
-// zlib's stream state, kept out of this header.
-struct z_stream_s;
 
 class ZipWriteStream final : public WexoUtils::StreamBase {
 public:
@@ -34,7 +31,8 @@ public:
                    const ZipEntry& entry, size_t position, bool raw, bool seekable,
                    uint64_t oldEnd);
 
-    bool StartDeflate(int level);
+    // Deflates at `level` with a state had from the archive.
+    bool StartDeflate(ZipArchive& archive, int level);
     void SetDataStart(uint64_t start) { dataStart_ = start; }
     // The archive the entry is recorded in; until set, finishing records nothing.
     void Attach(ZipArchive* archive) { archive_ = archive; }
@@ -73,6 +71,7 @@ private:
     uint64_t size_ = 0;
     uint64_t oldEnd_;
     std::vector<CrcBlock> blocks_;
-    std::unique_ptr<z_stream_s> deflate_;
+    int level_ = 0;
+    ZipArchive::Deflater deflate_;
     std::vector<uint8_t> output_;
 };
