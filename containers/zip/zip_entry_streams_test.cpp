@@ -236,6 +236,29 @@ TEST(ZipEntryStreams, EachLevelWritesZlibRawDeflateAtItsLevel) {
     EXPECT_EQ(0u, archive.FindEntry(L"empty")->uncompressedSize);
 }
 
+// Writers share one deflate state in turn: nothing of an entry may reach the next one's stream,
+// whose bytes would then point back into the entry before it.
+TEST(ZipEntryStreams, EntriesWrittenInTurnEachHoldTheirOwnDeflateStream) {
+    const std::string first = Sample(30'000);
+    const std::string second = Sample(20'000) + "tail";
+    struct Item {
+        const wchar_t* name;
+        const std::string* data;
+        int level;
+        int zlib;
+    };
+    const Item items[] = {{L"a", &first, 3, 6}, {L"b", &first, 3, 6}, {L"c", &second, 3, 6},
+                          {L"d", &first, 1, 1}, {L"e", &first, 3, 6}, {L"f", &second, 1, 1}};
+    MemoryZip zip;
+    for (const Item& item : items) zip.Add(item.name, *item.data, item.level);
+    ZipArchive archive = zip.Committed();
+    for (const Item& item : items) {
+        SCOPED_TRACE(testing::Message() << static_cast<char>(*item.name));
+        EXPECT_EQ(Fx::RawDeflate(*item.data, item.zlib), Raw(archive, item.name));
+        EXPECT_EQ(Fx::Crc32(*item.data), archive.FindEntry(item.name)->crc32);
+    }
+}
+
 TEST(ZipEntryStreams, SeekableStoredWriterRecordsTheCrcOfTheFinalContent) {
     std::string expected = Sample(100'000);
     MemoryZip zip;
