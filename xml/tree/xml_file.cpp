@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -34,8 +35,9 @@ using NString = XmlFile::NString;
 
 constexpr const char* kAnyValue = "<>";
 
-// The text up to its first NUL, with CR LF and then every lone CR made LF.
-std::string NormalizeLineEnds(const char* data, size_t size) {
+// The text up to its first NUL, with CR LF and then every lone CR made LF; nothing where there
+// is no room for it.
+std::optional<std::string> NormalizeLineEnds(const char* data, size_t size) try {
     if (size == 0) return std::string();
     size = ::strnlen(data, size);
     std::string text;
@@ -49,6 +51,8 @@ std::string NormalizeLineEnds(const char* data, size_t size) {
         }
     }
     return text;
+} catch (const std::bad_alloc&) {
+    return std::nullopt;
 }
 
 void Fail(TiXmlDocument& document, int error) {
@@ -459,31 +463,37 @@ XmlFile::XmlFile(const wchar_t* path) {
         Fail(document, error);
         return;
     }
-    Parse(NormalizeLineEnds(bytes.data(), bytes.size()), TIXML_DEFAULT_ENCODING);
+    const std::optional<std::string> text = NormalizeLineEnds(bytes.data(), bytes.size());
+    if (text)
+        Parse(*text, TIXML_DEFAULT_ENCODING);
+    else
+        Fail(document, TiXmlBase::TIXML_ERROR);
 }
 
 XmlFile::~XmlFile() = default;
 
-// The text's data ends in a NUL, as TinyXML and the depth count need.
+// The text's data ends in a NUL, as TinyXML and the depth count need. Running out of memory on
+// the way is a failed read, never an empty success.
 void XmlFile::Parse(std::string_view text, TiXmlEncoding encoding) {
     if (Platform::MarkupNestsDeeperThan(text.data(), kMaxXmlDepth))
         return Fail(document, TiXmlBase::TIXML_ERROR_PARSING_ELEMENT);
-    WellFormedness check;
-    if (const int error = check.Check(text)) return Fail(document, error);
-    std::string cut;
-    const std::string_view readable = check.Readable(text, cut);
     // Text is kept as stored: TinyXML condenses white space unless told otherwise, for the
     // whole process. White space alone between nodes is still no text node, so indentation
     // does not become text.
     static const bool kKeepWhiteSpace = (TiXmlBase::SetCondenseWhiteSpace(false), true);
     (void)kKeepWhiteSpace;
-    // TinyXML notes the mark only when it detects the encoding, and writes it back then.
-    byteOrderMark_ = encoding == TIXML_ENCODING_UNKNOWN && readable.substr(0, 3) == "\xEF\xBB\xBF";
     try {
+        WellFormedness check;
+        if (const int error = check.Check(text)) return Fail(document, error);
+        std::string cut;
+        const std::string_view readable = check.Readable(text, cut);
+        // TinyXML notes the mark only when it detects the encoding, and writes it back then.
+        byteOrderMark_ =
+            encoding == TIXML_ENCODING_UNKNOWN && readable.substr(0, 3) == "\xEF\xBB\xBF";
         document.Parse(readable.data(), nullptr, encoding);
     } catch (...) {
         document = TiXmlDocument();
-        return;
+        return Fail(document, TiXmlBase::TIXML_ERROR);
     }
     // Well-formed text that TinyXML still reads no root from (a name it does not take, a
     // processing instruction holding ">") must not look like an empty success.
@@ -528,7 +538,12 @@ std::unique_ptr<XmlFile> XmlFile::LoadFromStream(WexoUtils::Stream stream) {
     if (!stream.CopyToStream(WexoUtils::MemStream::CreateOnVector(&bytes))) return nullptr;
     stream = WexoUtils::Stream();
     auto file = std::make_unique<XmlFile>();
-    file->Parse(NormalizeLineEnds(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    const std::optional<std::string> text =
+        NormalizeLineEnds(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (text)
+        file->Parse(*text);
+    else
+        Fail(file->document, TiXmlBase::TIXML_ERROR);
     return file;
 }
 

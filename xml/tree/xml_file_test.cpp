@@ -11,8 +11,10 @@
 
 #include "foundation/streams/mem_stream.h"
 #include "tests/access_override.h"
+#include "tests/child_process.h"
 #include "tests/file_faults.h"
 #include "tests/temp_dir.h"
+#include "tests/thread_allocations.h"
 #include "tests/xml_print.h"
 #include "tests/xmllint.h"
 #include "xml/tree/document.h"
@@ -165,6 +167,21 @@ TEST(XmlFileTextTest, DeepNestingIsRefusedBeforeParsing) {
     for (int i = 0; i < 3000; ++i) flat += "<e a='x>'/><!-- <x> --><![CDATA[<x>]]>";
     flat += "</r>";
     EXPECT_FALSE(XmlFile(flat.c_str()).document.Error());
+}
+
+// No room for a node is a failed read with its error set, never an empty document that reads
+// as good. In a child: TinyXML leaks the nodes it had made when an allocation throws.
+TEST(XmlFileTextTest, RunningOutOfMemoryIsAFailedRead) {
+    if (!WexoTest::kCountsAllocations) GTEST_SKIP() << "allocations are not capped in this build";
+    static const std::string text = "<r>" + std::string(3 << 20, 'x') + "</r>";
+    EXPECT_EQ(WexoTest::RunInChild([]() -> std::string {
+                  const WexoTest::AllocationCap cap(1 << 20);
+                  XmlFile file(text.c_str());
+                  if (!file.document.Error()) return "read as good";
+                  return file.document.RootElement() ? "a root came back" : "";
+              }),
+              "");
+    EXPECT_FALSE(XmlFile(text.c_str()).document.Error());
 }
 
 class XmlFileOnDiskTest : public ::testing::Test {
