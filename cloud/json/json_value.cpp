@@ -31,16 +31,18 @@ bool Object::KeyLess::operator()(const String& a, const String& b) const noexcep
 
 Object::Object(const Object& other) : Object() { *this = other; }
 
-Object::Object(Object&& other) noexcept
-    : members_(std::move(other.members_)), order_(std::move(other.order_)) {
-    other.members_.clear();
+// The lookups swap their nodes and keep their allocators, each bound to its own object's arena;
+// the arenas swap the blocks those nodes live in.
+Object::Object(Object&& other) noexcept : order_(std::move(other.order_)) {
+    members_.swap(other.members_);
+    arena_.Swap(other.arena_);
     other.order_.clear();
 }
 
 Object& Object::operator=(const Object& other) {
     if (this == &other) return *this;
     Clear();
-    order_.reserve(other.order_.size());
+    Reserve(other.order_.size());
     for (const Member& member : other.order_) Insert(member.first, CloneValue(member.second));
     return *this;
 }
@@ -49,6 +51,7 @@ Object& Object::operator=(Object&& other) noexcept {
     if (this != &other) {
         Clear();
         members_.swap(other.members_);
+        arena_.Swap(other.arena_);
         order_.swap(other.order_);
     }
     return *this;
@@ -78,6 +81,7 @@ void Object::Clear() noexcept {
     for (Member& member : order_) delete member.second;
     order_.clear();
     members_.clear();
+    arena_.Release();
 }
 
 bool operator==(const Object& a, const Object& b) {

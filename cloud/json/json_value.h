@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "cloud/json/node_arena.h"
 #include "foundation/core/any.h"
 #include "foundation/core/variant.h"
 #include "foundation/strings/wexo_string.h"
@@ -39,7 +40,10 @@ public:
     bool Insert(const String& key, std::unique_ptr<WexoUtils::Any> value);
     // Exact, case-sensitive lookup; null when absent.
     WexoUtils::Any* Find(const String& key) const;
-    void Reserve(std::size_t count) { order_.reserve(count); }
+    void Reserve(std::size_t count) {
+        order_.reserve(count);
+        arena_.Expect(count > order_.size() ? count - order_.size() : 0);
+    }
     void Clear() noexcept;
 
     std::size_t Size() const noexcept { return order_.size(); }
@@ -56,7 +60,12 @@ private:
         bool operator()(const String& a, const String& b) const noexcept;
     };
 
-    std::map<String, WexoUtils::Any*, KeyLess> members_;
+    using Lookup = std::map<String, WexoUtils::Any*, KeyLess,
+                            NodeAllocator<std::pair<const String, WexoUtils::Any*>>>;
+
+    // Holds the lookup's nodes: declared first, so it outlives them.
+    NodeArena arena_;
+    Lookup members_{KeyLess{}, Lookup::allocator_type(&arena_)};
     std::vector<Member> order_;
 };
 

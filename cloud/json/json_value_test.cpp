@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -91,6 +93,109 @@ TEST(JsonObjectTest, CopiesKeepOrderAndAreIndependent) {
     assigned = std::move(moved);
     EXPECT_EQ(Keys(assigned), Keys(source));
     EXPECT_TRUE(moved.IsEmpty());
+}
+
+// Objects beside a plain model of their members, through a table of steps: after every step
+// each object must answer its lookups as its model does, whichever object its lookup nodes were
+// first made in, and nothing may be reached after it is freed or left behind (the sanitizers).
+TEST(JsonObjectTest, LookupFollowsTheMembersThroughCopiesMovesAndClears) {
+    enum class Op { Add, Reserve, CopyNew, MoveNew, CopyAssign, MoveAssign, Swap, Clear, Drop };
+    struct Step {
+        Op op;
+        std::size_t target;
+        std::size_t source;
+        int count;
+    };
+    const Step steps[] = {
+        {Op::Reserve, 0, 0, 3},    {Op::Add, 0, 0, 3},      // as many as announced
+        {Op::Add, 0, 0, 40},                                // past them, several blocks
+        {Op::CopyNew, 1, 0, 0},    {Op::Drop, 0, 0, 0},     // the copy outlives its source
+        {Op::Add, 1, 0, 5},        {Op::MoveNew, 2, 1, 0},  // the source stays usable
+        {Op::Add, 1, 0, 7},        {Op::Add, 2, 0, 7},        {Op::Drop, 1, 0, 0},
+        {Op::Add, 2, 0, 1},        {Op::CopyNew, 0, 2, 0},    {Op::MoveNew, 1, 0, 0},
+        {Op::MoveAssign, 0, 1, 0}, {Op::Add, 1, 0, 2},        {Op::Add, 0, 0, 2},
+        {Op::Swap, 0, 2, 0},       {Op::Drop, 2, 0, 0},       {Op::Add, 0, 0, 3},
+        {Op::Clear, 0, 0, 0},      {Op::Add, 0, 0, 9},        {Op::Reserve, 0, 0, 2},
+        {Op::Add, 0, 0, 4},        {Op::CopyAssign, 1, 0, 0}, {Op::Drop, 0, 0, 0},
+        {Op::Add, 1, 0, 6},        {Op::Clear, 1, 0, 0},      {Op::Clear, 1, 0, 0},
+        {Op::Reserve, 1, 0, 100},  {Op::Add, 1, 0, 1},        {Op::MoveNew, 2, 1, 0},
+        {Op::Add, 2, 0, 120},
+    };
+    using Model = std::vector<std::pair<std::wstring, double>>;
+    std::optional<Object> objects[3];
+    std::optional<Model> models[3];
+    int serial = 0;
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        const Step& step = steps[i];
+        std::optional<Object>& target = objects[step.target];
+        std::optional<Object>& source = objects[step.source];
+        std::optional<Model>& model = models[step.target];
+        if (!target && step.op != Op::CopyNew && step.op != Op::MoveNew) {
+            target.emplace();
+            model.emplace();
+        }
+        switch (step.op) {
+            case Op::Add:
+                for (int k = 0; k < step.count; ++k, ++serial) {
+                    const std::wstring key = L"member " + std::to_wstring(serial);
+                    ASSERT_TRUE(target->Insert(key.c_str(), V(double(serial))));
+                    model->emplace_back(key, serial);
+                }
+                if (!model->empty()) {
+                    EXPECT_FALSE(target->Insert(model->front().first.c_str(), V(-1.0)));
+                }
+                break;
+            case Op::Reserve:
+                target->Reserve(step.count);
+                break;
+            case Op::CopyNew:
+                target.emplace(*source);
+                model = models[step.source];
+                break;
+            case Op::MoveNew:
+                target.emplace(std::move(*source));
+                model = models[step.source];
+                models[step.source].emplace();
+                break;
+            case Op::CopyAssign:
+                *target = *source;
+                model = models[step.source];
+                break;
+            case Op::MoveAssign:
+                *target = std::move(*source);
+                model = models[step.source];
+                models[step.source].emplace();
+                break;
+            case Op::Swap:
+                std::swap(*target, *source);
+                std::swap(*model, *models[step.source]);
+                break;
+            case Op::Clear:
+                target->Clear();
+                model->clear();
+                break;
+            case Op::Drop:
+                target.reset();
+                model.reset();
+                break;
+        }
+        for (std::size_t o = 0; o < std::size(objects); ++o) {
+            ASSERT_EQ(objects[o].has_value(), models[o].has_value()) << "step " << i;
+            if (!objects[o]) continue;
+            const Object& object = *objects[o];
+            const Model& expected = *models[o];
+            ASSERT_EQ(object.Size(), expected.size()) << "step " << i << ", object " << o;
+            for (std::size_t m = 0; m < expected.size(); ++m) {
+                const auto& [key, value] = expected[m];
+                EXPECT_EQ(std::wstring(object.Members()[m].first.GetString()), key);
+                const Any* found = object.Find(key.c_str());
+                ASSERT_NE(found, nullptr) << "step " << i << ", object " << o << ", " << m;
+                EXPECT_EQ(found, object.Members()[m].second);
+                EXPECT_EQ(found->Get<double>(), value);
+            }
+            EXPECT_EQ(object.Find(L"member -1"), nullptr);
+        }
+    }
 }
 
 TEST(JsonArrayTest, CopiesAreDeepAndMovesEmptyTheSource) {
