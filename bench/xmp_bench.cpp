@@ -23,7 +23,7 @@ using WString = WexoPlatform::WexoStringW;
 struct Property {
     const Metadata::Property::Def* def;
     Any value;
-    const char* text;  // the same value as exempi sets it
+    std::vector<const char*> texts;  // the same value as exempi sets it, item by item
 };
 
 std::vector<Property> Properties() {
@@ -31,22 +31,23 @@ std::vector<Property> Properties() {
     title.SetLangString(L"", L"Title");
     const WexoUtils::Guid id = WexoUtils::Guid::Parse(L"0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9");
     return {
-        {&Zip::Title, Any(title), "Title"},
-        {&Zip::Author, Any(std::vector<WString>{L"A", L"B"}), "A"},
-        {&Zip::LastAuthor, Any(WString(L"C")), "C"},
-        {&Zip::Revision, Any(3), "3"},
-        {&Zip::Identifier, Any(id), "0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9"},
-        {&Zip::DocumentID, Any(id), "0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9"},
-        {&Zip::InstanceID, Any(id), "0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9"},
-        {&Zip::CreatorTool, Any(WString(L"Tool")), "Tool"},
-        {&Zip::CreateDate, Any(WexoUtils::Time::FromTicks(133'000'000'000'000'000)),
-         "2022-06-18T08:53:20Z"},
-        {&Zip::Rating, Any(4.5), "4.5"},
-        {&Zip::Format, Any(WString(L"image/png")), "image/png"},
-        {&Pvx::CoreVersion, Any(24), "24"},
-        {&Pvx::ProductName, Any(WString(L"Suite")), "Suite"},
-        {&Pvx::PageWidth, Any(210.5), "210.5"},
-        {&Pvx::FontsEmbedded, Any(true), "true"},
+        {&Zip::Title, Any(title), {"Title"}},
+        {&Zip::Author, Any(std::vector<WString>{L"A", L"B"}), {"A", "B"}},
+        {&Zip::LastAuthor, Any(WString(L"C")), {"C"}},
+        {&Zip::Revision, Any(3), {"3"}},
+        {&Zip::Identifier, Any(id), {"0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9"}},
+        {&Zip::DocumentID, Any(id), {"0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9"}},
+        {&Zip::InstanceID, Any(id), {"0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9"}},
+        {&Zip::CreatorTool, Any(WString(L"Tool")), {"Tool"}},
+        {&Zip::CreateDate,
+         Any(WexoUtils::Time::FromTicks(133'000'000'000'000'000)),
+         {"2022-06-18T04:26:40Z"}},
+        {&Zip::Rating, Any(4.5), {"4.5"}},
+        {&Zip::Format, Any(WString(L"image/png")), {"image/png"}},
+        {&Pvx::CoreVersion, Any(24), {"24"}},
+        {&Pvx::ProductName, Any(WString(L"Suite")), {"Suite"}},
+        {&Pvx::PageWidth, Any(210.5), {"210.5"}},
+        {&Pvx::FontsEmbedded, Any(true), {"true"}},
     };
 }
 
@@ -86,12 +87,14 @@ void SetAll(XmpPtr xmp, const std::vector<Property>& properties) {
     for (const Property& p : properties) {
         const char* uri = p.def->name->ns->uri;
         const char* local = p.def->name->local;
-        if (*p.def->type == typeid(Metadata::DataType::AltLangStringArray))
-            xmp_set_localized_text(xmp, uri, local, "", "x-default", p.text, 0);
-        else if (*p.def->type == typeid(Metadata::DataType::OrderedStringArray))
-            xmp_append_array_item(xmp, uri, local, XMP_PROP_ARRAY_IS_ORDERED, p.text, 0);
-        else
-            xmp_set_property(xmp, uri, local, p.text, 0);
+        if (*p.def->type == typeid(Metadata::DataType::AltLangStringArray)) {
+            xmp_set_localized_text(xmp, uri, local, "", "x-default", p.texts.front(), 0);
+        } else if (*p.def->type == typeid(Metadata::DataType::OrderedStringArray)) {
+            for (const char* item : p.texts)
+                xmp_append_array_item(xmp, uri, local, XMP_PROP_ARRAY_IS_ORDERED, item, 0);
+        } else {
+            xmp_set_property(xmp, uri, local, p.texts.front(), 0);
+        }
     }
 }
 
