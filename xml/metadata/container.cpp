@@ -186,6 +186,11 @@ namespace Rdf {
 
 void SetSimpleValue(Container& container, Node* parent, const XmlNS::QName& name,
                     const char* text) {
+    SetSimpleValue(container, parent, name, NString(text ? text : ""));
+}
+
+void SetSimpleValue(Container& container, Node* parent, const XmlNS::QName& name,
+                    const NString& text) {
     if (!parent) return;
     DeclareInScope(parent, name);
     if (parent->GetAttribute(name)) {
@@ -194,7 +199,7 @@ void SetSimpleValue(Container& container, Node* parent, const XmlNS::QName& name
         element->Clear();
         element->SetText(text);
     } else {
-        parent->AddChild(name, text ? text : "");
+        parent->AddChild(name)->SetText(text);
     }
     container.MarkModified();
 }
@@ -271,7 +276,7 @@ void FinishStruct(Container& container, Node* element) {
             return !child->attributes.empty() || !child->children.empty();
         });
     if (plain) {
-        std::map<XmlNS::AttributeKey, XmlNS::String> fields;
+        XmlNS::Attributes fields;
         for (const Node* child : element->children) {
             const XmlNS::NamespaceDecl* decl =
                 child->ns ? element->FindNamespaceByUri(child->ns->uri) : nullptr;

@@ -63,6 +63,9 @@ using NString = WexoPlatform::WexoStringT<char>;
 // (emptied) or a new one holds it. Declares the namespace on the parent when out of scope.
 WEXO_EXPORT void SetSimpleValue(Container& container, XmlNS::Node* parent, const XmlNS::QName& name,
                                 const char* text);
+// As above; the element shares the text.
+WEXO_EXPORT void SetSimpleValue(Container& container, XmlNS::Node* parent, const XmlNS::QName& name,
+                                const NString& text);
 // rdf:value or rdf:resource of a leaf, else its text; below a node with children, the text of
 // the first rdf:value element depth first.
 WEXO_EXPORT NString GetSimpleValue(const XmlNS::Node* node);

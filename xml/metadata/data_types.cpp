@@ -1,6 +1,7 @@
 #include "xml/metadata/data_types.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -120,9 +121,9 @@ NString Int::ToString(const WexoUtils::Any& value) const {
     } else {
         number = value.TryGet<int>(0);
     }
-    NString text;
-    text.Format("%d", number);
-    return text;
+    char text[16];
+    const auto end = std::to_chars(text, text + sizeof text, number).ptr;
+    return NString(text, static_cast<int32_t>(end - text));
 }
 
 bool Double::Accepts(const WexoUtils::Any& value) const {
@@ -219,7 +220,26 @@ NString Guid::ToString(const WexoUtils::Any& value) const {
     const WexoUtils::Guid guid = value.IsTypeCompatible<GUID>()
                                      ? WexoUtils::Guid(value.Get<GUID>())
                                      : value.TryGet<WexoUtils::Guid>(WexoUtils::Guid());
-    return WexoUtils::String::WideToMultiByte(guid.ToString(), CP_ACP);
+    // Written straight into narrow text in lower case: its characters are the same in every
+    // ANSI code page.
+    char text[36];
+    char* out = text;
+    const auto hex = [&out](uint32_t number, int digits) {
+        for (int i = digits - 1; i >= 0; --i, number >>= 4)
+            out[i] = "0123456789abcdef"[number & 15];
+        out += digits;
+    };
+    hex(guid.Data1, 8);
+    *out++ = '-';
+    hex(guid.Data2, 4);
+    *out++ = '-';
+    hex(guid.Data3, 4);
+    *out++ = '-';
+    for (int i = 0; i < 8; ++i) {
+        if (i == 2) *out++ = '-';
+        hex(guid.Data4[i], 2);
+    }
+    return NString(text, static_cast<int32_t>(out - text));
 }
 
 namespace ComplexTypes {

@@ -14,8 +14,6 @@ namespace XmlNS {
 
 namespace {
 
-bool Same(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
-
 // Whether the text holds exactly the `length` bytes at `bytes`: lengths first, which tell most
 // names and URIs apart without reading them.
 bool Holds(const String& text, const char* bytes, size_t length) {
@@ -23,11 +21,26 @@ bool Holds(const String& text, const char* bytes, size_t length) {
            std::memcmp(text.GetString(), bytes, length) == 0;
 }
 
-int CompareBytes(const String& a, const String& b) {
-    const int32_t common = std::min(a.GetLength(), b.GetLength());
-    if (const int c = std::memcmp(a.GetString(), b.GetString(), static_cast<size_t>(common)))
-        return c;
-    return a.GetLength() < b.GetLength() ? -1 : (a.GetLength() > b.GetLength() ? 1 : 0);
+std::string_view View(const String& text) {
+    return std::string_view(text.GetString(), static_cast<size_t>(text.GetLength()));
+}
+
+// Unsigned bytes, a shorter text first on a common beginning (as string_view compares).
+int CompareBytes(std::string_view a, std::string_view b) {
+    if (const int c = a.compare(b)) return c < 0 ? -1 : 1;
+    return 0;
+}
+
+// The order of attribute names: by URI when both have a declaration, else by declaration
+// address (null first), then by local name.
+bool NameLess(const NamespaceDecl* ns, std::string_view local, const NamespaceDecl* otherNs,
+              std::string_view otherLocal) noexcept {
+    if (ns && otherNs) {
+        if (const int c = CompareBytes(View(ns->uri), View(otherNs->uri))) return c < 0;
+    } else if (ns != otherNs) {
+        return std::less<const NamespaceDecl*>()(ns, otherNs);
+    }
+    return CompareBytes(local, otherLocal) < 0;
 }
 
 // The non-empty pieces of a name between ':' characters.
@@ -56,12 +69,15 @@ bool Node::IsLocalName(const String& name) {
 }
 
 bool AttributeKey::operator<(const AttributeKey& other) const noexcept {
-    if (ns && other.ns) {
-        if (const int c = CompareBytes(ns->uri, other.ns->uri)) return c < 0;
-    } else if (ns != other.ns) {
-        return std::less<const NamespaceDecl*>()(ns, other.ns);
-    }
-    return CompareBytes(local, other.local) < 0;
+    return NameLess(ns, View(local), other.ns, View(other.local));
+}
+
+bool operator<(const AttributeKey& key, const AttributeName& name) noexcept {
+    return NameLess(key.ns, View(key.local), name.ns, name.local);
+}
+
+bool operator<(const AttributeName& name, const AttributeKey& key) noexcept {
+    return NameLess(name.ns, name.local, key.ns, View(key.local));
 }
 
 Node::Node(Node* parent, const QName& name) : parent(parent) {
@@ -76,16 +92,50 @@ Node::~Node() {
     for (NamespaceDecl* decl : namespaces) delete decl;
 }
 
-bool Node::HasName(const QName& name) const {
-    return ns && name.ns && name.ns->uri && name.local &&
-           Holds(localName, name.local, std::strlen(name.local)) && Same(ns->uri, name.ns->uri);
+namespace {
+
+// A name to test many nodes against, its lengths measured once.
+struct NameMatch {
+    explicit NameMatch(const QName& name)
+        : valid(name.ns && name.ns->uri && name.local),
+          local(valid ? name.local : ""),
+          uri(valid ? name.ns->uri : "") {}
+
+    bool operator()(const Node& node) const {
+        return valid && node.ns && Holds(node.localName, local.data(), local.size()) &&
+               Holds(node.ns->uri, uri.data(), uri.size());
+    }
+
+    bool valid;
+    std::string_view local;
+    std::string_view uri;
+};
+
+Node* FindMatch(Node& node, const NameMatch& match, bool recursive) {
+    if (match(node)) return &node;
+    for (Node* child : node.children) {
+        if (!recursive) {
+            if (match(*child)) return child;
+        } else if (Node* hit = FindMatch(*child, match, true)) {
+            return hit;
+        }
+    }
+    return nullptr;
 }
+
+constexpr std::string_view kXmlUriText(kXmlUri);
+constexpr std::string_view kXmlnsUriText(kXmlnsUri);
+
+}  // namespace
+
+bool Node::HasName(const QName& name) const { return NameMatch(name)(*this); }
 
 const NamespaceDecl* Node::FindNamespaceByUri(const char* uri) const {
     if (!uri) return nullptr;
-    if (Same(uri, kXmlUri)) return &BuiltinXmlDecl();
-    if (Same(uri, kXmlnsUri)) return &BuiltinXmlnsDecl();
-    const size_t length = std::strlen(uri);
+    const std::string_view text(uri);
+    if (text == kXmlUriText) return &BuiltinXmlDecl();
+    if (text == kXmlnsUriText) return &BuiltinXmlnsDecl();
+    const size_t length = text.size();
     for (const Node* node = this; node; node = node->parent)
         for (const NamespaceDecl* decl : node->namespaces)
             if (Holds(decl->uri, uri, length)) return decl;
@@ -112,21 +162,13 @@ std::pair<const NamespaceDecl*, String> Node::ResolveQualifiedName(const char* n
 }
 
 Node* Node::FindElement(const QName& name, bool recursive) {
-    if (HasName(name)) return this;
-    for (Node* child : children) {
-        if (!recursive) {
-            if (child->HasName(name)) return child;
-        } else if (Node* hit = child->FindElement(name, true)) {
-            return hit;
-        }
-    }
-    return nullptr;
+    return FindMatch(*this, NameMatch(name), recursive);
 }
 
 const char* Node::GetAttribute(const QName& name) const {
     const NamespaceDecl* decl = FindNamespaceByUri(name.ns ? name.ns->uri : nullptr);
     if (!decl) return nullptr;
-    auto it = attributes.find(AttributeKey{decl, String(name.local)});
+    auto it = attributes.find(AttributeName{decl, name.local});
     return it == attributes.end() ? nullptr : it->second.GetString();
 }
 
@@ -150,6 +192,8 @@ bool Node::IsNamespaceUsed(const NamespaceDecl& decl) const {
 
 void Node::SetText(const char* value) { text = value ? value : ""; }
 
+void Node::SetText(String value) { text = std::move(value); }
+
 Node* Node::AddChild(const QName& name, const char* value) {
     auto child = std::make_unique<Node>(this, name);
     if (value) child->text = value;
@@ -159,15 +203,24 @@ Node* Node::AddChild(const QName& name, const char* value) {
 
 void Node::SetAttribute(const QName& name, const char* value) {
     const NamespaceDecl* decl = name.ns ? FindOrDeclareNamespace(*name.ns) : nullptr;
-    attributes.insert_or_assign(AttributeKey{decl, String(name.local)}, String(value ? value : ""));
+    if (!value) value = "";
+    if (auto it = attributes.find(AttributeName{decl, name.local}); it != attributes.end())
+        it->second = value;
+    else
+        attributes.emplace(AttributeKey{decl, String(name.local)}, String(value));
 }
 
 bool Node::RemoveAttribute(const QName& name) {
     const NamespaceDecl* decl = name.ns ? FindOrDeclareNamespace(*name.ns) : nullptr;
-    return attributes.erase(AttributeKey{decl, String(name.local)}) != 0;
+    auto it = attributes.find(AttributeName{decl, name.local});
+    if (it == attributes.end()) return false;
+    attributes.erase(it);
+    return true;
 }
 
 const NamespaceDecl* Node::FindOrDeclareNamespace(const Namespace& record) {
+    // Most names are in scope: the declaration is made only when one must be added.
+    if (const NamespaceDecl* found = FindNamespaceByUri(record.uri)) return found;
     return FindOrDeclareNamespace(NamespaceDecl(record));
 }
 

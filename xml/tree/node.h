@@ -3,8 +3,10 @@
 // children and its own declarations; the declaration a name points to is always in scope.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,6 +26,19 @@ struct WEXO_EXPORT AttributeKey {
 
     bool operator<(const AttributeKey& other) const noexcept;
 };
+
+// An attribute's name to look up without making a key (and a copy of the local name); it orders
+// as the key with the same declaration and local name would.
+struct WEXO_EXPORT AttributeName {
+    const NamespaceDecl* ns;
+    std::string_view local;
+
+    friend bool operator<(const AttributeKey& key, const AttributeName& name) noexcept;
+    friend bool operator<(const AttributeName& name, const AttributeKey& key) noexcept;
+};
+
+// Attributes in key order, found by key or by name.
+using Attributes = std::map<AttributeKey, String, std::less<>>;
 
 class WEXO_EXPORT Node {
 public:
@@ -58,6 +73,8 @@ public:
 
     // Null gives the empty text.
     void SetText(const char* text);
+    // Shares the text instead of copying its characters.
+    void SetText(String text);
     // Creates, appends and answers a child; a null text leaves it empty.
     Node* AddChild(const QName& name, const char* text = nullptr);
     // Declares the namespace here when its URI is not in scope; replaces an existing value.
@@ -95,7 +112,7 @@ public:
     Node* parent = nullptr;
     String text;
     std::vector<Node*> children;
-    std::map<AttributeKey, String> attributes;
+    Attributes attributes;
 };
 
 }  // namespace XmlNS
