@@ -4,6 +4,7 @@
 #include <pcre2.h>
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -185,13 +186,12 @@ WexoStringA DblToString(double value) {
     if (std::isnan(value)) return WexoStringA("NaN");
     if (std::isinf(value)) return WexoStringA(value < 0 ? "-Infinity" : "Infinity");
     if (value == 0) return WexoStringA("0");
+    // to_chars writes as printf's "%.15g" does in the C locale, without switching locales.
     char text[32];
-    int n;
-    {
-        const Platform::Win32::ScopedCLocale c;
-        n = std::snprintf(text, sizeof text, "%.15G", value);
-    }
-    return WexoStringA(text, n);
+    char* const end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::general, 15).ptr;
+    std::replace(text, end, 'e', 'E');
+    return WexoStringA(text, static_cast<int32_t>(end - text));
 }
 
 WexoStringA BoolToString(bool value) { return WexoStringA(value ? "true" : "false"); }

@@ -24,9 +24,16 @@ bool SameUri(const XmlNS::NamespaceDecl* decl, const char* uri) {
 
 bool HasElementChildren(const Node* node) { return !node->children.empty(); }
 
-void DeclareInScope(Node* parent, const XmlNS::QName& name) {
-    if (name.ns && !parent->FindNamespaceByUri(name.ns->uri))
-        parent->FindOrDeclareNamespace(*name.ns);
+// Declares the name's namespace on the parent when none is in scope; the declaration in scope.
+const XmlNS::NamespaceDecl* DeclareInScope(Node* parent, const XmlNS::QName& name) {
+    return name.ns ? parent->FindOrDeclareNamespace(*name.ns) : nullptr;
+}
+
+// GetAttribute(name) != null once DeclareInScope answered `decl`, without a second lookup.
+bool HasAttribute(const Node* parent, const XmlNS::NamespaceDecl* decl, const XmlNS::QName& name) {
+    return decl && name.ns->uri && name.local && !parent->attributes.empty() &&
+           parent->attributes.find(XmlNS::AttributeName{decl, name.local}) !=
+               parent->attributes.end();
 }
 
 // Gives the description the enclosing declarations its subtree uses, so a clone keeps every
@@ -192,8 +199,7 @@ void SetSimpleValue(Container& container, Node* parent, const XmlNS::QName& name
 void SetSimpleValue(Container& container, Node* parent, const XmlNS::QName& name,
                     const NString& text) {
     if (!parent) return;
-    DeclareInScope(parent, name);
-    if (parent->GetAttribute(name)) {
+    if (HasAttribute(parent, DeclareInScope(parent, name), name)) {
         parent->SetAttribute(name, text);
     } else if (Node* element = parent->FindElement(name, false)) {
         element->Clear();
@@ -218,8 +224,7 @@ NString GetSimpleValue(const Node* node) {
 
 XmlNS::Node* FindOrCreateProperty(Container& container, Node* parent, const XmlNS::QName& name) {
     if (!parent) return nullptr;
-    DeclareInScope(parent, name);
-    if (parent->GetAttribute(name)) parent->RemoveAttribute(name);
+    if (HasAttribute(parent, DeclareInScope(parent, name), name)) parent->RemoveAttribute(name);
     Node* element = parent->FindElement(name, false);
     if (element) {
         element->Clear();
@@ -233,8 +238,7 @@ XmlNS::Node* FindOrCreateProperty(Container& container, Node* parent, const XmlN
 
 XmlNS::Node* AddProperty(Container& container, Node* parent, const XmlNS::QName& name) {
     if (!parent) return nullptr;
-    DeclareInScope(parent, name);
-    if (parent->GetAttribute(name)) parent->RemoveAttribute(name);
+    if (HasAttribute(parent, DeclareInScope(parent, name), name)) parent->RemoveAttribute(name);
     Node* element = parent->AddChild(name);
     container.MarkModified();
     return element;

@@ -123,6 +123,18 @@ Node* FindMatch(Node& node, const NameMatch& match, bool recursive) {
     return nullptr;
 }
 
+// The local name as a text to look up (null as empty).
+std::string_view LocalText(const QName& name) {
+    return name.local ? std::string_view(name.local) : std::string_view();
+}
+
+// Adds a declaration not yet in scope under a prefix none of the node's own has.
+const NamespaceDecl* Declare(Node& node, std::unique_ptr<NamespaceDecl> decl) {
+    node.MakeUniquePrefix(*decl);
+    node.namespaces.push_back(decl.get());
+    return decl.release();
+}
+
 constexpr std::string_view kXmlUriText(kXmlUri);
 constexpr std::string_view kXmlnsUriText(kXmlnsUri);
 
@@ -166,9 +178,10 @@ Node* Node::FindElement(const QName& name, bool recursive) {
 }
 
 const char* Node::GetAttribute(const QName& name) const {
+    if (attributes.empty()) return nullptr;
     const NamespaceDecl* decl = FindNamespaceByUri(name.ns ? name.ns->uri : nullptr);
     if (!decl) return nullptr;
-    auto it = attributes.find(AttributeName{decl, name.local});
+    auto it = attributes.find(AttributeName{decl, LocalText(name)});
     return it == attributes.end() ? nullptr : it->second.GetString();
 }
 
@@ -204,7 +217,7 @@ Node* Node::AddChild(const QName& name, const char* value) {
 void Node::SetAttribute(const QName& name, const char* value) {
     const NamespaceDecl* decl = name.ns ? FindOrDeclareNamespace(*name.ns) : nullptr;
     if (!value) value = "";
-    if (auto it = attributes.find(AttributeName{decl, name.local}); it != attributes.end())
+    if (auto it = attributes.find(AttributeName{decl, LocalText(name)}); it != attributes.end())
         it->second = value;
     else
         attributes.emplace(AttributeKey{decl, String(name.local)}, String(value));
@@ -212,7 +225,7 @@ void Node::SetAttribute(const QName& name, const char* value) {
 
 bool Node::RemoveAttribute(const QName& name) {
     const NamespaceDecl* decl = name.ns ? FindOrDeclareNamespace(*name.ns) : nullptr;
-    auto it = attributes.find(AttributeName{decl, name.local});
+    auto it = attributes.find(AttributeName{decl, LocalText(name)});
     if (it == attributes.end()) return false;
     attributes.erase(it);
     return true;
@@ -220,16 +233,14 @@ bool Node::RemoveAttribute(const QName& name) {
 
 const NamespaceDecl* Node::FindOrDeclareNamespace(const Namespace& record) {
     // Most names are in scope: the declaration is made only when one must be added.
+    if (!record.uri) return FindOrDeclareNamespace(NamespaceDecl(record));
     if (const NamespaceDecl* found = FindNamespaceByUri(record.uri)) return found;
-    return FindOrDeclareNamespace(NamespaceDecl(record));
+    return Declare(*this, std::make_unique<NamespaceDecl>(record));
 }
 
 const NamespaceDecl* Node::FindOrDeclareNamespace(const NamespaceDecl& decl) {
     if (const NamespaceDecl* found = FindNamespaceByUri(decl.uri)) return found;
-    auto added = std::make_unique<NamespaceDecl>(decl);
-    MakeUniquePrefix(*added);
-    namespaces.push_back(added.get());
-    return added.release();
+    return Declare(*this, std::make_unique<NamespaceDecl>(decl));
 }
 
 void Node::MakeUniquePrefix(NamespaceDecl& decl) const {

@@ -206,6 +206,38 @@ TEST(XmlNodeTest, AttributesOutOfScope) {
     EXPECT_EQ(node.GetAttribute(kLang), nullptr);
 }
 
+// Names are looked up without a key of their own: every attribute must still be found where the
+// key order puts it, among names that differ only in URI, length or a byte.
+TEST(XmlNodeTest, AttributesAreFoundReplacedAndRemovedByName) {
+    auto doc = Read(R"(<r xmlns:p="urn:p1" xmlns:q="urn:p2" xmlns:d="urn:d" k="0" p:k="1")"
+                    R"( q:k="2" q:kk="3" q:j="4" q:K="5" d:k="6"/>)");
+    Node& root = *doc->root;
+    struct Case {
+        QName name;
+        const char* value;
+    };
+    const Case cases[] = {
+        {{&kP1, "k"}, "1"},      {{&kP2, "k"}, "2"},         {{&kP2, "kk"}, "3"},
+        {{&kP2, "j"}, "4"},      {{&kP2, "K"}, "5"},         {{&kD, "k"}, "6"},
+        {{&kP1, "kk"}, nullptr}, {{&kP2, "k\x7f"}, nullptr}, {{&kNoPrefix, "k"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        if (c.value)
+            EXPECT_STREQ(root.GetAttribute(c.name), c.value) << c.name.local;
+        else
+            EXPECT_EQ(root.GetAttribute(c.name), nullptr) << c.name.local;
+    }
+
+    root.SetAttribute(QName{&kP2, "kk"}, "7");
+    EXPECT_EQ(root.attributes.size(), 7u);
+    EXPECT_STREQ(root.GetAttribute(QName{&kP2, "kk"}), "7");
+    EXPECT_TRUE(root.RemoveAttribute(QName{&kP2, "k"}));
+    EXPECT_FALSE(root.RemoveAttribute(QName{&kP2, "k"}));
+    EXPECT_EQ(root.GetAttribute(QName{&kP2, "k"}), nullptr);
+    EXPECT_STREQ(root.GetAttribute(QName{&kP1, "k"}), "1");
+    EXPECT_STREQ(root.GetAttribute(QName{&kP2, "K"}), "5");
+}
+
 TEST(XmlNodeTest, FindsElementsAndNamespaceUse) {
     auto doc = Read(R"(<dc:r xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:u="urn:unused">
         <dc:a><dc:title>1</dc:title></dc:a><dc:title>2</dc:title></dc:r>)");
