@@ -29,13 +29,13 @@ struct WEXO_EXPORT AttributeKey {
 
 // An attribute's name to look up without making a key (and a copy of the local name); it orders
 // as the key with the same declaration and local name would.
-struct WEXO_EXPORT AttributeName {
+struct AttributeName {
     const NamespaceDecl* ns;
     std::string_view local;
-
-    friend bool operator<(const AttributeKey& key, const AttributeName& name) noexcept;
-    friend bool operator<(const AttributeName& name, const AttributeKey& key) noexcept;
 };
+
+WEXO_EXPORT bool operator<(const AttributeKey& key, const AttributeName& name) noexcept;
+WEXO_EXPORT bool operator<(const AttributeName& name, const AttributeKey& key) noexcept;
 
 // Attributes in key order, found by key or by name.
 using Attributes = std::map<AttributeKey, String, std::less<>>;
