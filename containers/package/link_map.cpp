@@ -5,7 +5,6 @@
 #include "foundation/strings/string_utils.h"
 #include "platform/win/utf8.h"
 #include "xml/tree/xml_file.h"
-#include "xml/xpath/tiny_xpath.h"
 
 namespace {
 
@@ -17,9 +16,8 @@ ZipContainerLinkMap::WString FromUtf8(const char* text) {
 
 bool ZipContainerLinkMap::Read(const Wexo::XmlFile& file) {
     map_.clear();
-    const TiXmlElement* root = file.document.FirstChildElement();
-    if (root == nullptr) return true;
-    const TiXmlNode* linkInfo = TinyXPath::SelectFirstNode(root, "/linkInfo");
+    // The top element named linkInfo, found without building an XPath mirror of the document.
+    const TiXmlElement* linkInfo = file.document.FirstChildElement("linkInfo");
     if (linkInfo == nullptr) return true;
     for (const TiXmlNode* child = linkInfo->FirstChild(); child != nullptr;
          child = child->NextSibling()) {

@@ -63,6 +63,26 @@ WString SchemeOf(const WString& reference) {
     return scheme;
 }
 
+// A part name that the default reference "self:///name" gives back unchanged: letters, digits,
+// "-._~" in segments of which none is empty, "." or "..". Such a name needs no URL round trip.
+bool IsPlainPartName(const wchar_t* name) {
+    const wchar_t* segment = name;
+    for (const wchar_t* c = name;; ++c) {
+        if (*c == L'/' || *c == L'\0') {
+            const size_t length = static_cast<size_t>(c - segment);
+            if (length == 0 || (length <= 2 && std::wcsncmp(segment, L"..", length) == 0))
+                return false;
+            if (*c == L'\0') return true;
+            segment = c + 1;
+            continue;
+        }
+        const bool unreserved = (*c >= L'a' && *c <= L'z') || (*c >= L'A' && *c <= L'Z') ||
+                                (*c >= L'0' && *c <= L'9') || *c == L'-' || *c == L'.' ||
+                                *c == L'_' || *c == L'~';
+        if (!unreserved) return false;
+    }
+}
+
 bool SameKind(const WString& a, const wchar_t* b) {
     return a.GetLength() == static_cast<int32_t>(std::wcslen(b)) && a.CompareNoCase(b) == 0;
 }
@@ -349,13 +369,18 @@ WexoUtils::Stream ZipContainerImpl::ResolvePartLink(const wchar_t* name, bool se
     }
     WString reference = linkMap_.Get(name);
     if (reference.IsEmpty() && !linkMap_.Contains(name)) {
+        if (IsPlainPartName(name)) return zipFile_.OpenEntry(name, seekable);
         reference = L"self:///";
         reference += partName;
     }
-    // The container's own file counts as being resolved while its links are followed.
+    // The container's own file counts as being resolved while its links are followed into
+    // other files.
     std::optional<ResolvingScope> self;
-    const WString ownPath = WexoUtils::Url::ToPath(baseUrl_.GetString());
-    if (!ownPath.IsEmpty() && resolving.empty()) self.emplace(std::wstring(ownPath.GetString()));
+    auto enterSelf = [this, &self]() {
+        if (self || !resolving.empty()) return;
+        const WString ownPath = WexoUtils::Url::ToPath(baseUrl_.GetString());
+        if (!ownPath.IsEmpty()) self.emplace(std::wstring(ownPath.GetString()));
+    };
 
     int32_t position = 0;
     for (;;) {
@@ -378,6 +403,7 @@ WexoUtils::Stream ZipContainerImpl::ResolvePartLink(const wchar_t* name, bool se
             if (path.StartsWith(L"/")) path = path.Mid(1);
             if (!path.IsEmpty()) return zipFile_.OpenEntry(path.GetString(), seekable);
         } else if (scheme == L"file") {
+            enterSelf();
             if (auto stream = OpenFileAlternative(alternative, seekable)) return *stream;
         }
     }

@@ -343,6 +343,26 @@ TEST_F(ZipContainerImplTest, ReferencesResolveThroughTheirAlternatives) {
     unsetenv("WEXO_CONTAINER_TEST_DIR");
 }
 
+TEST_F(ZipContainerImplTest, UnlinkedPartsOpenByTheirNames) {
+    const fs::path path = Create("names.zip", {{L"dir/part.txt", "plain"},
+                                               {L"with space.txt", "space"},
+                                               {L"\u00fc.txt", "wide"},
+                                               {L"100%.txt", "percent"},
+                                               {L"a.b-c_d~e", "marks"}});
+    const struct {
+        const wchar_t* name;
+        const char* expected;
+    } cases[] = {
+        {L"dir/part.txt", "plain"}, {L"DIR/Part.TXT", "plain"}, {L"with space.txt", "space"},
+        {L"\u00fc.txt", "wide"},    {L"100%.txt", "percent"},   {L"a.b-c_d~e", "marks"},
+        {L"dir/missing", "<none>"}, {L"dir", "<none>"},
+    };
+    Engine engine = Open(path);
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.expected, ReadAll(engine->ResolvePartLink(c.name, false))) << c.name;
+    }
+}
+
 TEST_F(ZipContainerImplTest, LinkCyclesEndWithTheEmptyStream) {
     const std::wstring dirUrl(WexoUtils::Url::FromPath(dir_.path().wstring().c_str()).GetString());
     const std::wstring a = dirUrl + L"/a.zip?p", b = dirUrl + L"/b.zip?p";

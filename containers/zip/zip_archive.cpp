@@ -185,10 +185,11 @@ CentralHeader ReadCentralFields(ByteReader& r) {
 }
 
 // Walks the central extra area: consumes the zip64, NTFS and unicode fields into the entry and
-// stores the others.
-void ReadExtraFields(const CentralHeader& h, const uint8_t* nameBytes, const uint8_t* extra,
+// stores the others. True when an NTFS field gave the entry its three times.
+bool ReadExtraFields(const CentralHeader& h, const uint8_t* nameBytes, const uint8_t* extra,
                      const uint8_t* commentBytes, ZipEntry& entry) {
     ByteReader walk(extra, h.extraLength);
+    bool times = false;
     while (walk.Remaining() >= 4) {
         const uint16_t tag = walk.ReadU16();
         const uint16_t size = walk.ReadU16();
@@ -216,6 +217,7 @@ void ReadExtraFields(const CentralHeader& h, const uint8_t* nameBytes, const uin
                 entry.modified = Time::FromTicks(static_cast<int64_t>(field.ReadU64()));
                 entry.accessed = Time::FromTicks(static_cast<int64_t>(field.ReadU64()));
                 entry.created = Time::FromTicks(static_cast<int64_t>(field.ReadU64()));
+                times = true;
             }
         } else if ((tag == kTagUnicodePath || tag == kTagUnicodeComment) &&
                    size >= kUnicodeFieldHead) {
@@ -233,6 +235,7 @@ void ReadExtraFields(const CentralHeader& h, const uint8_t* nameBytes, const uin
             entry.extraFields.push_back({tag, std::vector<uint8_t>(data, data + size)});
         }
     }
+    return times;
 }
 
 // Reads the directory's headers; false when one does not fit or lacks its signature.
@@ -270,8 +273,10 @@ bool ReadEntries(const std::vector<uint8_t>& directory, uint64_t count,
         const uint32_t codePage = (h.flags & kFlagUtf8) != 0 ? CP_UTF8 : kCodePageIbmPc;
         entry.name = DecodeText(nameBytes, h.nameLength, codePage);
         entry.comment = DecodeText(commentBytes, h.commentLength, codePage);
-        entry.modified = entry.accessed = entry.created = FromDos(h.dosTime, h.dosDate);
-        ReadExtraFields(h, nameBytes, extra, commentBytes, entry);
+        // The DOS time is local time: its conversion asks for the zone, so it is made only for
+        // entries without the NTFS times that supersede it.
+        if (!ReadExtraFields(h, nameBytes, extra, commentBytes, entry))
+            entry.modified = entry.accessed = entry.created = FromDos(h.dosTime, h.dosDate);
         entries.push_back(std::move(entry));
     }
     return true;

@@ -13,6 +13,8 @@
 namespace {
 
 constexpr size_t kInputBufferSize = 65536;
+// Read with the local header: all of a small entry's data, so one read serves both.
+constexpr size_t kReadAhead = 4096;
 
 }  // namespace
 
@@ -61,26 +63,46 @@ ZipReadStream::~ZipReadStream() {
 }
 
 bool ZipReadStream::Start() {
-    uint8_t header[ZipFormat::kLocalHeaderSize];
-    if (!stream_ || !ZipArchive::SeekTo(stream_, entry_.localHeaderOffset) ||
-        !stream_.ReadExact(header, sizeof header)) {
+    constexpr size_t kHeaderSize = ZipFormat::kLocalHeaderSize;
+    uint8_t block[kHeaderSize + kReadAhead];
+    // Never beyond the entries' area, which the archive has bounded by the stream.
+    const uint64_t offset = entry_.localHeaderOffset;
+    const uint64_t area = offset < dataEnd_ ? dataEnd_ - offset : 0;
+    const size_t want = static_cast<size_t>(std::clamp<uint64_t>(area, kHeaderSize, sizeof block));
+    uint64_t got = 0;
+    if (!stream_ || !ZipArchive::SeekTo(stream_, offset) || !stream_.Read(block, want, got) ||
+        got < kHeaderSize) {
         return false;
     }
-    WexoUtils::ByteReader r(header, sizeof header);
+    WexoUtils::ByteReader r(block, kHeaderSize);
     if (r.ReadU32() != ZipFormat::kLocalHeaderSignature) return false;
     r.Seek(ZipFormat::kLocalNameLength);
     const uint16_t nameLength = r.ReadU16();
     const uint16_t extraLength = r.ReadU16();
-    dataStart_ = entry_.localHeaderOffset + sizeof header + nameLength + extraLength;
+    dataStart_ = offset + kHeaderSize + nameLength + extraLength;
     // Sizes come from the file: data reaching past the entries' area would read other records.
     damaged_ = dataStart_ > dataEnd_ || entry_.compressedSize > dataEnd_ - dataStart_ ||
                (entry_.method == ZipFormat::kMethodStored && !raw_ &&
                 entry_.compressedSize != entry_.uncompressedSize);
+    // The data's first bytes as far as the block holds them.
+    const size_t skip = kHeaderSize + nameLength + extraLength;
+    const uint8_t* ahead = block + std::min<size_t>(skip, got);
+    const size_t aheadSize =
+        damaged_ || skip >= got
+            ? 0
+            : static_cast<size_t>(std::min<uint64_t>(got - skip, entry_.compressedSize));
     if (Inflates()) {
         inflate_ = std::make_unique<z_stream>();
         if (inflateInit2(inflate_.get(), -MAX_WBITS) != Z_OK) return false;
         inflating_ = true;
-        input_.resize(kInputBufferSize);
+        // No larger than the data: zeroing a full buffer would cost more than reading a small
+        // entry.
+        input_.resize(
+            static_cast<size_t>(std::clamp<uint64_t>(entry_.compressedSize, 1, kInputBufferSize)));
+        std::copy_n(ahead, aheadSize, input_.data());
+        bufferFill_ = compressedPosition_ = aheadSize;
+    } else {
+        head_.assign(ahead, ahead + aheadSize);
     }
     return true;
 }
@@ -109,9 +131,19 @@ HRESULT ZipReadStream::ReadStored(void* pv, ULONG cb, ULONG* pcbRead) {
     ULONG read = 0;
     HRESULT hr = S_OK;
     if (position_ < size) {
-        if (!ZipArchive::SeekTo(stream_, dataStart_ + position_)) return STG_E_READFAULT;
+        auto* out = static_cast<uint8_t*>(pv);
         const ULONG count = static_cast<ULONG>(std::min<uint64_t>(cb, size - position_));
-        hr = static_cast<IStream*>(stream_)->Read(pv, count, &read);
+        // What came with the local header first, the rest from the archive.
+        if (position_ < head_.size()) {
+            read = static_cast<ULONG>(std::min<uint64_t>(count, head_.size() - position_));
+            std::memcpy(out, head_.data() + position_, read);
+        }
+        if (read < count) {
+            if (!ZipArchive::SeekTo(stream_, dataStart_ + position_ + read)) return STG_E_READFAULT;
+            ULONG more = 0;
+            hr = static_cast<IStream*>(stream_)->Read(out + read, count - read, &more);
+            read += std::min(more, count - read);
+        }
         if (check && position_ == checkedPosition_) {
             crc_ = static_cast<uint32_t>(crc32_z(crc_, static_cast<const uint8_t*>(pv), read));
             checkedPosition_ += read;

@@ -77,6 +77,8 @@ private:
     uint32_t crc_ = 0;
     std::unique_ptr<z_stream_s> inflate_;
     std::vector<uint8_t> input_;
+    // Not inflated: the data's first bytes, read with the local header.
+    std::vector<uint8_t> head_;
     std::vector<uint8_t> scratch_;
     std::vector<uint8_t> cache_;
     uint64_t bufferRead_ = 0;
