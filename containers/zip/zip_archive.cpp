@@ -644,8 +644,14 @@ WexoUtils::Stream ZipArchive::OpenEntryReader(ZipArchive* archive, ZipFile file,
                                               const wchar_t* name, bool raw, bool seekable) {
     const ZipEntry* entry = archive ? archive->FindEntry(name) : nullptr;
     if (entry == nullptr || entry->pending) return WexoUtils::Stream();
-    auto* reader = new ZipReadStream(std::move(file), archive->stream.Clone(), *entry,
-                                     archive->dataEnd, raw, seekable);
+    // A clone of a file shares the original's position and would cost a descriptor: a reader of
+    // a file reads through the archive's own stream, as writers do, placing every read by a
+    // seek. Other streams give each reader a position of its own.
+    const bool onFile =
+        dynamic_cast<WexoUtils::FileStream*>(static_cast<IStream*>(archive->stream)) != nullptr;
+    auto* reader =
+        new ZipReadStream(std::move(file), onFile ? archive->stream : archive->stream.Clone(),
+                          *entry, archive->dataEnd, raw, seekable);
     WexoUtils::Stream stream(reader, false);
     if (!reader->Start()) return WexoUtils::Stream();
     return stream;
