@@ -18,10 +18,9 @@ const char* SkipPast(const char* p, const char* end) {
 // opens a value only after "=", as in TinyXML's attribute reader.
 bool MarkupNestsDeeperThan(const char* p, int limit) {
     int depth = 0;
-    while (*p) {
-        if (*p != '<') {
-            ++p;
-        } else if (std::strncmp(p, "<!--", 4) == 0) {
+    // Text between markup is passed over by the library's scan for the next "<".
+    while ((p = std::strchr(p, '<')) != nullptr) {
+        if (std::strncmp(p, "<!--", 4) == 0) {
             p = SkipPast(p + 4, "-->");
         } else if (std::strncmp(p, "<![CDATA[", 9) == 0) {
             p = SkipPast(p + 9, "]]>");

@@ -297,6 +297,61 @@ Node* Node::Clone(Node* newParent, Node* host) const {
 
 namespace {
 
+// Names recur throughout a document, as do short values ("en", "true"): a text seen lately is
+// kept once and shared by every node that holds it (texts are copy-on-write), instead of being
+// allocated for each element and attribute, and whether it is an XML name is known with it. One
+// slot per hash, which a colliding text takes over, keeps the cache small whatever the text.
+class SharedTexts {
+public:
+    struct Entry {
+        String text;
+        bool name = false;
+    };
+
+    // The entry holding the text, valid until the next call.
+    const Entry& Get(std::string_view text) {
+        if (text.size() > kLongest) {
+            long_.text = String(text.data(), static_cast<int32_t>(text.size()));
+            long_.name = Node::IsLocalName(long_.text);
+            return long_;
+        }
+        Entry& slot = slots_[Hash(text) % kSlots];
+        if (View(slot.text) != text) {
+            slot.text = String(text.data(), static_cast<int32_t>(text.size()));
+            slot.name = Node::IsLocalName(slot.text);
+        }
+        return slot;
+    }
+
+private:
+    static constexpr size_t kLongest = 48;
+    static constexpr size_t kSlots = 251;
+
+    static size_t Hash(std::string_view text) {
+        size_t hash = 14695981039346656037u;
+        for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+        return hash;
+    }
+
+    Entry slots_[kSlots];
+    Entry long_;
+};
+
+// The non-empty pieces of a name between ':' characters, as views of it; false when there are
+// more than two.
+bool SplitInTwo(std::string_view name, std::string_view (&pieces)[2], size_t& count) {
+    count = 0;
+    for (size_t start = 0; start <= name.size();) {
+        const size_t colon = std::min(name.find(':', start), name.size());
+        if (colon > start) {
+            if (count == 2) return false;
+            pieces[count++] = name.substr(start, colon - start);
+        }
+        start = colon + 1;
+    }
+    return true;
+}
+
 // The declarations in scope while one TinyXML tree is converted, by prefix and by URI, so that a
 // name resolves in constant time however many declarations the text makes. What the converted
 // nodes do not declare is asked of the nodes above the conversion's root.
@@ -320,32 +375,45 @@ public:
         if (auto it = byUri_.find(View(uri)); it != byUri_.end()) return it->second.back().decl;
         return outside_ ? outside_->FindNamespaceByUri(uri) : nullptr;
     }
-    // As Node::ResolveQualifiedName; the common shapes "l" and "p:l" without splitting.
-    std::pair<const NamespaceDecl*, String> Resolve(const char* name) const {
-        const char* colon = std::strchr(name, ':');
-        if (!colon && *name) return {ByPrefix(std::string_view()), String(name)};
-        if (colon && colon > name && colon[1] && !std::strchr(colon + 1, ':'))
-            return {ByPrefix(std::string_view(name, static_cast<size_t>(colon - name))),
-                    String(colon + 1)};
-        std::vector<String> pieces = SplitName(name);
-        if (pieces.size() == 1) return {ByPrefix(std::string_view()), pieces[0]};
-        if (pieces.size() == 2) return {ByPrefix(View(pieces[0])), pieces[1]};
-        return {nullptr, String(name)};
+    // As Node::ResolveQualifiedName, with the local name a view of `name`.
+    std::pair<const NamespaceDecl*, std::string_view> Resolve(std::string_view name) const {
+        std::string_view pieces[2];
+        size_t count = 0;
+        if (!SplitInTwo(name, pieces, count) || count == 0) return {nullptr, name};
+        if (count == 1) return {ByPrefix(std::string_view()), pieces[0]};
+        return {ByPrefix(pieces[0]), pieces[1]};
+    }
+
+    // The declaration an element of that prefix's declaration takes: the first in scope of its
+    // URI. Asked for every element, so answers are kept until the declarations in scope change.
+    const NamespaceDecl* FirstOfUri(const NamespaceDecl* decl) {
+        if (decl == lastDecl_) return lastFirst_;
+        lastDecl_ = decl;
+        lastFirst_ = ByUri(decl->uri);
+        return lastFirst_;
     }
 
     // The node's own declarations come into scope; the first of a prefix or URI wins.
     void Enter(const Node& node) {
+        if (node.namespaces.empty()) return;
+        lastDecl_ = nullptr;
         for (const NamespaceDecl* decl : node.namespaces) {
             Push(byPrefix_, decl->prefix, decl, node);
             Push(byUri_, decl->uri, decl, node);
         }
     }
     void Leave(const Node& node) {
+        if (node.namespaces.empty()) return;
+        lastDecl_ = nullptr;
         for (const NamespaceDecl* decl : node.namespaces) {
             Pop(byPrefix_, decl->prefix, decl);
             Pop(byUri_, decl->uri, decl);
         }
     }
+
+    SharedTexts texts;
+    // Converted children not yet handed to their parent.
+    std::vector<std::unique_ptr<Node>> pending;
 
 private:
     struct Binding {
@@ -354,9 +422,6 @@ private:
     };
     using Map = std::unordered_map<std::string_view, std::vector<Binding>>;
 
-    static std::string_view View(const String& text) {
-        return std::string_view(text.GetString(), static_cast<size_t>(text.GetLength()));
-    }
     static void Push(Map& map, const String& key, const NamespaceDecl* decl, const Node& node) {
         std::vector<Binding>& stack = map[View(key)];
         // An earlier declaration of the same node already answers for the key.
@@ -371,6 +436,8 @@ private:
 
     const Node* outside_;
     Map byPrefix_, byUri_;
+    const NamespaceDecl* lastDecl_ = nullptr;
+    const NamespaceDecl* lastFirst_ = nullptr;
 };
 
 // Whether the name's first piece between ':' is "xmlns".
@@ -400,30 +467,34 @@ std::unique_ptr<Node> Convert(const TiXmlElement* element, Node* parent, Convers
             new NamespaceDecl(pieces.size() == 2 ? pieces[1].GetString() : "", a->Value()));
     }
     scope.Enter(*node);
-    auto [decl, local] = scope.Resolve(element->Value());
-    if (!root && !Node::IsLocalName(local)) {
+    const auto [decl, local] = scope.Resolve(element->Value());
+    const SharedTexts::Entry& name = scope.texts.Get(local);
+    if (!root && !name.name) {
         scope.Leave(*node);
         return nullptr;
     }
+    node->localName = name.text;
     for (const TiXmlAttribute* a = plain ? element->FirstAttribute() : nullptr; a; a = a->Next()) {
         if (IsDeclaration(a->Name())) continue;
-        auto [attributeDecl, attributeLocal] = scope.Resolve(a->Name());
-        if (Node::IsLocalName(attributeLocal))
-            node->attributes.emplace(AttributeKey{attributeDecl, std::move(attributeLocal)},
-                                     String(a->Value()));
+        const auto [attributeDecl, attributeLocal] = scope.Resolve(a->Name());
+        const SharedTexts::Entry& attributeName = scope.texts.Get(attributeLocal);
+        if (!attributeName.name) continue;
+        AttributeKey key{attributeDecl, attributeName.text};
+        // The key holds its name before the value is looked up, which may reuse the entry.
+        node->attributes.emplace(std::move(key), scope.texts.Get(a->Value()).text);
     }
-    node->ns = decl ? scope.ByUri(decl->uri) : nullptr;
-    node->localName = std::move(local);
-    // One allocation for the children, not one per doubling.
-    size_t childCount = 0;
-    for (const TiXmlElement* child = element->FirstChildElement(); child;
-         child = child->NextSiblingElement())
-        ++childCount;
-    node->children.reserve(childCount);
+    node->ns = decl ? scope.FirstOfUri(decl) : nullptr;
+    // The children wait on the scope's stack, so that the node's list is allocated once at its
+    // size in a single walk of the TinyXML siblings.
+    const size_t waiting = scope.pending.size();
     for (const TiXmlElement* child = element->FirstChildElement(); child;
          child = child->NextSiblingElement())
         if (std::unique_ptr<Node> converted = Convert(child, node.get(), scope, false))
-            node->children.push_back(converted.release());
+            scope.pending.push_back(std::move(converted));
+    node->children.reserve(scope.pending.size() - waiting);
+    for (size_t i = waiting; i < scope.pending.size(); ++i)
+        node->children.push_back(scope.pending[i].release());
+    scope.pending.resize(waiting);
     scope.Leave(*node);
     if (const TiXmlNode* first = element->FirstChild(); first && first->ToText())
         node->text = first->Value();

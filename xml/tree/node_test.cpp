@@ -180,6 +180,42 @@ TEST(XmlNodeTest, RoundTripsThroughTheDom) {
     EXPECT_STREQ(lang->root->children[0]->GetAttribute(QName{&d, "lang"}), "en");
 }
 
+// Reading shares the text of recurring names and values between nodes: many distinct ones must
+// each keep their own, and a change made through one node must reach no other.
+TEST(XmlNodeTest, ReadNamesAndValuesStayDistinctAndIndependent) {
+    std::string text = "<r>";
+    for (int i = 0; i < 2000; ++i) {
+        const std::string n = std::to_string(i);
+        text += "<e" + n + " k" + n + "=\"v" + n + "\" same=\"v\">t" + n + "</e" + n + ">";
+    }
+    text += "<last same=\"v\"/><last same=\"v\"/></r>";
+    auto doc = Read(text.c_str());
+    ASSERT_NE(doc, nullptr);
+    const std::vector<Node*>& children = doc->root->children;
+    ASSERT_EQ(children.size(), 2002u);
+    for (int i = 0; i < 2000; ++i) {
+        const std::string n = std::to_string(i);
+        const Node& e = *children[i];
+        ASSERT_EQ(std::string(e.localName), "e" + n);
+        ASSERT_EQ(std::string(e.text), "t" + n);
+        ASSERT_EQ(e.attributes.size(), 2u) << n;
+        EXPECT_EQ(std::string(e.attributes.at(XmlNS::AttributeKey{nullptr, ("k" + n).c_str()})),
+                  "v" + n);
+        EXPECT_EQ(e.attributes.at(XmlNS::AttributeKey{nullptr, "same"}), "v");
+    }
+
+    Node& first = *children[2000];
+    const Node& second = *children[2001];
+    first.localName += "x";
+    first.attributes.begin()->second.SetAt(0, 'w');
+    EXPECT_EQ(second.attributes.at(XmlNS::AttributeKey{nullptr, "same"}), "v");
+    first.SetAttribute(QName{nullptr, "same"}, "changed");
+    EXPECT_EQ(first.localName, "lastx");
+    EXPECT_EQ(second.localName, "last");
+    EXPECT_EQ(second.attributes.at(XmlNS::AttributeKey{nullptr, "same"}), "v");
+    EXPECT_EQ(children[0]->attributes.at(XmlNS::AttributeKey{nullptr, "same"}), "v");
+}
+
 TEST(XmlNodeTest, DocumentsWithoutAnElementGiveNothing) {
     for (const char* text : {"<?xml version=\"1.0\"?>", "<!-- only -->", ""}) {
         Wexo::XmlFile file(text);

@@ -81,8 +81,9 @@ public:
         XML_SetSkippedEntityHandler(parser, &OnSkippedEntity);
         XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
         int error = TiXmlBase::TIXML_NO_ERROR;
-        // Expat takes an int length; larger texts go in slices.
-        constexpr size_t kSlice = size_t{1} << 30;
+        // Expat copies what it is given into its own buffer: slices keep that buffer small and
+        // reused instead of as large as the text.
+        constexpr size_t kSlice = 64 * 1024;
         for (size_t at = 0;;) {
             const size_t length = std::min(text.size() - at, kSlice);
             const bool last = at + length == text.size();
