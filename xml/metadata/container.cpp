@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "foundation/core/multi_language_string.h"
@@ -34,6 +35,17 @@ bool HasAttribute(const Node* parent, const XmlNS::NamespaceDecl* decl, const Xm
     return decl && name.ns->uri && name.local && !parent->attributes.empty() &&
            parent->attributes.find(XmlNS::AttributeName{decl, name.local}) !=
                parent->attributes.end();
+}
+
+// parent->AddChild(name) once DeclareInScope answered `decl`: the child takes the declaration
+// instead of looking it up again. A name without URI is left to AddChild, which declares it.
+Node* AppendChild(Node* parent, const XmlNS::NamespaceDecl* decl, const XmlNS::QName& name) {
+    if (!decl || !name.ns->uri) return parent->AddChild(name);
+    auto child = std::make_unique<Node>(parent);
+    child->ns = decl;
+    child->localName = name.local;
+    parent->children.push_back(child.get());
+    return child.release();
 }
 
 // Gives the description the enclosing declarations its subtree uses, so a clone keeps every
@@ -199,13 +211,14 @@ void SetSimpleValue(Container& container, Node* parent, const XmlNS::QName& name
 void SetSimpleValue(Container& container, Node* parent, const XmlNS::QName& name,
                     const NString& text) {
     if (!parent) return;
-    if (HasAttribute(parent, DeclareInScope(parent, name), name)) {
+    const XmlNS::NamespaceDecl* decl = DeclareInScope(parent, name);
+    if (HasAttribute(parent, decl, name)) {
         parent->SetAttribute(name, text);
     } else if (Node* element = parent->FindElement(name, false)) {
         element->Clear();
         element->SetText(text);
     } else {
-        parent->AddChild(name)->SetText(text);
+        AppendChild(parent, decl, name)->SetText(text);
     }
     container.MarkModified();
 }
@@ -224,13 +237,14 @@ NString GetSimpleValue(const Node* node) {
 
 XmlNS::Node* FindOrCreateProperty(Container& container, Node* parent, const XmlNS::QName& name) {
     if (!parent) return nullptr;
-    if (HasAttribute(parent, DeclareInScope(parent, name), name)) parent->RemoveAttribute(name);
+    const XmlNS::NamespaceDecl* decl = DeclareInScope(parent, name);
+    if (HasAttribute(parent, decl, name)) parent->RemoveAttribute(name);
     Node* element = parent->FindElement(name, false);
     if (element) {
         element->Clear();
         element->SetText(nullptr);
     } else {
-        element = parent->AddChild(name);
+        element = AppendChild(parent, decl, name);
     }
     container.MarkModified();
     return element;
@@ -238,8 +252,9 @@ XmlNS::Node* FindOrCreateProperty(Container& container, Node* parent, const XmlN
 
 XmlNS::Node* AddProperty(Container& container, Node* parent, const XmlNS::QName& name) {
     if (!parent) return nullptr;
-    if (HasAttribute(parent, DeclareInScope(parent, name), name)) parent->RemoveAttribute(name);
-    Node* element = parent->AddChild(name);
+    const XmlNS::NamespaceDecl* decl = DeclareInScope(parent, name);
+    if (HasAttribute(parent, decl, name)) parent->RemoveAttribute(name);
+    Node* element = AppendChild(parent, decl, name);
     container.MarkModified();
     return element;
 }
