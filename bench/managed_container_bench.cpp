@@ -65,8 +65,9 @@ const Fixture& Containers() {
     return fixture;
 }
 
-int64_t ReadAll(Platform::Clr::Stream& stream) {
-    std::vector<uint8_t> buffer(65536);
+// The buffer is the caller's, kept across containers: the libzip side allocates only what the
+// entry holds, so a fresh 64 KiB buffer a container would weigh on this side alone.
+int64_t ReadAll(Platform::Clr::Stream& stream, std::vector<uint8_t>& buffer) {
     int64_t total = 0;
     while (const int32_t n = stream.Read(buffer, 0, static_cast<int32_t>(buffer.size())))
         total += n;
@@ -78,6 +79,7 @@ void BM_ManagedContainer(benchmark::State& state) {
     std::vector<std::u16string> paths;
     for (const std::string& path : Containers().Paths())
         paths.emplace_back(path.begin(), path.end());
+    std::vector<uint8_t> buffer(65536);
     for (auto _ : state) {
         for (const std::u16string& path : paths) {
             WexoInterop::ZipContainer container(path, WexoInterop::ZipFileOpenMode::ReadOnly);
@@ -88,7 +90,7 @@ void BM_ManagedContainer(benchmark::State& state) {
             benchmark::DoNotOptimize(container.GetDateMetadata(MetadataProperty::CreateDate));
             benchmark::DoNotOptimize(container.GetGUIDMetadata(MetadataProperty::DocumentID));
             const Platform::Clr::StreamRef thumbnail = container.GetThumbnail(0, 0);
-            if (!thumbnail || ReadAll(*thumbnail) == 0) state.SkipWithError("no thumbnail");
+            if (!thumbnail || ReadAll(*thumbnail, buffer) == 0) state.SkipWithError("no thumbnail");
         }
     }
     state.SetItemsProcessed(state.iterations() * kContainers);
