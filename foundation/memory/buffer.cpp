@@ -46,8 +46,9 @@ uint64_t CopyFromBlock(MemBlock* block, Buffer* owner, uint64_t offset, uint8_t*
 }
 
 // For each slot of 2^shift bytes of the content that ends where `ends` says, where the slot's
-// first byte lies when all of its content is in one block read in place (a base in `bases`);
-// null when it spans blocks or its block is a mapped chunk.
+// first byte lies when it is whole and all of it is in one block read in place (a base in
+// `bases`); null when it spans blocks, its block is a mapped chunk, or the content ends inside
+// it, so every byte a slot reaches is content.
 void MapSlots(const std::vector<uint64_t>& ends, const std::vector<uint8_t*>& bases,
               std::vector<uint8_t*>& slots, unsigned shift) {
     const uint64_t total = ends.back();
@@ -56,7 +57,7 @@ void MapSlots(const std::vector<uint64_t>& ends, const std::vector<uint8_t*>& ba
     size_t index = 0;
     for (size_t slot = 0; slot < slots.size(); ++slot) {
         const uint64_t start = static_cast<uint64_t>(slot) << shift;
-        const uint64_t end = std::min(start + size, total);
+        const uint64_t end = start + size;
         while (ends[index] <= start) ++index;
         const uint64_t blockStart = index ? ends[index - 1] : 0;
         slots[slot] =

@@ -168,28 +168,31 @@ public:
     virtual ~BufferImplInterface() = default;
 
     // Where short reads find their bytes without a call: for each 64 KiB slot of `size` bytes
-    // of content, the address of the slot's first byte when all of it lies in one block read in
-    // place, else null. No slots while the implementation keeps none; it drops them before
-    // any change of its blocks, their sizes or their memory.
+    // of content, the address of the slot's first byte when the slot is whole and all of it
+    // lies in one block read in place, else null; so a slot never reaches past the content. No
+    // slots (and size 0) while the implementation keeps none; it drops them before any change
+    // of its blocks, their sizes or their memory.
     struct SlotView {
         static constexpr unsigned kShift = 16;
         const uint8_t* const* slots = nullptr;
         uint64_t size = 0;
 
-        // The bytes of [position, position + length) when one slot holds them all, else null.
+        // The bytes of [position, position + length), 1 to 16 of them, when one slot holds them
+        // all, else null. As few tests as can be: each sits in front of the read's cache miss.
         const uint8_t* Find(uint64_t position, uint64_t length) const {
             constexpr uint64_t kSize = uint64_t{1} << kShift;
             const uint64_t inSlot = position & (kSize - 1);
-            if (!slots || position >= size || length > size - position || length > kSize - inSlot)
-                return nullptr;
+            if (position >= size || length > kSize - inSlot) return nullptr;
             const uint8_t* base = slots[position >> kShift];
             return base ? base + inSlot : nullptr;
         }
 
-        // Copies 1 to 16 bytes in at most two overlapping moves of a power of two, with few
-        // registers.
+        // Copies 1 to 16 bytes in one move of 16 or at most two overlapping moves of a power
+        // of two, with few registers.
         static void CopyShort(uint8_t* target, const uint8_t* source, uint64_t n) {
-            if (n >= 8) {
+            if (n == 16) {
+                std::memcpy(target, source, 16);
+            } else if (n >= 8) {
                 std::memcpy(target, source, 8);
                 std::memcpy(target + n - 8, source + n - 8, 8);
             } else if (n >= 4) {

@@ -236,6 +236,32 @@ TEST(Buffer, ReadPastTheEnd) {
     EXPECT_EQ(read, 2u);
 }
 
+TEST(Buffer, ShortReadsStopAtTheEndOfLargeContent) {
+    // Content that ends inside a slot, on a slot boundary, and in blocks of several MiB.
+    for (const size_t size : {(1u << 20) + 5, 1u << 20, (5u << 20) + 100}) {
+        Buffer buffer = Appended(size, 65536, 4);
+        const Bytes bytes = Pattern(size, 4);
+        uint8_t out[16];
+        // enough lookups that short reads get their table
+        for (size_t at = 0; at + 16 <= size; at += 997) {
+            ASSERT_TRUE(buffer.Read(out, 16, nullptr, at)) << size << " at " << at;
+            ASSERT_TRUE(std::equal(out, out + 16, bytes.begin() + static_cast<ptrdiff_t>(at)));
+        }
+        struct Case {
+            size_t fromEnd, length;
+            bool whole;
+        } cases[] = {{16, 16, true}, {1, 1, true}, {15, 16, false}, {3, 4, false}, {0, 1, false}};
+        for (const auto& c : cases) {
+            const size_t at = size - c.fromEnd;
+            EXPECT_EQ(buffer.Read(out, c.length, nullptr, at), c.whole) << size << " at " << at;
+            if (c.whole) {
+                EXPECT_TRUE(
+                    std::equal(out, out + c.length, bytes.begin() + static_cast<ptrdiff_t>(at)));
+            }
+        }
+    }
+}
+
 TEST(Buffer, InsertBounds) {
     Buffer buffer = Appended(10, 10, 1);
     EXPECT_FALSE(buffer.Insert(11, 5));

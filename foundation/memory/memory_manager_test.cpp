@@ -102,11 +102,17 @@ TEST(MemManager, ReleaseMappingOnlyKnowsRegisteredRecords) {
 TEST(MemBlock, VirtualBlockCommitsWholeGranules) {
     struct Case {
         uint64_t asked, capacity;
-    } cases[] = {{1, 65536}, {65536, 65536}, {65537, 131072}};
+    } cases[] = {{1, 65536}, {65536, 65536}, {65537, 131072}, {(6 << 20) + 1, (6 << 20) + 65536}};
     for (const auto& c : cases) {
         auto* block = new VirtualMemBlock;
         block->AddRef();
-        EXPECT_EQ(block->Allocate(c.asked), c.capacity);
+        ASSERT_EQ(block->Allocate(c.asked), c.capacity);
+        // every byte of the capacity is there to write, also where large regions are placed for
+        // huge pages
+        uint8_t* data = block->Data(false);
+        data[0] = 1;
+        data[c.capacity - 1] = 2;
+        EXPECT_EQ(data[0] + data[c.capacity - 1], 3) << c.asked;
         EXPECT_FALSE(block->CanGrowTo(c.capacity + 1));
         EXPECT_FALSE(block->Grow(nullptr, c.capacity + 1));
         EXPECT_TRUE(block->Grow(nullptr, c.capacity));

@@ -5,12 +5,18 @@
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
 namespace Platform::Win32 {
 
 namespace {
+
+// Regions from this size on are placed and advised for huge pages: smaller ones would gain
+// little, and a huge page that a region's end only partly covers is memory held for nothing.
+constexpr uint64_t kHugePage = uint64_t{2} << 20;
+constexpr uint64_t kLargeRegion = 2 * kHugePage;
 
 // An unlinked temporary file, created exclusively under the temporary folder.
 int OpenTemporaryFile() {
@@ -36,8 +42,26 @@ uint64_t GetTotalMemoryAndSwap() {
 }
 
 void* AllocatePages(uint64_t size) {
-    void* pages = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return pages == MAP_FAILED ? nullptr : pages;
+    if (size < kLargeRegion) {
+        void* pages =
+            mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        return pages == MAP_FAILED ? nullptr : pages;
+    }
+    // Large regions start on a huge-page boundary and ask for huge pages, so random access
+    // over them walks shorter page tables and misses the TLB less. Over-map by one huge page
+    // and give back what lies outside the aligned range; where huge pages are off, the advice
+    // is ignored and the region is ordinary pages.
+    const uint64_t mapped = size + kHugePage;
+    void* raw = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    auto* start = static_cast<uint8_t*>(raw);
+    auto* aligned = reinterpret_cast<uint8_t*>(
+        (reinterpret_cast<uintptr_t>(start) + kHugePage - 1) & ~uintptr_t{kHugePage - 1});
+    if (aligned > start) munmap(start, static_cast<size_t>(aligned - start));
+    uint8_t* end = aligned + size;
+    if (start + mapped > end) munmap(end, static_cast<size_t>(start + mapped - end));
+    madvise(aligned, size, MADV_HUGEPAGE);
+    return aligned;
 }
 
 void FreePages(void* pages, uint64_t size) {

@@ -15,6 +15,7 @@ WEXO_EXPORT uint64_t GetPageSize();
 WEXO_EXPORT uint64_t GetTotalMemoryAndSwap();
 
 // `size` bytes of zeroed, private read-write pages, or nullptr; given back with FreePages.
+// Regions of several MiB start on a huge-page boundary and ask the system for huge pages.
 WEXO_EXPORT void* AllocatePages(uint64_t size);
 WEXO_EXPORT void FreePages(void* pages, uint64_t size);
 
