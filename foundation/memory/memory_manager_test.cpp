@@ -120,6 +120,16 @@ TEST(MemBlock, VirtualBlockCommitsWholeGranules) {
     }
 }
 
+TEST(MemBlock, VirtualBlockRefusesMoreThanAddressSpaceHolds) {
+    for (const uint64_t asked : {UINT64_MAX, UINT64_MAX - (uint64_t{1} << 20), uint64_t{1} << 62}) {
+        auto* block = new VirtualMemBlock;
+        block->AddRef();
+        EXPECT_EQ(block->Allocate(asked), 0u) << asked;
+        EXPECT_EQ(block->Data(false), nullptr) << asked;
+        block->Release(nullptr);
+    }
+}
+
 TEST(MemBlock, ResizeAddsZeroBytes) {
     std::vector<MemBlock*> blocks = {new HeapBlock, new VirtualMemBlock,
                                      TheManager()->AllocMapBlock()};

@@ -51,6 +51,7 @@ void* AllocatePages(uint64_t size) {
     // over them walks shorter page tables and misses the TLB less. Over-map by one huge page
     // and give back what lies outside the aligned range; where huge pages are off, the advice
     // is ignored and the region is ordinary pages.
+    if (size > UINT64_MAX - kHugePage) return nullptr;
     const uint64_t mapped = size + kHugePage;
     void* raw = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) return nullptr;
