@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -310,17 +311,13 @@ public:
 
     // The entry holding the text, valid until the next call.
     const Entry& Get(std::string_view text) {
-        if (text.size() > kLongest) {
-            long_.text = String(text.data(), static_cast<int32_t>(text.size()));
-            long_.name = Node::IsLocalName(long_.text);
-            return long_;
+        std::optional<Entry>& slot = text.size() > kLongest ? long_ : slots_[Hash(text) % kSlots];
+        if (!slot || View(slot->text) != text) {
+            String copy(text.data(), static_cast<int32_t>(text.size()));
+            const bool name = Node::IsLocalName(copy);
+            slot.emplace(Entry{std::move(copy), name});
         }
-        Entry& slot = slots_[Hash(text) % kSlots];
-        if (View(slot.text) != text) {
-            slot.text = String(text.data(), static_cast<int32_t>(text.size()));
-            slot.name = Node::IsLocalName(slot.text);
-        }
-        return slot;
+        return *slot;
     }
 
 private:
@@ -333,8 +330,9 @@ private:
         return hash;
     }
 
-    Entry slots_[kSlots];
-    Entry long_;
+    // Filled as texts come, so that converting a small tree costs no more than its own texts.
+    std::optional<Entry> slots_[kSlots];
+    std::optional<Entry> long_;
 };
 
 // The non-empty pieces of a name between ':' characters, as views of it; false when there are
