@@ -491,6 +491,9 @@ void XmlFile::Parse(std::string_view text, TiXmlEncoding encoding) {
         // TinyXML notes the mark only when it detects the encoding, and writes it back then.
         byteOrderMark_ =
             encoding == TIXML_ENCODING_UNKNOWN && readable.substr(0, 3) == "\xEF\xBB\xBF";
+        // Nothing reads where in the text a node stood: TinyXML notes no row and column when
+        // the tab size is 0, which spares it a count over the text for every node.
+        document.SetTabSize(0);
         document.Parse(readable.data(), nullptr, encoding);
     } catch (...) {
         document = TiXmlDocument();
