@@ -10,6 +10,11 @@ namespace XmlNS {
 
 using String = WexoPlatform::WexoStringT<char>;
 
+// The text of constant data (a record's prefix or URI, a qualified name's local name), copied once
+// per thread and then shared by every node and declaration made from it (texts are copy-on-write);
+// empty for null. The text at an address is compared each time, so a reused address is safe.
+WEXO_EXPORT String ConstantText(const char* text);
+
 // Constant data: the prefix to use when the namespace must be declared, and its URI.
 struct Namespace {
     const char* prefix;

@@ -83,7 +83,7 @@ bool operator<(const AttributeName& name, const AttributeKey& key) noexcept {
 
 Node::Node(Node* parent, const QName& name) : parent(parent) {
     if (name.ns) ns = FindOrDeclareNamespace(*name.ns);
-    localName = name.local;
+    localName = ConstantText(name.local);
 }
 
 Node::Node(Node* parent) : parent(parent) {}
@@ -221,7 +221,7 @@ void Node::SetAttribute(const QName& name, const char* value) {
     if (auto it = attributes.find(AttributeName{decl, LocalText(name)}); it != attributes.end())
         it->second = value;
     else
-        attributes.emplace(AttributeKey{decl, String(name.local)}, String(value));
+        attributes.emplace(AttributeKey{decl, ConstantText(name.local)}, String(value));
 }
 
 bool Node::RemoveAttribute(const QName& name) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "tests/xml_print.h"
@@ -272,6 +273,26 @@ TEST(XmlNodeTest, AttributesAreFoundReplacedAndRemovedByName) {
     EXPECT_EQ(root.GetAttribute(QName{&kP2, "k"}), nullptr);
     EXPECT_STREQ(root.GetAttribute(QName{&kP1, "k"}), "1");
     EXPECT_STREQ(root.GetAttribute(QName{&kP2, "K"}), "5");
+}
+
+TEST(XmlNodeTest, ConstantTextsAreSharedAndFollowTheirContent) {
+    static const char kName[] = "title";
+    const XmlNS::String first = XmlNS::ConstantText(kName);
+    EXPECT_EQ(XmlNS::ConstantText(kName).GetString(), first.GetString());
+    EXPECT_STREQ(XmlNS::ConstantText(nullptr), "");
+
+    // A text at an address used before for another one is never taken for it.
+    char buffer[8] = "abc";
+    const XmlNS::String before = XmlNS::ConstantText(buffer);
+    std::strcpy(buffer, "xyz");
+    EXPECT_STREQ(XmlNS::ConstantText(buffer), "xyz");
+    EXPECT_STREQ(before, "abc");
+
+    // A node's name shares the text and stays its own when changed.
+    Node a(nullptr, kTitle), b(nullptr, kTitle);
+    EXPECT_EQ(a.localName.GetString(), b.localName.GetString());
+    a.localName += "s";
+    EXPECT_STREQ(b.localName, "title");
 }
 
 TEST(XmlNodeTest, FindsElementsAndNamespaceUse) {
