@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,24 +34,23 @@ using NString = XmlFile::NString;
 
 constexpr const char* kAnyValue = "<>";
 
-// The text up to its first NUL, with CR LF and then every lone CR made LF; nothing where there
-// is no room for it.
-std::optional<std::string> NormalizeLineEnds(const char* data, size_t size) try {
-    if (size == 0) return std::string();
-    size = ::strnlen(data, size);
-    std::string text;
-    text.reserve(size);
-    for (size_t i = 0; i < size; ++i) {
-        if (data[i] != '\r') {
-            text += data[i];
-        } else {
-            text += '\n';
-            if (i + 1 < size && data[i + 1] == '\n') ++i;
-        }
+// The text up to its first NUL, with CR LF and then every lone CR made LF, rewritten in place
+// (it can only shrink); answers its new size.
+size_t NormalizeLineEnds(char* data, size_t size) {
+    if (size == 0) return 0;
+    const char* in = data;
+    const char* const end = data + ::strnlen(data, size);
+    char* out = data;
+    while (const auto* cr =
+               static_cast<const char*>(std::memchr(in, '\r', static_cast<size_t>(end - in)))) {
+        std::memmove(out, in, static_cast<size_t>(cr - in));
+        out += cr - in;
+        *out++ = '\n';
+        in = cr + 1;
+        if (in < end && *in == '\n') ++in;
     }
-    return text;
-} catch (const std::bad_alloc&) {
-    return std::nullopt;
+    std::memmove(out, in, static_cast<size_t>(end - in));
+    return static_cast<size_t>((out - data) + (end - in));
 }
 
 void Fail(TiXmlDocument& document, int error) {
@@ -464,11 +462,8 @@ XmlFile::XmlFile(const wchar_t* path) {
         Fail(document, error);
         return;
     }
-    const std::optional<std::string> text = NormalizeLineEnds(bytes.data(), bytes.size());
-    if (text)
-        Parse(*text, TIXML_DEFAULT_ENCODING);
-    else
-        Fail(document, TiXmlBase::TIXML_ERROR);
+    bytes.resize(NormalizeLineEnds(bytes.data(), bytes.size()));
+    Parse(bytes, TIXML_DEFAULT_ENCODING);
 }
 
 XmlFile::~XmlFile() = default;
@@ -542,12 +537,15 @@ std::unique_ptr<XmlFile> XmlFile::LoadFromStream(WexoUtils::Stream stream) {
     if (!stream.CopyToStream(WexoUtils::MemStream::CreateOnVector(&bytes))) return nullptr;
     stream = WexoUtils::Stream();
     auto file = std::make_unique<XmlFile>();
-    const std::optional<std::string> text =
-        NormalizeLineEnds(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (text)
-        file->Parse(*text);
-    else
+    const size_t size = NormalizeLineEnds(reinterpret_cast<char*>(bytes.data()), bytes.size());
+    try {
+        bytes.resize(size);
+        bytes.push_back('\0');
+    } catch (const std::bad_alloc&) {
         Fail(file->document, TiXmlBase::TIXML_ERROR);
+        return file;
+    }
+    file->Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), size));
     return file;
 }
 
