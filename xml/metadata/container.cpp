@@ -23,6 +23,9 @@ bool SameUri(const XmlNS::NamespaceDecl* decl, const char* uri) {
     return decl && uri && decl->uri == uri;
 }
 
+constexpr size_t kDescriptionRoom = 32;
+constexpr size_t kDescriptionNamespaceRoom = 8;
+
 bool HasElementChildren(const Node* node) { return !node->children.empty(); }
 
 // Declares the name's namespace on the parent when none is in scope; the declaration in scope.
@@ -79,7 +82,12 @@ Container::Container(std::unique_ptr<XmlNS::Document> document) : document(std::
 std::unique_ptr<XmlNS::Document> Container::CreateEmptyDocument() {
     auto root = std::make_unique<Node>(nullptr, Names::XmpMeta);
     Node* rdf = root->AddChild(Names::RDF);
-    rdf->AddChild(Names::Description)->SetAttribute(Names::About, "");
+    Node* description = rdf->AddChild(Names::Description);
+    description->SetAttribute(Names::About, "");
+    // A packet's description takes its properties in a handful of namespaces: room for a full
+    // one up front instead of growing one property at a time.
+    description->children.reserve(kDescriptionRoom);
+    description->namespaces.reserve(kDescriptionNamespaceRoom);
     return std::make_unique<XmlNS::Document>(root.release(), true);
 }
 
