@@ -62,8 +62,14 @@ uint32_t Crc32(const uint8_t* data, size_t size) {
     return static_cast<uint32_t>(crc32_z(0, data, size));
 }
 
-// Exactly `size` bytes at `offset`; the caller has checked that they lie inside the stream.
+// Exactly `size` bytes at `offset`; the caller has checked that they lie inside the stream. A
+// file is read there without a seek.
 bool ReadAt(WexoUtils::Stream& stream, uint64_t offset, uint8_t* out, size_t size) {
+    auto* file = dynamic_cast<WexoUtils::FileStream*>(static_cast<IStream*>(stream));
+    if (file != nullptr && size <= UINT32_MAX) {
+        ULONG got = 0;
+        return SUCCEEDED(file->ReadAt(offset, out, static_cast<ULONG>(size), &got)) && got == size;
+    }
     return ZipArchive::SeekTo(stream, offset) && stream.ReadExact(out, size);
 }
 

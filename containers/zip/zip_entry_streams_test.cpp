@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "containers/zip/zip_read_stream.h"
 #include "foundation/streams/mem_stream.h"
 #include "tests/child_process.h"
+#include "tests/temp_dir.h"
 #include "tests/zip_fixture.h"
 
 namespace {
@@ -390,45 +392,60 @@ TEST(ZipEntryStreams, ReadsStayInsideTheEntrysData) {
 }
 
 TEST(ZipEntryStreams, ReadsAgreeAcrossTheBytesReadWithTheLocalHeader) {
-    // The first data bytes come with the local header; a long name leaves none for them.
-    for (const size_t nameLength : {1u, 5000u}) {
-        for (const size_t size : {0u, 10u, 4000u, 9000u}) {
-            const std::string data = Sample(size);
-            Fx::Archive a;
-            a.entries.resize(2);
-            a.entries[0].name = std::string(nameLength, 'n');
-            a.entries[0].data = data;
-            a.entries[1].name = "d";
-            a.entries[1].method = 8;
-            a.entries[1].data = Fx::RawDeflate(data);
-            a.entries[1].uncompressedSize = static_cast<uint32_t>(size);
-            a.entries[1].crc = Fx::Crc32(data);
-            ZipFile file = ZipFile::Open(MemoryStream(Fx::Build(a)), ZipFile::OpenMode::ReadOnly);
-            ASSERT_TRUE(file);
-            const std::wstring stored(nameLength, L'n');
-            for (const wchar_t* name : {stored.c_str(), L"d"}) {
-                for (const size_t piece : {1u, 4096u}) {
-                    SCOPED_TRACE(testing::Message() << nameLength << " " << size << " "
-                                                    << (name[0] == L'd') << " " << piece);
-                    Stream reader = file.OpenEntry(name, false);
-                    ASSERT_TRUE(reader);
-                    HRESULT last = E_FAIL;
-                    EXPECT_EQ(data, ReadAll(reader, piece, &last));
-                    EXPECT_EQ(S_OK, last);
+    // The first data bytes come with the local header; a long name leaves none for them. A file
+    // is read at offsets, a memory stream after seeks.
+    WexoTest::TempDir dir;
+    const std::wstring path = (dir.path() / "a.zip").wstring();
+    for (const bool onDisk : {false, true}) {
+        for (const size_t nameLength : {1u, 5000u}) {
+            for (const size_t size : {0u, 10u, 4000u, 9000u}) {
+                const std::string data = Sample(size);
+                Fx::Archive a;
+                a.entries.resize(2);
+                a.entries[0].name = std::string(nameLength, 'n');
+                a.entries[0].data = data;
+                a.entries[1].name = "d";
+                a.entries[1].method = 8;
+                a.entries[1].data = Fx::RawDeflate(data);
+                a.entries[1].uncompressedSize = static_cast<uint32_t>(size);
+                a.entries[1].crc = Fx::Crc32(data);
+                const Fx::Bytes bytes = Fx::Build(a);
+                if (onDisk) {
+                    std::ofstream(dir.path() / "a.zip", std::ios::binary)
+                        .write(reinterpret_cast<const char*>(bytes.data()),
+                               static_cast<std::streamsize>(bytes.size()));
                 }
-                // Seeks back into the first bytes and beyond them read the same data.
-                Stream seekable = file.OpenEntry(name, true);
-                ASSERT_TRUE(seekable);
-                for (const size_t at : {size / 2, size_t{0}, size - std::min<size_t>(size, 3)}) {
-                    SCOPED_TRACE(at);
-                    EXPECT_EQ(at, seekable.Seek(static_cast<int64_t>(at), STREAM_SEEK_SET));
-                    // One read answers all that is asked for, not only the bytes at hand.
-                    std::string rest(size - at + 1, '\0');
-                    ULONG got = 0;
-                    EXPECT_EQ(S_OK, static_cast<IStream*>(seekable)->Read(
-                                        rest.data(), static_cast<ULONG>(rest.size()), &got));
-                    rest.resize(got);
-                    EXPECT_EQ(data.substr(at), rest);
+                ZipFile file =
+                    onDisk ? ZipFile::Open(path.c_str(), ZipFile::OpenMode::ReadOnly)
+                           : ZipFile::Open(MemoryStream(bytes), ZipFile::OpenMode::ReadOnly);
+                ASSERT_TRUE(file);
+                const std::wstring stored(nameLength, L'n');
+                for (const wchar_t* name : {stored.c_str(), L"d"}) {
+                    for (const size_t piece : {1u, 4096u}) {
+                        SCOPED_TRACE(testing::Message()
+                                     << onDisk << " " << nameLength << " " << size << " "
+                                     << (name[0] == L'd') << " " << piece);
+                        Stream reader = file.OpenEntry(name, false);
+                        ASSERT_TRUE(reader);
+                        HRESULT last = E_FAIL;
+                        EXPECT_EQ(data, ReadAll(reader, piece, &last));
+                        EXPECT_EQ(S_OK, last);
+                    }
+                    // Seeks back into the first bytes and beyond them read the same data.
+                    Stream seekable = file.OpenEntry(name, true);
+                    ASSERT_TRUE(seekable);
+                    for (const size_t at :
+                         {size / 2, size_t{0}, size - std::min<size_t>(size, 3)}) {
+                        SCOPED_TRACE(at);
+                        EXPECT_EQ(at, seekable.Seek(static_cast<int64_t>(at), STREAM_SEEK_SET));
+                        // One read answers all that is asked for, not only the bytes at hand.
+                        std::string rest(size - at + 1, '\0');
+                        ULONG got = 0;
+                        EXPECT_EQ(S_OK, static_cast<IStream*>(seekable)->Read(
+                                            rest.data(), static_cast<ULONG>(rest.size()), &got));
+                        rest.resize(got);
+                        EXPECT_EQ(data.substr(at), rest);
+                    }
                 }
             }
         }

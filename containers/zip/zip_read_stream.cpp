@@ -8,6 +8,7 @@
 
 #include "containers/zip/zip_archive.h"
 #include "containers/zip/zip_format.h"
+#include "foundation/streams/file_stream.h"
 #include "platform/byte_cursor.h"
 
 namespace {
@@ -50,6 +51,7 @@ ZipReadStream::ZipReadStream(ZipFile file, WexoUtils::Stream stream, const ZipEn
                              uint64_t dataEnd, bool raw, bool seekable)
     : file_(std::move(file)),
       stream_(std::move(stream)),
+      fileStream_(dynamic_cast<WexoUtils::FileStream*>(static_cast<IStream*>(stream_))),
       entry_(entry),
       dataEnd_(dataEnd),
       raw_(raw),
@@ -62,6 +64,21 @@ ZipReadStream::~ZipReadStream() {
     file_.Release();
 }
 
+bool ZipReadStream::ReadSource(uint64_t offset, uint8_t* out, uint64_t size, uint64_t& got) {
+    got = 0;
+    if (fileStream_ == nullptr) {
+        return ZipArchive::SeekTo(stream_, offset) && stream_.Read(out, size, got);
+    }
+    while (got < size) {
+        const ULONG want = static_cast<ULONG>(std::min<uint64_t>(size - got, UINT32_MAX));
+        ULONG read = 0;
+        if (FAILED(fileStream_->ReadAt(offset + got, out + got, want, &read))) return false;
+        if (read == 0) break;
+        got += std::min(read, want);
+    }
+    return true;
+}
+
 bool ZipReadStream::Start() {
     constexpr size_t kHeaderSize = ZipFormat::kLocalHeaderSize;
     uint8_t block[kHeaderSize + kReadAhead];
@@ -70,8 +87,7 @@ bool ZipReadStream::Start() {
     const uint64_t area = offset < dataEnd_ ? dataEnd_ - offset : 0;
     const size_t want = static_cast<size_t>(std::clamp<uint64_t>(area, kHeaderSize, sizeof block));
     uint64_t got = 0;
-    if (!stream_ || !ZipArchive::SeekTo(stream_, offset) || !stream_.Read(block, want, got) ||
-        got < kHeaderSize) {
+    if (!stream_ || !ReadSource(offset, block, want, got) || got < kHeaderSize) {
         return false;
     }
     WexoUtils::ByteReader r(block, kHeaderSize);
@@ -139,10 +155,10 @@ HRESULT ZipReadStream::ReadStored(void* pv, ULONG cb, ULONG* pcbRead) {
             std::memcpy(out, head_.data() + position_, read);
         }
         if (read < count) {
-            if (!ZipArchive::SeekTo(stream_, dataStart_ + position_ + read)) return STG_E_READFAULT;
-            ULONG more = 0;
-            hr = static_cast<IStream*>(stream_)->Read(out + read, count - read, &more);
-            read += std::min(more, count - read);
+            uint64_t more = 0;
+            if (!ReadSource(dataStart_ + position_ + read, out + read, count - read, more))
+                hr = STG_E_READFAULT;
+            read += static_cast<ULONG>(std::min<uint64_t>(more, count - read));
         }
         if (check && position_ == checkedPosition_) {
             crc_ = static_cast<uint32_t>(crc32_z(crc_, static_cast<const uint8_t*>(pv), read));
@@ -255,8 +271,9 @@ HRESULT ZipReadStream::ReadInflated(uint8_t* out, uint64_t count, uint64_t& prod
             // With the compressed data used up, inflation may still hold output (the rest of a
             // match); when it has none, inflate answers Z_BUF_ERROR: the data is cut short.
             if (fill > 0) {
-                if (!ZipArchive::SeekTo(stream_, dataStart_ + compressedPosition_) ||
-                    !stream_.ReadExact(input_.data(), fill)) {
+                uint64_t got = 0;
+                if (!ReadSource(dataStart_ + compressedPosition_, input_.data(), fill, got) ||
+                    got != fill) {
                     return STG_E_READFAULT;
                 }
                 compressedPosition_ += fill;

@@ -79,6 +79,14 @@ HRESULT FileStream::Read(void* pv, ULONG cb, ULONG* pcbRead) {
     return ok ? S_OK : ReadWriteFailure();
 }
 
+HRESULT FileStream::ReadAt(uint64_t offset, void* pv, ULONG cb, ULONG* pcbRead) {
+    if (pv == nullptr) return STG_E_INVALIDPOINTER;
+    DWORD read = 0;
+    const BOOL ok = ReadFileAt(file_, pv, cb, offset, &read);
+    if (pcbRead) *pcbRead = read;
+    return ok ? S_OK : ReadWriteFailure();
+}
+
 HRESULT FileStream::Write(const void* pv, ULONG cb, ULONG* pcbWritten) {
     if (pv == nullptr && cb > 0) return STG_E_INVALIDPOINTER;
     DWORD written = 0;

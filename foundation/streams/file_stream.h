@@ -37,6 +37,8 @@ public:
     ULONG AddRef() override;
     ULONG Release() override;
     HRESULT Read(void* pv, ULONG cb, ULONG* pcbRead) override;
+    // As Read from `offset` on, leaving the stream's position where it was.
+    HRESULT ReadAt(uint64_t offset, void* pv, ULONG cb, ULONG* pcbRead);
     HRESULT Write(const void* pv, ULONG cb, ULONG* pcbWritten) override;
     HRESULT Seek(LARGE_INTEGER dlibMove, DWORD dwOrigin, ULARGE_INTEGER* plibNewPosition) override;
     HRESULT SetSize(ULARGE_INTEGER libNewSize) override;

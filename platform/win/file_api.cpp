@@ -154,6 +154,21 @@ BOOL ReadFile(HANDLE file, void* buffer, DWORD toRead, DWORD* read, void*) {
     return TRUE;
 }
 
+BOOL ReadFileAt(HANDLE file, void* buffer, DWORD toRead, uint64_t offset, DWORD* read) {
+    if (read) *read = 0;
+    FileObject* f = Object(file);
+    if (!f) return FALSE;
+    if (!CanRead(f->access)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    size_t total = 0;
+    const bool ok = Platform::Win32::ReadAllAt(f->fd, buffer, toRead, offset, total);
+    if (read) *read = static_cast<DWORD>(total);
+    if (!ok) return FailWithErrno();
+    return TRUE;
+}
+
 BOOL WriteFile(HANDLE file, const void* buffer, DWORD toWrite, DWORD* written, void*) {
     if (written) *written = 0;
     FileObject* f = Object(file);

@@ -44,6 +44,9 @@ WEXO_EXPORT HANDLE CreateFileW(const wchar_t* path, DWORD desiredAccess, DWORD s
 // Reads until `toRead` bytes came or the end of the file; a handle without read access fails
 // with ERROR_ACCESS_DENIED. `overlapped` must be null.
 WEXO_EXPORT BOOL ReadFile(HANDLE file, void* buffer, DWORD toRead, DWORD* read, void* overlapped);
+// As ReadFile from `offset` on, leaving the file pointer where it was: a read placed without a
+// seek of its own.
+WEXO_EXPORT BOOL ReadFileAt(HANDLE file, void* buffer, DWORD toRead, uint64_t offset, DWORD* read);
 // Writes all bytes unless the system refuses; a handle without write access fails with
 // ERROR_ACCESS_DENIED.
 WEXO_EXPORT BOOL WriteFile(HANDLE file, const void* buffer, DWORD toWrite, DWORD* written,

@@ -50,6 +50,14 @@ TEST_F(FileApiTest, WriteSeekReadAndSize) {
     EXPECT_EQ(std::string(buffer, n), "ello");
     EXPECT_TRUE(ReadFile(h, buffer, 8, &n, nullptr));
     EXPECT_EQ(n, 0u);
+    // A read at an offset leaves the file pointer where it was.
+    EXPECT_TRUE(SetFilePointerEx(h, MakeLargeInteger(1), nullptr, FILE_BEGIN));
+    EXPECT_TRUE(ReadFileAt(h, buffer, 8, 3, &n));
+    EXPECT_EQ(std::string(buffer, n), "lo");
+    EXPECT_TRUE(ReadFileAt(h, buffer, 8, 9, &n));
+    EXPECT_EQ(n, 0u);
+    EXPECT_TRUE(ReadFile(h, buffer, 2, &n, nullptr));
+    EXPECT_EQ(std::string(buffer, n), "el");
     EXPECT_TRUE(SetFilePointerEx(h, MakeLargeInteger(2), nullptr, FILE_BEGIN));
     EXPECT_TRUE(SetEndOfFile(h));
     LARGE_INTEGER size{};
@@ -78,6 +86,8 @@ TEST_F(FileApiTest, AccessIsCheckedPerHandle) {
     HANDLE w = Create("r", GENERIC_WRITE, 0, OPEN_EXISTING);
     char c;
     EXPECT_FALSE(ReadFile(w, &c, 1, &n, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(ReadFileAt(w, &c, 1, 0, &n));
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
     CloseHandle(w);
 }

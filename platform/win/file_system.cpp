@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <limits>
 #include <memory>
 
 #include "platform/win/file_api.h"
@@ -130,6 +131,20 @@ bool ReadAll(int fd, void* buffer, size_t size, size_t& done) {
     done = 0;
     while (done < size) {
         const ssize_t n = ::read(fd, static_cast<char*>(buffer) + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool ReadAllAt(int fd, void* buffer, size_t size, uint64_t offset, size_t& done) {
+    done = 0;
+    while (done < size) {
+        if (offset + done > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) break;
+        const ssize_t n = ::pread(fd, static_cast<char*>(buffer) + done, size - done,
+                                  static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
         if (n == 0) break;

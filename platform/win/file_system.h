@@ -51,6 +51,8 @@ WEXO_EXPORT int OpenForReading(const char* path);
 WEXO_EXPORT void CloseDescriptor(int fd);
 // Reads until `size` bytes came or the end; `done` is what came, also on failure.
 WEXO_EXPORT bool ReadAll(int fd, void* buffer, size_t size, size_t& done);
+// As ReadAll from `offset` on, leaving the descriptor's position where it was.
+WEXO_EXPORT bool ReadAllAt(int fd, void* buffer, size_t size, uint64_t offset, size_t& done);
 // Writes every byte through the fault hook; `done` is what went, also on failure. A write that
 // makes no progress and gives no reason fails with EIO.
 WEXO_EXPORT bool WriteAll(int fd, const void* data, size_t size, size_t& done);
