@@ -139,7 +139,11 @@ HANDLE CreateFileW(const wchar_t* path, DWORD desiredAccess, DWORD shareMode, vo
     return new FileObject{fd, desiredAccess, std::move(open)};
 }
 
-BOOL ReadFile(HANDLE file, void* buffer, DWORD toRead, DWORD* read, void*) {
+namespace {
+
+// A read through `readAll(fd, total)` of a handle open for reading, answering what it read.
+template <class ReadAll>
+BOOL ReadHandle(HANDLE file, DWORD* read, ReadAll readAll) {
     if (read) *read = 0;
     FileObject* f = Object(file);
     if (!f) return FALSE;
@@ -148,25 +152,24 @@ BOOL ReadFile(HANDLE file, void* buffer, DWORD toRead, DWORD* read, void*) {
         return FALSE;
     }
     size_t total = 0;
-    const bool ok = Platform::Win32::ReadAll(f->fd, buffer, toRead, total);
+    const bool ok = readAll(f->fd, total);
     if (read) *read = static_cast<DWORD>(total);
     if (!ok) return FailWithErrno();
     return TRUE;
 }
 
+}  // namespace
+
+BOOL ReadFile(HANDLE file, void* buffer, DWORD toRead, DWORD* read, void*) {
+    return ReadHandle(file, read, [&](int fd, size_t& total) {
+        return Platform::Win32::ReadAll(fd, buffer, toRead, total);
+    });
+}
+
 BOOL ReadFileAt(HANDLE file, void* buffer, DWORD toRead, uint64_t offset, DWORD* read) {
-    if (read) *read = 0;
-    FileObject* f = Object(file);
-    if (!f) return FALSE;
-    if (!CanRead(f->access)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    size_t total = 0;
-    const bool ok = Platform::Win32::ReadAllAt(f->fd, buffer, toRead, offset, total);
-    if (read) *read = static_cast<DWORD>(total);
-    if (!ok) return FailWithErrno();
-    return TRUE;
+    return ReadHandle(file, read, [&](int fd, size_t& total) {
+        return Platform::Win32::ReadAllAt(fd, buffer, toRead, offset, total);
+    });
 }
 
 BOOL WriteFile(HANDLE file, const void* buffer, DWORD toWrite, DWORD* written, void*) {
