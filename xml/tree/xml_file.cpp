@@ -57,6 +57,56 @@ void Fail(TiXmlDocument& document, int error) {
     document.SetError(error, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
 }
 
+// Creating an expat parser costs more than checking a small document, so each thread keeps one
+// and resets it before each use: a reset drops the handlers, the state and the hash salt of the
+// document before (a new salt is drawn at the next parse). A check that starts while the thread's
+// parser is taken has one of its own.
+class ReusedParser {
+public:
+    ReusedParser() {
+        Slot& slot = ThreadSlot();
+        if (!slot.busy && slot.parser && XML_ParserReset(slot.parser, "UTF-8")) {
+            slot.busy = true;
+            parser_ = slot.parser;
+            owned_ = false;
+        } else if (!slot.busy && !slot.parser) {
+            slot.parser = XML_ParserCreate("UTF-8");
+            slot.busy = slot.parser != nullptr;
+            parser_ = slot.parser;
+            owned_ = false;
+        } else {
+            parser_ = XML_ParserCreate("UTF-8");
+        }
+    }
+    ~ReusedParser() {
+        if (owned_) {
+            if (parser_) XML_ParserFree(parser_);
+        } else {
+            ThreadSlot().busy = false;
+        }
+    }
+    ReusedParser(const ReusedParser&) = delete;
+    ReusedParser& operator=(const ReusedParser&) = delete;
+
+    XML_Parser Get() const { return parser_; }
+
+private:
+    struct Slot {
+        XML_Parser parser = nullptr;
+        bool busy = false;
+        ~Slot() {
+            if (parser) XML_ParserFree(parser);
+        }
+    };
+    static Slot& ThreadSlot() {
+        thread_local Slot slot;
+        return slot;
+    }
+
+    XML_Parser parser_ = nullptr;
+    bool owned_ = true;
+};
+
 // TinyXML reads much that is no XML (a second root dropped, "<" inside a value, undefined
 // entities, broken UTF-8 that swallows the markup after it) and stops without a word inside an
 // internal subset. So expat judges the text first, as UTF-8 whatever it declares; TinyXML only
@@ -65,7 +115,8 @@ class WellFormedness {
 public:
     // The TinyXML error that refuses the text, or TIXML_NO_ERROR.
     int Check(std::string_view text) {
-        XML_Parser parser = XML_ParserCreate("UTF-8");
+        ReusedParser lease;
+        XML_Parser parser = lease.Get();
         if (!parser) return TiXmlBase::TIXML_ERROR;
         parser_ = parser;
         text_ = text;
@@ -94,7 +145,6 @@ public:
             at += length;
             if (last) break;
         }
-        XML_ParserFree(parser);
         return error;
     }
 
