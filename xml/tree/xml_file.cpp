@@ -58,25 +58,29 @@ void Fail(TiXmlDocument& document, int error) {
 }
 
 // Creating an expat parser costs more than checking a small document, so each thread keeps one
-// and resets it before each use: a reset drops the handlers, the state and the hash salt of the
-// document before (a new salt is drawn at the next parse). A check that starts while the thread's
-// parser is taken has one of its own.
+// and resets it before each use: a reset drops the handlers, the state, the entities and the hash
+// salt of the document before (a new salt is drawn at the next parse). A check that starts while
+// the thread's parser is taken has one of its own.
 class ReusedParser {
 public:
     ReusedParser() {
         Slot& slot = ThreadSlot();
-        if (!slot.busy && slot.parser && XML_ParserReset(slot.parser, "UTF-8")) {
-            slot.busy = true;
-            parser_ = slot.parser;
-            owned_ = false;
-        } else if (!slot.busy && !slot.parser) {
-            slot.parser = XML_ParserCreate("UTF-8");
-            slot.busy = slot.parser != nullptr;
-            parser_ = slot.parser;
-            owned_ = false;
-        } else {
+        if (slot.busy) {
             parser_ = XML_ParserCreate("UTF-8");
+            return;
         }
+        // The reset copies no encoding name that could fail to allocate unnoticed: the encoding
+        // is set apart, and a parser that cannot take it is replaced.
+        if (slot.parser && (!XML_ParserReset(slot.parser, nullptr) ||
+                            XML_SetEncoding(slot.parser, "UTF-8") != XML_STATUS_OK)) {
+            XML_ParserFree(slot.parser);
+            slot.parser = nullptr;
+        }
+        if (!slot.parser) slot.parser = XML_ParserCreate("UTF-8");
+        if (!slot.parser) return;
+        slot.busy = true;
+        parser_ = slot.parser;
+        owned_ = false;
     }
     ~ReusedParser() {
         if (owned_) {

@@ -144,6 +144,35 @@ TEST(XmlFileTextTest, ParsesAndKeepsErrors) {
     EXPECT_EQ(none.document.FirstChild(), nullptr);
 }
 
+// Documents read one after another on a thread share a parser: whatever one declared, broke or
+// left open, the next is judged on its own.
+TEST(XmlFileTextTest, EachDocumentIsJudgedAlone) {
+    const std::string manyAttributes = [] {
+        std::string text = "<a";
+        for (size_t i = 0; i <= Wexo::kMaxXmlAttributes; ++i)
+            text += " a" + std::to_string(i) + "='1'";
+        return text + "/>";
+    }();
+    struct Case {
+        std::string before, after;
+        bool afterFails;
+    } const cases[] = {
+        {"<!DOCTYPE a [<!ENTITY e 'x'>]><a>&e;</a>", "<a>&e;</a>", true},
+        {"<!DOCTYPE a [<!ELEMENT a ANY>]><a/>", "<a>&e;</a>", true},
+        {"<a><b>", "<a/>", false},
+        {"<a>\xC5", "<a/>", false},
+        {manyAttributes, "<a x='1'/>", false},
+        // Read as UTF-8 whatever the text declares, the first document or a later one.
+        {"<a/>", "<?xml version='1.0' encoding='ISO-8859-1'?><a>\xC5</a>", true},
+    };
+    for (const Case& c : cases) {
+        XmlFile before(c.before.c_str());
+        XmlFile after(c.after.c_str());
+        EXPECT_EQ(after.document.Error(), c.afterFails) << c.before << " then " << c.after;
+        if (!c.afterFails) EXPECT_NE(after.document.RootElement(), nullptr) << c.after;
+    }
+}
+
 TEST(XmlFileTextTest, DeepNestingIsRefusedBeforeParsing) {
     const std::string limit = Nested(Wexo::kMaxXmlDepth);
     XmlFile fine(limit.c_str());
