@@ -169,7 +169,9 @@ TEST(XmlFileTextTest, EachDocumentIsJudgedAlone) {
         XmlFile before(c.before.c_str());
         XmlFile after(c.after.c_str());
         EXPECT_EQ(after.document.Error(), c.afterFails) << c.before << " then " << c.after;
-        if (!c.afterFails) EXPECT_NE(after.document.RootElement(), nullptr) << c.after;
+        if (!c.afterFails) {
+            EXPECT_NE(after.document.RootElement(), nullptr) << c.after;
+        }
     }
 }
 
