@@ -55,11 +55,16 @@ RPC_STATUS UuidFromStringW(const wchar_t* text, UUID* uuid) {
     return RPC_S_OK;
 }
 
-RPC_STATUS UuidToStringW(const UUID* uuid, RPC_WSTR* text) {
+void UuidToText(const UUID& uuid, char (&text)[37]) {
+    static_assert(sizeof text == kTextLength + 1);
     uuid_t bytes;
-    ToBytes(*uuid, bytes);
+    ToBytes(uuid, bytes);
+    uuid_unparse_lower(bytes, text);
+}
+
+RPC_STATUS UuidToStringW(const UUID* uuid, RPC_WSTR* text) {
     char narrow[kTextLength + 1];
-    uuid_unparse_lower(bytes, narrow);
+    UuidToText(*uuid, narrow);
     auto* wide = new (std::nothrow) wchar_t[kTextLength + 1];
     if (!wide) return RPC_S_OUT_OF_MEMORY;
     for (int i = 0; i <= kTextLength; ++i) wide[i] = static_cast<unsigned char>(narrow[i]);

@@ -18,6 +18,8 @@ constexpr RPC_STATUS RPC_S_INVALID_STRING_UUID = 1705;
 WEXO_EXPORT RPC_STATUS UuidCreate(UUID* uuid);
 // Exactly the 36-character form, digits in either case; a null text gives the nil UUID.
 WEXO_EXPORT RPC_STATUS UuidFromStringW(const wchar_t* text, UUID* uuid);
+// The lower-case 36-character form, NUL-terminated, into the caller's characters.
+WEXO_EXPORT void UuidToText(const UUID& uuid, char (&text)[37]);
 // The lower-case 36-character form, in a text the caller frees with RpcStringFreeW.
 WEXO_EXPORT RPC_STATUS UuidToStringW(const UUID* uuid, RPC_WSTR* text);
 WEXO_EXPORT RPC_STATUS RpcStringFreeW(RPC_WSTR* text);

@@ -9,6 +9,7 @@
 #include "foundation/strings/string_utils.h"
 #include "foundation/text/conversions.h"
 #include "platform/win/codepage.h"
+#include "platform/win/rpc.h"
 #include "xml/metadata/namespaces.h"
 
 namespace ZipContainerSchema::OpenMetadataPropertyFields {
@@ -220,26 +221,10 @@ NString Guid::ToString(const WexoUtils::Any& value) const {
     const WexoUtils::Guid guid = value.IsTypeCompatible<GUID>()
                                      ? WexoUtils::Guid(value.Get<GUID>())
                                      : value.TryGet<WexoUtils::Guid>(WexoUtils::Guid());
-    // Written straight into narrow text in lower case: its characters are the same in every
-    // ANSI code page.
-    char text[36];
-    char* out = text;
-    const auto hex = [&out](uint32_t number, int digits) {
-        for (int i = digits - 1; i >= 0; --i, number >>= 4)
-            out[i] = "0123456789abcdef"[number & 15];
-        out += digits;
-    };
-    hex(guid.Data1, 8);
-    *out++ = '-';
-    hex(guid.Data2, 4);
-    *out++ = '-';
-    hex(guid.Data3, 4);
-    *out++ = '-';
-    for (int i = 0; i < 8; ++i) {
-        if (i == 2) *out++ = '-';
-        hex(guid.Data4[i], 2);
-    }
-    return NString(text, static_cast<int32_t>(out - text));
+    // The narrow text straight away: its characters are the same in every ANSI code page.
+    char text[37];
+    UuidToText(guid, text);
+    return NString(text);
 }
 
 namespace ComplexTypes {
