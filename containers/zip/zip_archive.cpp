@@ -651,8 +651,8 @@ WexoUtils::Stream ZipArchive::OpenEntryReader(ZipArchive* archive, ZipFile file,
     const ZipEntry* entry = archive ? archive->FindEntry(name) : nullptr;
     if (entry == nullptr || entry->pending) return WexoUtils::Stream();
     // A clone of a file shares the original's position and would cost a descriptor: a reader of
-    // a file reads through the archive's own stream, as writers do, placing every read by a
-    // seek. Other streams give each reader a position of its own.
+    // a file reads through the archive's own stream, as writers do, at offsets that leave its
+    // position alone. Other streams give each reader a position of its own.
     const bool onFile =
         dynamic_cast<WexoUtils::FileStream*>(static_cast<IStream*>(archive->stream)) != nullptr;
     auto* reader =
