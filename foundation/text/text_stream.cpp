@@ -9,6 +9,7 @@
 
 #include "foundation/text/conversions.h"
 #include "platform/win/codepage.h"
+#include "platform/win/last_error.h"
 #include "platform/win/utf16.h"
 
 namespace WexoUtils {
@@ -294,11 +295,13 @@ void TextStreamReader::AppendDecoded(WexoPlatform::WexoStringT<wchar_t>& text, c
     // Every character takes at least one byte, so the input's size bounds the text.
     const int length = text.GetLength();
     wchar_t* out = RoomInOwnText(text, size);
+    SetLastError(ERROR_SUCCESS);
     const int written = MultiByteToWideChar(codePage, 0, reinterpret_cast<const char*>(data),
                                             static_cast<int>(size), out, static_cast<int>(size));
-    // Undecodable bytes become U+FFFD, so no text from some bytes means the converter could not
-    // be had (short of memory, as a rule): the bytes are not to read as no text at all.
-    if (written <= 0) {
+    // Undecodable bytes become U+FFFD, but some bytes may rightly give no text (a UTF-7 run too
+    // short for a character); no text with an error means the converter could not be had (short
+    // of memory, as a rule): the bytes are not to read as no text at all.
+    if (written < 0 || (written == 0 && GetLastError() != ERROR_SUCCESS)) {
         text.ReleaseBufferSetLength(length);
         throw std::bad_alloc();
     }

@@ -472,6 +472,18 @@ TEST(TextStreamReader, LineWhoseConverterCannotBeHadFailsTheReader) {
     }
 }
 
+// Bytes that rightly decode to no text are no failed conversion: the line is empty and the
+// reader goes on.
+TEST(TextStreamReader, BytesThatDecodeToNoTextGiveAnEmptyLine) {
+    TextStreamReader reader(BytesStream(Ascii("+A\nnext\n")), L"UTF-7");
+    WexoStringT<wchar_t> line;
+    ASSERT_TRUE(reader.ReadLine(line));
+    EXPECT_STREQ(line.GetString(), L"");
+    ASSERT_TRUE(reader.ReadLine(line));
+    EXPECT_STREQ(line.GetString(), L"next");
+    EXPECT_TRUE(reader.IsGood());
+}
+
 // A stream may declare far more than it holds (a zip entry's size is read from the archive):
 // the rest is still read whole, with memory for the bytes that come, not for the claim.
 TEST(TextStreamReader, ReadToEndOfAStreamClaimingMoreThanItHolds) {
