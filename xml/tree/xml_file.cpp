@@ -19,7 +19,6 @@
 #include "foundation/streams/file_stream.h"
 #include "foundation/streams/mem_stream.h"
 #include "foundation/text/conversions.h"
-#include "platform/markup_depth.h"
 #include "platform/win/codepage.h"
 #include "platform/win/file_api.h"
 #include "platform/win/file_system.h"
@@ -125,7 +124,7 @@ public:
         parser_ = parser;
         text_ = text;
         XML_SetUserData(parser, this);
-        XML_SetStartElementHandler(parser, &OnStartElement);
+        XML_SetElementHandler(parser, &OnStartElement, &OnEndElement);
         XML_SetDoctypeDeclHandler(parser, &OnStartDoctype, &OnEndDoctype);
         XML_SetXmlDeclHandler(parser, &OnXmlDecl);
         XML_SetCommentHandler(parser, &OnComment);
@@ -202,12 +201,18 @@ private:
         XML_StopParser(parser_, XML_FALSE);
     }
 
-    // TinyXML looks up every attribute among those before it.
+    // TinyXML recurses once per element level and looks up every attribute among those before
+    // it. It reads no element that expat does not report (markup it would read otherwise is cut
+    // out), so expat's element depth bounds its recursion.
     static void XMLCALL OnStartElement(void* data, const XML_Char*, const XML_Char** pairs) {
+        WellFormedness& self = Of(data);
+        if (++self.depth_ > kMaxXmlDepth)
+            return self.Refuse(TiXmlBase::TIXML_ERROR_PARSING_ELEMENT);
         size_t count = 0;
         while (pairs[2 * count]) ++count;
-        if (count > kMaxXmlAttributes) Of(data).Refuse(TiXmlBase::TIXML_ERROR_READING_ATTRIBUTES);
+        if (count > kMaxXmlAttributes) self.Refuse(TiXmlBase::TIXML_ERROR_READING_ATTRIBUTES);
     }
+    static void XMLCALL OnEndElement(void* data, const XML_Char*) { --Of(data).depth_; }
 
     size_t EventEnd() const {
         return static_cast<size_t>(XML_GetCurrentByteIndex(parser_) +
@@ -269,6 +274,7 @@ private:
     XML_Parser parser_ = nullptr;
     int refusal_ = TiXmlBase::TIXML_NO_ERROR;
     std::string_view text_;
+    int depth_ = 0;
     bool doctype_ = false, inDoctype_ = false;
     size_t prologEnd_ = 0;
     std::vector<std::pair<size_t, size_t>> cuts_;
@@ -522,11 +528,9 @@ XmlFile::XmlFile(const wchar_t* path) {
 
 XmlFile::~XmlFile() = default;
 
-// The text's data ends in a NUL, as TinyXML and the depth count need. Running out of memory on
-// the way is a failed read, never an empty success.
+// The text's data ends in a NUL, as TinyXML needs. Running out of memory on the way is a failed
+// read, never an empty success.
 void XmlFile::Parse(std::string_view text, TiXmlEncoding encoding) {
-    if (Platform::MarkupNestsDeeperThan(text.data(), kMaxXmlDepth))
-        return Fail(document, TiXmlBase::TIXML_ERROR_PARSING_ELEMENT);
     // Text is kept as stored: TinyXML condenses white space unless told otherwise, for the
     // whole process. White space alone between nodes is still no text node, so indentation
     // does not become text.

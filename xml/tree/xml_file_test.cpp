@@ -193,11 +193,15 @@ TEST(XmlFileTextTest, DeepNestingIsRefusedBeforeParsing) {
         EXPECT_EQ(file.document.FirstChild(), nullptr);
     }
 
-    // Empty-element tags, comments, CDATA and quoted values do not count.
+    // Empty-element tags, comments, CDATA, quoted values and instructions do not count.
     std::string flat = "<r>";
     for (int i = 0; i < 3000; ++i) flat += "<e a='x>'/><!-- <x> --><![CDATA[<x>]]>";
     flat += "</r>";
     EXPECT_FALSE(XmlFile(flat.c_str()).document.Error());
+    const std::string instruction = "<?pi " + Nested(Wexo::kMaxXmlDepth + 2) + "?><r/>";
+    XmlFile after(instruction.c_str());
+    ASSERT_FALSE(after.document.Error());
+    EXPECT_STREQ(after.document.RootElement()->Value(), "r");
 }
 
 // No room for a node is a failed read with its error set, never an empty document that reads
