@@ -44,18 +44,31 @@ bool NameLess(const NamespaceDecl* ns, std::string_view local, const NamespaceDe
     return CompareBytes(local, otherLocal) < 0;
 }
 
-// The non-empty pieces of a name between ':' characters.
-std::vector<String> SplitName(const char* name) {
-    std::vector<String> pieces;
-    const char* start = name;
-    for (const char* p = name;; ++p) {
-        if (*p == ':' || *p == '\0') {
-            if (p > start) pieces.emplace_back(start, static_cast<int32_t>(p - start));
-            if (*p == '\0') break;
-            start = p + 1;
+// The non-empty pieces of a name between ':' characters, as views of it; false when there are
+// more than two.
+bool SplitInTwo(std::string_view name, std::string_view (&pieces)[2], size_t& count) {
+    count = 0;
+    for (size_t start = 0; start <= name.size();) {
+        const size_t colon = std::min(name.find(':', start), name.size());
+        if (colon > start) {
+            if (count == 2) return false;
+            pieces[count++] = name.substr(start, colon - start);
         }
+        start = colon + 1;
     }
-    return pieces;
+    return true;
+}
+
+// "prefix:local", or the local name alone when either is empty, into a text whose room can be
+// kept from one name to the next.
+const std::string& QualifiedName(std::string& into, const NamespaceDecl* ns, const String& local) {
+    into.clear();
+    if (ns && !ns->prefix.IsEmpty()) {
+        into.append(ns->prefix.GetString(), static_cast<size_t>(ns->prefix.GetLength()));
+        if (!local.IsEmpty()) into += ':';
+    }
+    into.append(local.GetString(), static_cast<size_t>(local.GetLength()));
+    return into;
 }
 
 }  // namespace
@@ -168,10 +181,14 @@ const NamespaceDecl* Node::FindNamespaceByPrefix(const char* prefix, bool ancest
 
 std::pair<const NamespaceDecl*, String> Node::ResolveQualifiedName(const char* name) const {
     if (!name) name = "";
-    std::vector<String> pieces = SplitName(name);
-    if (pieces.size() == 1) return {FindNamespaceByPrefix("", true), pieces[0]};
-    if (pieces.size() == 2) return {FindNamespaceByPrefix(pieces[0], true), pieces[1]};
-    return {nullptr, String(name)};
+    std::string_view pieces[2];
+    size_t count = 0;
+    if (!SplitInTwo(name, pieces, count) || count == 0) return {nullptr, String(name)};
+    const auto text = [](std::string_view piece) {
+        return String(piece.data(), static_cast<int32_t>(piece.size()));
+    };
+    if (count == 1) return {FindNamespaceByPrefix("", true), text(pieces[0])};
+    return {FindNamespaceByPrefix(text(pieces[0]), true), text(pieces[1])};
 }
 
 Node* Node::FindElement(const QName& name, bool recursive) {
@@ -187,11 +204,9 @@ const char* Node::GetAttribute(const QName& name) const {
 }
 
 String Node::GetQualifiedName(const NamespaceDecl* ns, const String& local) {
-    String name;
-    if (ns) name = ns->prefix;
-    if (!name.IsEmpty() && !local.IsEmpty()) name += ':';
-    name += local;
-    return name;
+    std::string name;
+    QualifiedName(name, ns, local);
+    return String(name.data(), static_cast<int32_t>(name.size()));
 }
 
 String Node::GetQualifiedName() const { return GetQualifiedName(ns, localName); }
@@ -335,21 +350,6 @@ private:
     std::optional<Entry> long_;
 };
 
-// The non-empty pieces of a name between ':' characters, as views of it; false when there are
-// more than two.
-bool SplitInTwo(std::string_view name, std::string_view (&pieces)[2], size_t& count) {
-    count = 0;
-    for (size_t start = 0; start <= name.size();) {
-        const size_t colon = std::min(name.find(':', start), name.size());
-        if (colon > start) {
-            if (count == 2) return false;
-            pieces[count++] = name.substr(start, colon - start);
-        }
-        start = colon + 1;
-    }
-    return true;
-}
-
 // The declarations in scope while one TinyXML tree is converted, by prefix and by URI, so that a
 // name resolves in constant time however many declarations the text makes. What the converted
 // nodes do not declare is asked of the nodes above the conversion's root.
@@ -439,9 +439,9 @@ private:
 };
 
 // Whether the name's first piece between ':' is "xmlns".
-bool IsDeclaration(const char* name) {
-    while (*name == ':') ++name;
-    return std::strncmp(name, "xmlns", 5) == 0 && (name[5] == '\0' || name[5] == ':');
+bool IsDeclaration(std::string_view name) {
+    name.remove_prefix(std::min(name.find_first_not_of(':'), name.size()));
+    return name.starts_with("xmlns") && (name.size() == 5 || name[5] == ':');
 }
 
 // Null for a child whose local name is no XML name: it is not taken into the tree. The root is
@@ -453,19 +453,22 @@ std::unique_ptr<Node> Convert(const TiXmlElement* element, Node* parent, Convers
     // (The first piece of a declaration's name between ':' is always "xmlns".)
     bool plain = false;
     for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
-        if (!IsDeclaration(a->Name())) {
+        if (!IsDeclaration(a->NameTStr())) {
             plain = true;
             continue;
         }
-        std::vector<String> pieces = SplitName(a->Name());
+        std::string_view pieces[2];
+        size_t count = 0;
+        const bool prefixed = SplitInTwo(a->NameTStr(), pieces, count) && count == 2;
+        const String prefix =
+            prefixed ? String(pieces[1].data(), static_cast<int32_t>(pieces[1].size())) : String();
         // Namespaces in XML allows no empty URI for a prefix; written back, it would make the
         // text unreadable.
-        if (pieces.size() == 2 && (!Node::IsLocalName(pieces[1]) || !*a->Value())) continue;
-        node->namespaces.push_back(
-            new NamespaceDecl(pieces.size() == 2 ? pieces[1].GetString() : "", a->Value()));
+        if (prefixed && (!Node::IsLocalName(prefix) || !*a->Value())) continue;
+        node->namespaces.push_back(new NamespaceDecl(prefix.GetString(), a->Value()));
     }
     scope.Enter(*node);
-    const auto [decl, local] = scope.Resolve(element->Value());
+    const auto [decl, local] = scope.Resolve(element->ValueStr());
     const SharedTexts::Entry& name = scope.texts.Get(local);
     if (!root && !name.name) {
         scope.Leave(*node);
@@ -473,29 +476,33 @@ std::unique_ptr<Node> Convert(const TiXmlElement* element, Node* parent, Convers
     }
     node->localName = name.text;
     for (const TiXmlAttribute* a = plain ? element->FirstAttribute() : nullptr; a; a = a->Next()) {
-        if (IsDeclaration(a->Name())) continue;
-        const auto [attributeDecl, attributeLocal] = scope.Resolve(a->Name());
+        if (IsDeclaration(a->NameTStr())) continue;
+        const auto [attributeDecl, attributeLocal] = scope.Resolve(a->NameTStr());
         const SharedTexts::Entry& attributeName = scope.texts.Get(attributeLocal);
         if (!attributeName.name) continue;
         AttributeKey key{attributeDecl, attributeName.text};
         // The key holds its name before the value is looked up, which may reuse the entry.
-        node->attributes.emplace(std::move(key), scope.texts.Get(a->Value()).text);
+        node->attributes.emplace(std::move(key), scope.texts.Get(a->ValueStr()).text);
     }
     node->ns = decl ? scope.FirstOfUri(decl) : nullptr;
     // The children wait on the scope's stack, so that the node's list is allocated once at its
     // size in a single walk of the TinyXML siblings.
     const size_t waiting = scope.pending.size();
-    for (const TiXmlElement* child = element->FirstChildElement(); child;
-         child = child->NextSiblingElement())
-        if (std::unique_ptr<Node> converted = Convert(child, node.get(), scope, false))
+    for (const TiXmlNode* child = element->FirstChild(); child; child = child->NextSibling()) {
+        const TiXmlElement* childElement = child->ToElement();
+        if (!childElement) continue;
+        if (std::unique_ptr<Node> converted = Convert(childElement, node.get(), scope, false))
             scope.pending.push_back(std::move(converted));
+    }
     node->children.reserve(scope.pending.size() - waiting);
     for (size_t i = waiting; i < scope.pending.size(); ++i)
         node->children.push_back(scope.pending[i].release());
     scope.pending.resize(waiting);
     scope.Leave(*node);
-    if (const TiXmlNode* first = element->FirstChild(); first && first->ToText())
-        node->text = first->Value();
+    if (const TiXmlNode* first = element->FirstChild(); first && first->ToText()) {
+        const std::string& value = first->ValueStr();
+        node->text = String(value.data(), static_cast<int32_t>(value.size()));
+    }
     return node;
 }
 
@@ -507,18 +514,6 @@ std::unique_ptr<Node> Node::FromTiXmlElement(const TiXmlElement* element, Node* 
 }
 
 namespace {
-
-// "prefix:local", or the local name alone when either is empty, as GetQualifiedName makes it,
-// into a text whose room is kept from one name to the next.
-const std::string& QualifiedName(std::string& into, const NamespaceDecl* ns, const String& local) {
-    into.clear();
-    if (ns && !ns->prefix.IsEmpty()) {
-        into.append(ns->prefix.GetString(), static_cast<size_t>(ns->prefix.GetLength()));
-        if (!local.IsEmpty()) into += ':';
-    }
-    into.append(local.GetString(), static_cast<size_t>(local.GetLength()));
-    return into;
-}
 
 TiXmlElement* ToElement(const Node& node, std::string& name) {
     auto element = std::make_unique<TiXmlElement>(QualifiedName(name, node.ns, node.localName));
