@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <new>
+#include <random>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -58,14 +60,16 @@ void Fail(TiXmlDocument& document, int error) {
 
 // Creating an expat parser costs more than checking a small document, so each thread keeps one
 // and resets it before each use: a reset drops the handlers, the state, the entities and the hash
-// salt of the document before (a new salt is drawn at the next parse). A check that starts while
-// the thread's parser is taken has one of its own.
+// salt of the document before. Each document gets a fresh salt from the thread's generator, which
+// was seeded once from the system's random source: left unset, expat would ask the system for
+// one at every parse. A check that starts while the thread's parser is taken has one of its own.
 class ReusedParser {
 public:
     ReusedParser() {
         Slot& slot = ThreadSlot();
         if (slot.busy) {
             parser_ = XML_ParserCreate("UTF-8");
+            slot.SetSalt(parser_);
             return;
         }
         // The reset copies no encoding name that could fail to allocate unnoticed: the encoding
@@ -77,6 +81,7 @@ public:
         }
         if (!slot.parser) slot.parser = XML_ParserCreate("UTF-8");
         if (!slot.parser) return;
+        slot.SetSalt(slot.parser);
         slot.busy = true;
         parser_ = slot.parser;
         owned_ = false;
@@ -97,8 +102,29 @@ private:
     struct Slot {
         XML_Parser parser = nullptr;
         bool busy = false;
+        // Without a random source the salts are left to expat.
+        bool seeded = false;
+        std::mt19937_64 salts;
+
+        Slot() {
+            try {
+                std::random_device source;
+                std::seed_seq seed{source(), source(), source(), source(),
+                                   source(), source(), source(), source()};
+                salts.seed(seed);
+                seeded = true;
+            } catch (const std::exception&) {
+            }
+        }
         ~Slot() {
             if (parser) XML_ParserFree(parser);
+        }
+        // Before the parse starts; 0 would mean "none set" to expat.
+        void SetSalt(XML_Parser target) {
+            if (!target || !seeded) return;
+            unsigned long salt = 0;
+            while (salt == 0) salt = static_cast<unsigned long>(salts());
+            XML_SetHashSalt(target, salt);
         }
     };
     static Slot& ThreadSlot() {
