@@ -62,15 +62,13 @@ uint32_t Crc32(const uint8_t* data, size_t size) {
     return static_cast<uint32_t>(crc32_z(0, data, size));
 }
 
-// Exactly `size` bytes at `offset`; the caller has checked that they lie inside the stream. A
-// file is read there without a seek.
-bool ReadAt(WexoUtils::Stream& stream, uint64_t offset, uint8_t* out, size_t size) {
-    auto* file = dynamic_cast<WexoUtils::FileStream*>(static_cast<IStream*>(stream));
-    if (file != nullptr && size <= UINT32_MAX) {
-        ULONG got = 0;
-        return SUCCEEDED(file->ReadAt(offset, out, static_cast<ULONG>(size), &got)) && got == size;
-    }
-    return ZipArchive::SeekTo(stream, offset) && stream.ReadExact(out, size);
+// A central directory up to this size is allocated whole before it is read.
+constexpr uint64_t kDirectReadLimit = 1 << 16;
+
+// Exactly `size` bytes at `offset`; the caller has checked that they lie inside the stream.
+bool ReadExactAt(WexoUtils::Stream& stream, uint64_t offset, uint8_t* out, size_t size) {
+    uint64_t got = 0;
+    return ZipArchive::ReadAt(stream, offset, out, size, got) && got == size;
 }
 
 String DecodeText(const uint8_t* bytes, size_t size, uint32_t codePage) {
@@ -130,7 +128,7 @@ Zip64Result ReadZip64End(WexoUtils::Stream& stream, uint64_t streamSize, const u
     if (offset > streamSize || streamSize - offset < kZip64EndSize) return Zip64Result::Absent;
 
     uint8_t head[kZip64EndHead];
-    if (!ReadAt(stream, offset, head, sizeof head)) return Zip64Result::Absent;
+    if (!ReadExactAt(stream, offset, head, sizeof head)) return Zip64Result::Absent;
     ByteReader h(head, sizeof head);
     if (h.ReadU32() != kZip64EndSignature) return Zip64Result::Absent;
     const uint64_t rest = h.ReadU64();
@@ -139,7 +137,7 @@ Zip64Result ReadZip64End(WexoUtils::Stream& stream, uint64_t streamSize, const u
     const uint64_t recordSize = std::min<uint64_t>(kZip64EndHead + rest, kZip64EndV2Size);
     if (streamSize - offset < recordSize) return Zip64Result::Absent;
     uint8_t record[kZip64EndV2Size];
-    if (!ReadAt(stream, offset, record, static_cast<size_t>(recordSize)))
+    if (!ReadExactAt(stream, offset, record, static_cast<size_t>(recordSize)))
         return Zip64Result::Absent;
 
     ByteReader r(record, static_cast<size_t>(recordSize));
@@ -336,6 +334,21 @@ bool ZipArchive::SeekTo(WexoUtils::Stream& stream, uint64_t offset) {
            reached.QuadPart == offset;
 }
 
+bool ZipArchive::ReadAt(WexoUtils::Stream& stream, uint64_t offset, uint8_t* out, uint64_t size,
+                        uint64_t& got) {
+    got = 0;
+    auto* file = dynamic_cast<WexoUtils::FileStream*>(static_cast<IStream*>(stream));
+    if (file == nullptr) return SeekTo(stream, offset) && stream.Read(out, size, got);
+    while (got < size) {
+        const ULONG want = static_cast<ULONG>(std::min<uint64_t>(size - got, UINT32_MAX));
+        ULONG read = 0;
+        if (FAILED(file->ReadAt(offset + got, out + got, want, &read))) return false;
+        if (read == 0) break;
+        got += std::min(read, want);
+    }
+    return true;
+}
+
 ZipArchive::ZipArchive(WexoUtils::Stream stream, bool readOnly)
     : stream(std::move(stream)), readOnly(readOnly) {}
 
@@ -358,7 +371,7 @@ bool ZipArchive::ReadCentralDirectory() {
         if (have >= size || have >= kEndSearchLimit) break;
         const uint64_t take = std::min<uint64_t>(block, size - have);
         const uint64_t start = size - have - take;
-        if (!ReadAt(stream, start, buffer.data() + (start - base), static_cast<size_t>(take)))
+        if (!ReadExactAt(stream, start, buffer.data() + (start - base), static_cast<size_t>(take)))
             return false;
         have += take;
         for (uint64_t p = std::min(start + take, size - kEndSize + 1); p-- > start;) {
@@ -386,15 +399,16 @@ bool ZipArchive::ReadCentralDirectory() {
     String archiveComment =
         DecodeText(buffer.data() + (*endRecord - base) + kEndSize, commentLength, CP_ACP);
 
-    // The zip64 locator sits right in front of the end record.
+    // The zip64 locator sits right in front of the end record, which a comment can move below
+    // the bytes read so far.
     uint8_t locator[kZip64LocatorSize];
     bool haveLocator = false;
-    if (*endRecord >= base + kZip64LocatorSize) {
+    if (*endRecord >= size - have + kZip64LocatorSize) {
         std::copy_n(buffer.data() + (*endRecord - base - kZip64LocatorSize), kZip64LocatorSize,
                     locator);
         haveLocator = true;
     } else if (*endRecord > kZip64LocatorSize) {
-        haveLocator = ReadAt(stream, *endRecord - kZip64LocatorSize, locator, sizeof locator);
+        haveLocator = ReadExactAt(stream, *endRecord - kZip64LocatorSize, locator, sizeof locator);
     }
     if (haveLocator) {
         Zip64End z;
@@ -416,11 +430,15 @@ bool ZipArchive::ReadCentralDirectory() {
     // Sizes from the file are bounded by the stream before anything is allocated for them.
     if (directoryOffset > size || directorySize > size - directoryOffset) return false;
     if (totalEntries > directorySize / kCentralHeaderSize) return false;
-    // Gathered as it arrives: a stream may report a size that it does not deliver.
+    // A small directory is read at its offset in one go; a larger one is gathered as it
+    // arrives, since a stream may report a size that it does not deliver.
     std::vector<uint8_t> directory;
-    if (directorySize > 0 &&
-        (!SeekTo(stream, directoryOffset) || !stream.ReadAppend(directory, directorySize) ||
-         directory.size() != directorySize)) {
+    if (directorySize > 0 && directorySize <= kDirectReadLimit) {
+        directory.resize(static_cast<size_t>(directorySize));
+        if (!ReadExactAt(stream, directoryOffset, directory.data(), directory.size())) return false;
+    } else if (directorySize > 0 &&
+               (!SeekTo(stream, directoryOffset) || !stream.ReadAppend(directory, directorySize) ||
+                directory.size() != directorySize)) {
         return false;
     }
 

@@ -46,6 +46,10 @@ public:
 
     // Moves the stream to an offset from its start; false unless it got there.
     static bool SeekTo(WexoUtils::Stream& stream, uint64_t offset);
+    // Reads at an offset until `size` bytes came or the stream ended (`got` says how many): a
+    // file without moving its position, any other stream after a seek. False when a read fails.
+    static bool ReadAt(WexoUtils::Stream& stream, uint64_t offset, uint8_t* out, uint64_t size,
+                       uint64_t& got);
 
     // The first live entry of that name (ZipFile::IsSameEntryName), or null.
     ZipEntry* FindEntry(const wchar_t* name);

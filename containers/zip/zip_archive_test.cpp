@@ -589,6 +589,17 @@ TEST(ZipArchiveReader, CraftedArchives) {
          Changed([](Fx::Archive& a) { a.zip64 = Fx::Zip64{.locatorDisk = 1}; }), false},
         {"zip64 record read", Changed([](Fx::Archive& a) { a.zip64 = Fx::Zip64(); }), true,
          [](const ZipArchive& z) { EXPECT_EQ(2u, z.Entries().size()); }},
+        // The comment puts the locator partly below the block in which the end record is found.
+        {"zip64 record behind a comment of 10 bytes", Changed([](Fx::Archive& a) {
+             a.zip64 = Fx::Zip64();
+             a.comment = std::string(10, 'c');
+         }),
+         true, [](const ZipArchive& z) { EXPECT_EQ(2u, z.Entries().size()); }},
+        {"zip64 record behind a comment of 4,100 bytes", Changed([](Fx::Archive& a) {
+             a.zip64 = Fx::Zip64();
+             a.comment = std::string(4100, 'c');
+         }),
+         true, [](const ZipArchive& z) { EXPECT_EQ(2u, z.Entries().size()); }},
         {"zip64 record of version 62 with a method",
          Changed([](Fx::Archive& a) { a.zip64 = Fx::Zip64{.versionNeeded = 62, .method = 8}; }),
          false},

@@ -8,7 +8,6 @@
 
 #include "containers/zip/zip_archive.h"
 #include "containers/zip/zip_format.h"
-#include "foundation/streams/file_stream.h"
 #include "platform/byte_cursor.h"
 
 namespace {
@@ -51,7 +50,6 @@ ZipReadStream::ZipReadStream(ZipFile file, WexoUtils::Stream stream, const ZipEn
                              uint64_t dataEnd, bool raw, bool seekable)
     : file_(std::move(file)),
       stream_(std::move(stream)),
-      fileStream_(dynamic_cast<WexoUtils::FileStream*>(static_cast<IStream*>(stream_))),
       entry_(entry),
       dataEnd_(dataEnd),
       raw_(raw),
@@ -64,21 +62,6 @@ ZipReadStream::~ZipReadStream() {
     file_.Release();
 }
 
-bool ZipReadStream::ReadSource(uint64_t offset, uint8_t* out, uint64_t size, uint64_t& got) {
-    got = 0;
-    if (fileStream_ == nullptr) {
-        return ZipArchive::SeekTo(stream_, offset) && stream_.Read(out, size, got);
-    }
-    while (got < size) {
-        const ULONG want = static_cast<ULONG>(std::min<uint64_t>(size - got, UINT32_MAX));
-        ULONG read = 0;
-        if (FAILED(fileStream_->ReadAt(offset + got, out + got, want, &read))) return false;
-        if (read == 0) break;
-        got += std::min(read, want);
-    }
-    return true;
-}
-
 bool ZipReadStream::Start() {
     constexpr size_t kHeaderSize = ZipFormat::kLocalHeaderSize;
     uint8_t block[kHeaderSize + kReadAhead];
@@ -87,7 +70,7 @@ bool ZipReadStream::Start() {
     const uint64_t area = offset < dataEnd_ ? dataEnd_ - offset : 0;
     const size_t want = static_cast<size_t>(std::clamp<uint64_t>(area, kHeaderSize, sizeof block));
     uint64_t got = 0;
-    if (!stream_ || !ReadSource(offset, block, want, got) || got < kHeaderSize) {
+    if (!stream_ || !ZipArchive::ReadAt(stream_, offset, block, want, got) || got < kHeaderSize) {
         return false;
     }
     WexoUtils::ByteReader r(block, kHeaderSize);
@@ -156,7 +139,8 @@ HRESULT ZipReadStream::ReadStored(void* pv, ULONG cb, ULONG* pcbRead) {
         }
         if (read < count) {
             uint64_t more = 0;
-            if (!ReadSource(dataStart_ + position_ + read, out + read, count - read, more))
+            if (!ZipArchive::ReadAt(stream_, dataStart_ + position_ + read, out + read,
+                                    count - read, more))
                 hr = STG_E_READFAULT;
             read += static_cast<ULONG>(std::min<uint64_t>(more, count - read));
         }
@@ -272,7 +256,8 @@ HRESULT ZipReadStream::ReadInflated(uint8_t* out, uint64_t count, uint64_t& prod
             // match); when it has none, inflate answers Z_BUF_ERROR: the data is cut short.
             if (fill > 0) {
                 uint64_t got = 0;
-                if (!ReadSource(dataStart_ + compressedPosition_, input_.data(), fill, got) ||
+                if (!ZipArchive::ReadAt(stream_, dataStart_ + compressedPosition_, input_.data(),
+                                        fill, got) ||
                     got != fill) {
                     return STG_E_READFAULT;
                 }

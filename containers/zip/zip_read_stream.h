@@ -13,10 +13,6 @@
 #include "foundation/streams/stream.h"
 #include "foundation/streams/stream_base.h"
 
-namespace WexoUtils {
-class FileStream;
-}
-
 // The seek rule of both entry streams: SET takes the offset as unsigned, CUR and END add it to
 // the position or the end (never below 0); only the position moves.
 HRESULT SeekEntryPosition(uint64_t& position, uint64_t end, LARGE_INTEGER move, DWORD origin,
@@ -57,16 +53,11 @@ private:
     // The inflater stands at the end of the cache and the cache has room.
     bool Caching() const;
     void Restart();
-    // Reads at an offset of the archive's stream until `size` bytes came or its end: a file
-    // without moving its position, any other stream after a seek.
-    bool ReadSource(uint64_t offset, uint8_t* out, uint64_t size, uint64_t& got);
     // Inflates up to `count` bytes into `out`; `produced` holds how many came.
     HRESULT ReadInflated(uint8_t* out, uint64_t count, uint64_t& produced);
 
     ZipFile file_;
     WexoUtils::Stream stream_;
-    // The stream when it is a file, read at offsets instead of by seeks.
-    WexoUtils::FileStream* fileStream_;
     ZipEntry entry_;
     uint64_t dataEnd_;
     bool raw_;
