@@ -1,6 +1,8 @@
 #include "containers/package/container_layout.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "foundation/streams/mem_stream.h"
@@ -60,6 +62,18 @@ bool ReadSystemPartBytes(WexoUtils::Stream stream, std::vector<uint8_t>& bytes, 
 WexoPlatform::WexoStringT<wchar_t> ReadMimeType(WexoUtils::Stream stream, bool* tooLarge) {
     std::vector<uint8_t> bytes;
     if (!ReadSystemPartBytes(std::move(stream), bytes, tooLarge)) return {};
+    // The usual ASCII text needs no decoder: it holds no byte-order mark and reads as itself.
+    if (std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b != 0 && b < 0x80; })) {
+        WexoPlatform::WexoStringT<wchar_t> text;
+        const auto length = static_cast<int32_t>(bytes.size());
+        try {
+            std::copy(bytes.begin(), bytes.end(), text.GetBufferSetLength(length));
+        } catch (const std::bad_alloc&) {
+            return {};
+        }
+        text.ReleaseBufferSetLength(length);
+        return text;
+    }
     WexoUtils::TextStreamReader reader(
         WexoUtils::MemStream::CreateOnBytes(bytes.data(), bytes.size()), L"UTF-8");
     return reader.ReadToEnd();
