@@ -16,6 +16,24 @@ constexpr size_t kInputBufferSize = 65536;
 // Read with the local header: all of a small entry's data, so one read serves both.
 constexpr size_t kReadAhead = 4096;
 
+// Setting up an inflater (its state and, at the first output, its window) costs more than
+// inflating a small entry, so each thread keeps the last one a reader let go, reset, for the
+// next reader. A reader let go after the thread's spare is gone frees its own.
+thread_local bool spareGone = false;
+
+struct SpareInflater {
+    std::unique_ptr<z_stream> state;
+    ~SpareInflater() {
+        if (state) inflateEnd(state.get());
+        spareGone = true;
+    }
+};
+
+SpareInflater* ThreadSpare() {
+    thread_local SpareInflater spare;
+    return spareGone ? nullptr : &spare;
+}
+
 }  // namespace
 
 HRESULT SeekEntryPosition(uint64_t& position, uint64_t end, LARGE_INTEGER move, DWORD origin,
@@ -56,7 +74,14 @@ ZipReadStream::ZipReadStream(ZipFile file, WexoUtils::Stream stream, const ZipEn
       seekable_(seekable) {}
 
 ZipReadStream::~ZipReadStream() {
-    if (inflating_) inflateEnd(inflate_.get());
+    if (inflating_) {
+        SpareInflater* spare = ThreadSpare();
+        if (spare && !spare->state && inflateReset(inflate_.get()) == Z_OK) {
+            spare->state = std::move(inflate_);
+        } else {
+            inflateEnd(inflate_.get());
+        }
+    }
     stream_ = WexoUtils::Stream();
     // Last: releasing the file may destroy its state, which commits.
     file_.Release();
@@ -91,8 +116,13 @@ bool ZipReadStream::Start() {
             ? 0
             : static_cast<size_t>(std::min<uint64_t>(got - skip, entry_.compressedSize));
     if (Inflates()) {
-        inflate_ = std::make_unique<z_stream>();
-        if (inflateInit2(inflate_.get(), -MAX_WBITS) != Z_OK) return false;
+        SpareInflater* spare = ThreadSpare();
+        if (spare && spare->state) {
+            inflate_ = std::move(spare->state);
+        } else {
+            inflate_ = std::make_unique<z_stream>();
+            if (inflateInit2(inflate_.get(), -MAX_WBITS) != Z_OK) return false;
+        }
         inflating_ = true;
         // No larger than the data: zeroing a full buffer would cost more than reading a small
         // entry.
