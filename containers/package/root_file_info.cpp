@@ -10,8 +10,6 @@ ZipContainerRootFileInfo::ZipContainerRootFileInfo(const wchar_t* fileKind,
 
 namespace {
 
-wchar_t FoldAscii(wchar_t c) { return c >= L'A' && c <= L'Z' ? c - L'A' + L'a' : c; }
-
 const wchar_t* SortKey(const ZipContainerRootFileInfo& info) {
     return info.fileKind == kRootFileKindMain ? L"" : info.fileKind.GetString();
 }
@@ -19,13 +17,8 @@ const wchar_t* SortKey(const ZipContainerRootFileInfo& info) {
 }  // namespace
 
 bool CompareRootFiles(const RootFileEntry& a, const RootFileEntry& b) {
-    const wchar_t* keyA = SortKey(a.second);
-    const wchar_t* keyB = SortKey(b.second);
-    for (; *keyA != L'\0' && *keyB != L'\0'; ++keyA, ++keyB) {
-        wchar_t ca = FoldAscii(*keyA);
-        wchar_t cb = FoldAscii(*keyB);
-        if (ca != cb) return ca < cb;
-    }
-    if (*keyA != *keyB) return *keyA == L'\0';
+    const int32_t order = WexoPlatform::details::CompareTerminated(
+        SortKey(a.second), SortKey(b.second), WexoPlatform::CompareCase::IgnoreCase);
+    if (order != 0) return order < 0;
     return a.second.index < b.second.index;
 }

@@ -27,25 +27,14 @@ namespace {
 
 using String = ZipArchive::String;
 
-// Entry names meet when they are equal with ASCII letters lower-cased.
-wchar_t FoldAscii(wchar_t c) { return c >= L'A' && c <= L'Z' ? c - L'A' + L'a' : c; }
-
-// FNV-1a over the folded name's code units.
+// FNV-1a over the code units of the name with ASCII letters lower-cased, as entry names meet.
 uint64_t FoldedNameHash(const wchar_t* name, size_t length) {
     uint64_t hash = 14695981039346656037u;
     for (size_t i = 0; i < length; ++i) {
-        hash ^= static_cast<uint32_t>(FoldAscii(name[i]));
+        hash ^= static_cast<uint32_t>(WexoPlatform::details::AsciiLower(name[i]));
         hash *= 1099511628211u;
     }
     return hash;
-}
-
-bool IsFoldedName(const String& entryName, const wchar_t* name, size_t length) {
-    if (static_cast<size_t>(entryName.GetLength()) != length) return false;
-    const wchar_t* text = entryName.GetString();
-    for (size_t i = 0; i < length; ++i)
-        if (FoldAscii(text[i]) != FoldAscii(name[i])) return false;
-    return true;
 }
 
 // Headers are gathered in memory and written in pieces of about this size.
@@ -623,7 +612,10 @@ ZipEntry* ZipArchive::FindEntry(const wchar_t* name) {
     if (found == byName_.end()) return nullptr;
     for (size_t position : found->second) {
         ZipEntry& entry = entries_[position];
-        if (entry.IsLive() && IsFoldedName(entry.name, name, length)) return &entry;
+        if (entry.IsLive() &&
+            WexoPlatform::details::RunsEqualNoCase(
+                entry.name.GetString(), static_cast<size_t>(entry.name.GetLength()), name, length))
+            return &entry;
     }
     return nullptr;
 }

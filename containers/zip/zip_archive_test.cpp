@@ -474,6 +474,10 @@ TEST(ZipArchiveNames, IsSameEntryNameFoldsAsciiOnly) {
     for (const Case& c : cases) {
         EXPECT_EQ(c.same, ZipFile::IsSameEntryName(c.a, c.b)) << "'" << c.a << "' '" << c.b << "'";
     }
+    // Names read from an archive may hold a NUL; the characters after it still count.
+    EXPECT_FALSE(
+        ZipFile::IsSameEntryName(ZipFile::String(L"a\0x", 3), ZipFile::String(L"A\0y", 3)));
+    EXPECT_TRUE(ZipFile::IsSameEntryName(ZipFile::String(L"a\0x", 3), ZipFile::String(L"A\0X", 3)));
 
     ZipArchive archive(WexoUtils::MemStream::Create(0), false);
     archive.AddEntry(ZipEntry{.name = L"First.txt"});

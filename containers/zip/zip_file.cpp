@@ -13,8 +13,6 @@ namespace {
 
 using String = ZipFile::String;
 
-wchar_t FoldAscii(wchar_t c) { return c >= L'A' && c <= L'Z' ? c - L'A' + L'a' : c; }
-
 struct Level {
     uint16_t method;
     uint16_t flags;
@@ -98,12 +96,9 @@ ZipFile ZipFile::Open(WexoUtils::Stream stream, OpenMode mode) {
 }
 
 bool ZipFile::IsSameEntryName(String a, String b) {
-    const int32_t length = a.GetLength();
-    if (length != b.GetLength()) return false;
-    for (int32_t i = 0; i < length; ++i) {
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-    }
-    return true;
+    return WexoPlatform::details::RunsEqualNoCase(a.GetString(), static_cast<size_t>(a.GetLength()),
+                                                  b.GetString(),
+                                                  static_cast<size_t>(b.GetLength()));
 }
 
 bool ZipFile::EntryNameMatches(const String& entryName, const String& given) {
@@ -116,7 +111,7 @@ bool ZipFile::EntryNameMatches(const String& entryName, const String& given) {
 
 std::wstring ZipFile::FoldEntryName(const wchar_t* name, size_t length) {
     std::wstring key(name, length);
-    for (wchar_t& c : key) c = FoldAscii(c);
+    for (wchar_t& c : key) c = WexoPlatform::details::AsciiLower(c);
     return key;
 }
 

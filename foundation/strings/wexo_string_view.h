@@ -2,6 +2,7 @@
 // spanning, tokenising and trimming engine behind the string class.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/export.h"
@@ -133,6 +134,15 @@ inline T AsciiUpper(T c) noexcept {
 template <typename T>
 inline T AsciiLower(T c) noexcept {
     return c >= T('A') && c <= T('Z') ? static_cast<T>(c - T('A') + T('a')) : c;
+}
+// Whether the runs hold the same text with ASCII letters folded. A NUL is a character like any
+// other here, where CompareRuns stops: names read from files may hold one.
+template <typename T>
+inline bool RunsEqualNoCase(const T* a, size_t aLength, const T* b, size_t bLength) noexcept {
+    if (aLength != bLength) return false;
+    for (size_t i = 0; i < aLength; ++i)
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+    return true;
 }
 
 }  // namespace details

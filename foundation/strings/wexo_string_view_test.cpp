@@ -146,6 +146,29 @@ TEST(WexoStringView, WideFoldingComparesWholeCharacters) {
     }
 }
 
+// Equality of whole runs: a NUL does not end the comparison, as it ends CompareRuns.
+TEST(WexoStringView, RunsEqualNoCaseComparesTheWholeRuns) {
+    struct Case {
+        std::wstring a, b;
+        bool equal;
+    } cases[] = {
+        {L"Dir/File.TXT", L"dir/file.txt", true},
+        {L"", L"", true},
+        {std::wstring(L"a\0B", 3), std::wstring(L"A\0b", 3), true},
+        {std::wstring(L"a\0x", 3), std::wstring(L"a\0y", 3), false},
+        {std::wstring(L"a\0", 2), L"a", false},
+        {L"abc", L"abcd", false},
+        {L"\u00c9", L"\u00e9", false},
+        {L"[", L"{", false},
+        {L"\U00010041", L"a", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "'" << c.a << "' '" << c.b << "'");
+        EXPECT_EQ(c.equal, WexoPlatform::details::RunsEqualNoCase(c.a.data(), c.a.size(),
+                                                                  c.b.data(), c.b.size()));
+    }
+}
+
 // Any value other than CaseSensitive selects the case-insensitive rule.
 TEST(WexoStringView, AnyNonZeroCaseIgnoresCase) {
     const auto other = static_cast<CompareCase>(2);
