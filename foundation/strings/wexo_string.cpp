@@ -322,22 +322,28 @@ void WexoStringT<T>::Release(StringDataHeader* data) noexcept {
 }
 
 template <typename T>
-void WexoStringT<T>::PrepareForWrite(int32_t length) {
+bool WexoStringT<T>::MakeRoom(int32_t length, bool grow) noexcept {
     if (length < 0) length = 0;
     StringDataHeader* data = Header();
-    bool shared = data->refCount.load(std::memory_order_acquire) > 1;
-    if (!shared && length <= data->capacity) return;
-    int32_t capacity;
-    if (shared) {
-        capacity = std::max(length, data->length);
-    } else {
+    const bool shared = data->refCount.load(std::memory_order_acquire) > 1;
+    if (!shared && length <= data->capacity) return true;
+    int32_t capacity = std::max(length, data->length);
+    if (grow && !shared) {
         int64_t old = data->capacity;
         int64_t grown = old < 1073741825 ? old + old / 2 : old + 1048576;
         capacity =
             static_cast<int32_t>(std::max<int64_t>(length, std::min<int64_t>(grown, kMaxLength)));
     }
-    pszData_ = AllocateStringData<T>(capacity, data->length, data->Chars<T>());
+    T* chars = TryAllocateStringData<T>(capacity, data->length, data->Chars<T>());
+    if (!chars) return false;
+    pszData_ = chars;
     Release(data);
+    return true;
+}
+
+template <typename T>
+void WexoStringT<T>::PrepareForWrite(int32_t length) {
+    if (!MakeRoom(length, true)) details::StringFatal("out of memory for a string");
 }
 
 template <typename T>
@@ -504,14 +510,7 @@ void WexoStringT<T>::Preallocate(int32_t length) {
 
 template <typename T>
 bool WexoStringT<T>::TryPreallocate(int32_t length) noexcept {
-    StringDataHeader* data = Header();
-    const bool shared = data->refCount.load(std::memory_order_acquire) > 1;
-    if (!shared && length <= data->capacity) return true;
-    T* chars = TryAllocateStringData<T>(std::max(length, data->length), data->length, pszData_);
-    if (!chars) return false;
-    pszData_ = chars;
-    Release(data);
-    return true;
+    return MakeRoom(length, false);
 }
 
 template <typename T>

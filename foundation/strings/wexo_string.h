@@ -303,7 +303,10 @@ private:
     }
     details::StringDataHeader* GetDataHeader() const noexcept;
     void AddRef() noexcept;
-    // Makes the block private with room for length characters.
+    // Makes the block private with room for length characters; a private block that must grow
+    // grows by half when `grow` is set. False, the text as it was, when no block can be had.
+    bool MakeRoom(int32_t length, bool grow) noexcept;
+    // MakeRoom with growth, ending the process when no block can be had.
     void PrepareForWrite(int32_t length);
     void AppendCharSlow(T ch);
     void SetLength(int32_t length) noexcept;
