@@ -153,7 +153,8 @@ void ClearKeepingBlock(WexoPlatform::WexoStringT<wchar_t>& text) {
 }
 
 // Room for `extra` more characters. Within the block's capacity no block larger than the one
-// held is made, so RoomToAppend's trial of the block is needed only beyond it.
+// held is made, so only growth beyond it goes through RoomToAppend, which asks for the block
+// softly and throws std::bad_alloc when it cannot be had.
 wchar_t* RoomInOwnText(WexoPlatform::WexoStringT<wchar_t>& text, size_t extra) {
     const auto length = static_cast<size_t>(text.GetLength());
     const auto capacity = static_cast<size_t>(text.GetAllocLength());
