@@ -44,10 +44,9 @@ bool HasAttribute(const Node* parent, const XmlNS::NamespaceDecl* decl, const Xm
 // instead of looking it up again. A name without URI is left to AddChild, which declares it.
 Node* AppendChild(Node* parent, const XmlNS::NamespaceDecl* decl, const XmlNS::QName& name) {
     if (!decl || !name.ns->uri) return parent->AddChild(name);
-    auto child = std::make_unique<Node>(parent, XmlNS::QName{nullptr, name.local});
+    Node* child = parent->AddChild(XmlNS::QName{nullptr, name.local});
     child->ns = decl;
-    parent->children.push_back(child.get());
-    return child.release();
+    return child;
 }
 
 // Gives the description the enclosing declarations its subtree uses, so a clone keeps every
