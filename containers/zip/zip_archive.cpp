@@ -699,12 +699,8 @@ WexoUtils::Stream ZipArchive::CreateEntryWriter(ZipArchive* archive, ZipFile fil
     auto* writer = new ZipWriteStream(std::move(file), nullptr, archive->stream, pending,
                                       archive->entries_.size(), raw, seekable, oldEnd);
     WexoUtils::Stream stream(writer, false);
-    if (deflated) {
-        // Flag bits 1 and 2 choose the level: normal, maximum, fast, super fast.
-        static constexpr int kLevels[] = {6, 9, 2, 1};
-        if (!writer->StartDeflate(*archive, kLevels[(pending.flags & kFlagLevelMask) >> 1])) {
-            return WexoUtils::Stream();  // the writer finishes on nothing: no archive yet
-        }
+    if (deflated && !writer->StartDeflate(*archive)) {
+        return WexoUtils::Stream();  // the writer finishes on nothing: no archive yet
     }
     writer->SetDataStart(dataStart);
     writer->Attach(archive);
@@ -802,6 +798,13 @@ void ZipArchive::KeepDeflater(Deflater state, int level, std::vector<uint8_t> ou
     spareDeflater_ = std::move(state);
     spareLevel_ = level;
     spareOutput_ = std::move(output);
+}
+
+void ZipArchive::ReleaseStream() {
+    stream = WexoUtils::Stream();
+    spareDeflater_.reset();
+    // A fresh vector, not `= {}`: assigning an empty list keeps the allocation.
+    spareOutput_ = std::vector<uint8_t>();
 }
 
 void ZipArchive::MarkDeleted(ZipEntry& entry) {

@@ -87,6 +87,9 @@ public:
     Deflater TakeDeflater(int level, std::vector<uint8_t>& output);
     // Keeps a finished writer's state and output buffer for the next writer.
     void KeepDeflater(Deflater state, int level, std::vector<uint8_t> output);
+    // Lets go of the stream, and with it of the spare deflate state and output buffer: no
+    // writer can start without the stream.
+    void ReleaseStream();
 
     const std::vector<ZipEntry>& Entries() const { return entries_; }
     std::vector<ZipEntry>& Entries() { return entries_; }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "containers/zip/zip_file.h"
+#include "containers/zip/zip_format.h"
 #include "foundation/streams/file_stream.h"
 #include "foundation/streams/mem_stream.h"
 #include "foundation/text/conversions.h"
@@ -395,6 +396,30 @@ TEST(ZipArchiveWriter, OverlongCentralFieldsAnswerFalseInsteadOfCutting) {
     Stream out = WexoUtils::MemStream::Create(0);
     EXPECT_FALSE(ZipArchive::WriteLocalHeader(entry, out, false));
     EXPECT_EQ(0u, out.GetSize());
+}
+
+// A written archive keeps a spare deflate state and output buffer for its next writer; they
+// go with the stream, after which no writer can start.
+TEST(ZipArchiveWriter, ReleasingTheStreamLetsGoOfTheSpareDeflater) {
+    ZipArchive archive(WexoUtils::MemStream::Create(0), false);
+    ZipEntry entry;
+    entry.name = L"a.txt";
+    entry.method = ZipFormat::kMethodDeflated;
+    {
+        Stream writer = ZipArchive::CreateEntryWriter(&archive, ZipFile(), entry, false, false);
+        ASSERT_TRUE(writer);
+        ASSERT_TRUE(writer.Write("text", 4));
+    }
+    std::vector<uint8_t> output;
+    ZipArchive::Deflater spare = archive.TakeDeflater(6, output);
+    ASSERT_TRUE(spare);
+    EXPECT_FALSE(output.empty());
+    archive.KeepDeflater(std::move(spare), 6, std::move(output));
+
+    archive.ReleaseStream();
+    EXPECT_FALSE(archive.stream);
+    archive.TakeDeflater(6, output);
+    EXPECT_EQ(0u, output.capacity());
 }
 
 TEST(ZipArchiveTimes, DosDateAndTimeUnderAFixedZone) {

@@ -171,7 +171,7 @@ bool ZipFileImpl::CreateOutputArchive() {
 
 void ZipFileImpl::ReleaseStreams() {
     for (const auto& archive : archives_) {
-        archive->stream = WexoUtils::Stream();
+        archive->ReleaseStream();
         archive->modified = false;
     }
 }
@@ -210,7 +210,7 @@ bool ZipFileImpl::Commit() {
             if (i == 0) continue;
             // An earlier temporary output, now copied: its file is no longer needed.
             const String path = source->GetPath();
-            source->stream = WexoUtils::Stream();
+            source->ReleaseStream();
             source->modified = false;
             if (!path.IsEmpty() && DeleteFileW(path)) {
                 temporaryFiles_.erase(
@@ -223,7 +223,7 @@ bool ZipFileImpl::Commit() {
     if (sources_.empty()) {
         // Written into the file itself: on the disk before the commit answers true.
         if (!Flush(output_->stream)) return false;
-        output_->stream = WexoUtils::Stream();
+        output_->ReleaseStream();
         output_->modified = false;
         return true;
     }
@@ -242,8 +242,8 @@ bool ZipFileImpl::ReplaceSource() {
                               temporaryFiles_.end());
     };
     if (!sourcePath_.IsEmpty() && !outputPath_.IsEmpty()) {
-        source->stream = WexoUtils::Stream();
-        output_->stream = WexoUtils::Stream();
+        source->ReleaseStream();
+        output_->ReleaseStream();
         for (int wait = 1; wait <= kLockedWaits && SystemIO::File::IsLocked(sourcePath_); ++wait) {
             Sleep(static_cast<uint32_t>(std::min(100 * wait, 1000)));
         }
@@ -268,8 +268,8 @@ bool ZipFileImpl::ReplaceSource() {
             forget(outputPath_);
             return false;
         }
-        target = WexoUtils::Stream();
-        result = WexoUtils::Stream();
+        source->ReleaseStream();
+        output_->ReleaseStream();
         if (!outputPath_.IsEmpty() && DeleteFileW(outputPath_)) forget(outputPath_);
     }
     replacePending_ = false;

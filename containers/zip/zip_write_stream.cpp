@@ -12,6 +12,12 @@ namespace {
 
 constexpr size_t kOutputBufferSize = 65536;
 
+// Flag bits 1 and 2 of a deflated entry choose the level: normal, maximum, fast, super fast.
+int DeflateLevel(uint16_t flags) {
+    static constexpr int kLevels[] = {6, 9, 2, 1};
+    return kLevels[(flags & ZipFormat::kFlagLevelMask) >> 1];
+}
+
 // The CRC-32 of `length` zero bytes, by doubling: a few dozen combines for any length.
 uint32_t ZerosCrc(uint64_t length) {
     const uint8_t zero = 0;
@@ -45,8 +51,8 @@ ZipWriteStream::ZipWriteStream(ZipFile file, ZipArchive* archive, WexoUtils::Str
 ZipWriteStream::~ZipWriteStream() {
     Finish();
     // The state goes back to the archive for the next entry; unattached, it is ended.
-    if (deflating_ && archive_)
-        archive_->KeepDeflater(std::move(deflate_), level_, std::move(output_));
+    if (deflate_ && archive_)
+        archive_->KeepDeflater(std::move(deflate_), DeflateLevel(entry_.flags), std::move(output_));
     output_ = {};
     blocks_ = {};
     stream_ = WexoUtils::Stream();
@@ -54,11 +60,9 @@ ZipWriteStream::~ZipWriteStream() {
     file_.Release();
 }
 
-bool ZipWriteStream::StartDeflate(ZipArchive& archive, int level) {
-    deflate_ = archive.TakeDeflater(level, output_);
+bool ZipWriteStream::StartDeflate(ZipArchive& archive) {
+    deflate_ = archive.TakeDeflater(DeflateLevel(entry_.flags), output_);
     if (!deflate_) return false;
-    deflating_ = true;
-    level_ = level;
     output_.resize(kOutputBufferSize);
     deflate_->next_out = output_.data();
     deflate_->avail_out = uInt(output_.size());
@@ -73,7 +77,7 @@ HRESULT ZipWriteStream::Fail(HRESULT result) {
 HRESULT ZipWriteStream::Write(const void* pv, ULONG cb, ULONG* pcbWritten) {
     if (pcbWritten) *pcbWritten = 0;
     const auto* data = static_cast<const uint8_t*>(pv);
-    if (deflating_) return WriteDeflated(data, cb, pcbWritten);
+    if (deflate_) return WriteDeflated(data, cb, pcbWritten);
     return WriteStored(data, cb, pcbWritten);
 }
 
@@ -195,7 +199,7 @@ bool ZipWriteStream::RecomputeCrc() {
 void ZipWriteStream::Finish() {
     bool positioned = false;
     if (!raw_) {
-        if (deflating_) {
+        if (deflate_) {
             deflate_->next_in = nullptr;
             deflate_->avail_in = 0;
             for (;;) {
@@ -218,7 +222,7 @@ void ZipWriteStream::Finish() {
             failed_ = true;
         }
         entry_.uncompressedSize = size_;
-        entry_.compressedSize = deflating_ ? outputPosition_ : size_;
+        entry_.compressedSize = deflate_ ? outputPosition_ : size_;
     }
     using ZipFormat::kMax32;
     const bool large = entry_.compressedSize >= kMax32 || entry_.uncompressedSize >= kMax32;

@@ -31,8 +31,8 @@ public:
                    const ZipEntry& entry, size_t position, bool raw, bool seekable,
                    uint64_t oldEnd);
 
-    // Deflates at `level` with a state had from the archive.
-    bool StartDeflate(ZipArchive& archive, int level);
+    // Deflates at the level the entry's flags choose, with a state had from the archive.
+    bool StartDeflate(ZipArchive& archive);
     void SetDataStart(uint64_t start) { dataStart_ = start; }
     // The archive the entry is recorded in; until set, finishing records nothing.
     void Attach(ZipArchive* archive) { archive_ = archive; }
@@ -63,7 +63,6 @@ private:
     size_t listPosition_;
     bool raw_;
     bool seekable_;
-    bool deflating_ = false;
     bool failed_ = false;
     uint64_t dataStart_ = 0;
     uint64_t outputPosition_ = 0;
@@ -71,7 +70,7 @@ private:
     uint64_t size_ = 0;
     uint64_t oldEnd_;
     std::vector<CrcBlock> blocks_;
-    int level_ = 0;
+    // Set while the entry is deflated.
     ZipArchive::Deflater deflate_;
     std::vector<uint8_t> output_;
 };
