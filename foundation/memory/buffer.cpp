@@ -26,10 +26,6 @@ void CopyBytes(uint8_t* target, const uint8_t* source, uint64_t n) {
     }
 }
 
-void CopyShort(uint8_t* target, const uint8_t* source, uint64_t n) {
-    BufferImplInterface::SlotView::CopyShort(target, source, n);
-}
-
 // Copies n bytes from offset (within the size) of a block. Heap and virtual memory are read
 // where they lie, since a copy made at once needs no window kept up to date; a mapped chunk is
 // read through a window, which maps its view while it is needed. Answers the bytes copied.
@@ -171,15 +167,12 @@ bool Buffer::Reshape(uint64_t size, bool compact) {
 
 bool Buffer::MakeUnique() { return Reshape(Size(), false); }
 
-namespace {
-
-// Buffer::Read apart from its short road.
-[[gnu::noinline]] bool ReadFrom(BufferImplInterface* impl, Buffer* owner, void* destination,
-                                uint64_t length, uint64_t* read, uint64_t position) {
+bool Buffer::ReadPastSlots(void* destination, uint64_t length, uint64_t* read,
+                           uint64_t position) const {
     if (read) *read = 0;
     if (length == 0) return true;
     if (!destination) return false;
-    const uint64_t done = impl->CopyOut(owner, position, destination, length);
+    const uint64_t done = impl_->CopyOut(const_cast<Buffer*>(this), position, destination, length);
     if (read) {
         *read = done;
         return true;
@@ -187,19 +180,17 @@ namespace {
     return done == length;
 }
 
-}  // namespace
-
 bool Buffer::Read(void* destination, uint64_t length, uint64_t* read, uint64_t position) const {
     // Short random reads take a road without calls, stack frame or stores but the copy: they
     // miss the cache, and each such thing held behind a miss keeps the next read from starting
-    // while the miss lasts, so the reads would no longer overlap.
-    if (!read && destination && length - 1 < 16) {
-        if (const uint8_t* source = impl_->ShortReads().Find(position, length)) {
-            CopyShort(static_cast<uint8_t*>(destination), source, length);
-            return true;
-        }
+    // while the miss lasts, so the reads would no longer overlap. A read that wants its count
+    // tries the slots too, so that every short read looks at them here and nowhere else.
+    if (destination && length - 1 < 16 &&
+        impl_->ShortReads().Copy(static_cast<uint8_t*>(destination), position, length)) {
+        if (read) *read = length;
+        return true;
     }
-    return ReadFrom(impl_, const_cast<Buffer*>(this), destination, length, read, position);
+    return ReadPastSlots(destination, length, read, position);
 }
 
 bool Buffer::Write(const void* source, uint64_t length, uint64_t* written, uint64_t position,
@@ -601,10 +592,7 @@ uint64_t Buffer_Impl_MultiBlock::CopyOut(Buffer* owner, uint64_t position, void*
                                          uint64_t length) {
     if (length == 0) return 0;
     auto* target = static_cast<uint8_t*>(destination);
-    if (const uint8_t* source = length <= 16 ? slotView_.Find(position, length) : nullptr) {
-        CopyShort(target, source, length);
-        return length;
-    }
+    // Short reads that the slots hold were served by Buffer::Read before the call.
     size_t index = 0;
     uint64_t offset = 0;
     if (!Locate(position, index, offset)) return 0;

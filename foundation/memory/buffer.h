@@ -125,6 +125,11 @@ public:
     BufferImplInterface* Impl() const { return impl_; }
 
 private:
+    // Read for a short read that the slots do not hold, or any other read; it does not look at
+    // the slots again.
+    [[gnu::noinline]] bool ReadPastSlots(void* destination, uint64_t length, uint64_t* read,
+                                         uint64_t position) const;
+
     BufferImplInterface* impl_;
 };
 
@@ -352,9 +357,11 @@ private:
 };
 
 inline bool Buffer::Read(void* destination, uint64_t length, uint64_t* read, uint64_t position) {
-    if (!read && destination && length - 1 < 16 &&
-        impl_->ShortReads().Copy(static_cast<uint8_t*>(destination), position, length))
-        return true;
+    if (!read && destination && length - 1 < 16) {
+        if (impl_->ShortReads().Copy(static_cast<uint8_t*>(destination), position, length))
+            return true;
+        return ReadPastSlots(destination, length, read, position);
+    }
     return static_cast<const Buffer*>(this)->Read(destination, length, read, position);
 }
 

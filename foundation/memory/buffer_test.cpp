@@ -258,6 +258,11 @@ TEST(Buffer, ShortReadsStopAtTheEndOfLargeContent) {
                 EXPECT_TRUE(
                     std::equal(out, out + c.length, bytes.begin() + static_cast<ptrdiff_t>(at)));
             }
+            // with a count, which the slots serve too
+            uint64_t got = 99;
+            EXPECT_TRUE(buffer.Read(out, c.length, &got, at)) << size << " at " << at;
+            EXPECT_EQ(std::min(c.length, c.fromEnd), got) << size << " at " << at;
+            EXPECT_TRUE(std::equal(out, out + got, bytes.begin() + static_cast<ptrdiff_t>(at)));
         }
     }
 }
