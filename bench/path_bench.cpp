@@ -7,6 +7,7 @@
 #include <string>
 
 #include "foundation/io/directory.h"
+#include "foundation/io/native_path.h"
 #include "foundation/io/path.h"
 
 namespace {
@@ -37,6 +38,18 @@ void BM_CreateRefusesHugePath(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_CreateRefusesHugePath)->RangeMultiplier(4)->Range(1 << 10, 1 << 18)->Complexity();
+
+// Wide paths to the bytes the system takes: a plain ASCII path, and one with a non-ASCII
+// component every few characters.
+void BM_NativeToUtf8(benchmark::State& state) {
+    const std::wstring ascii = DeepPath(static_cast<size_t>(state.range(0)));
+    std::wstring mixed = ascii;
+    for (size_t at = 2; at < mixed.size(); at += 16) mixed[at] = L'\u00e9';
+    const std::wstring& path = state.range(1) ? mixed : ascii;
+    for (auto _ : state) benchmark::DoNotOptimize(SystemIO::Native::ToUtf8(path));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * path.size()));
+}
+BENCHMARK(BM_NativeToUtf8)->ArgsProduct({{64, 4096}, {0, 1}});
 
 // Creating a deep chain of folders in a private temporary folder, removed after each round.
 void BM_CreateDeepFolders(benchmark::State& state) {

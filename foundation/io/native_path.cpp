@@ -11,8 +11,18 @@ std::string ToUtf8(std::wstring_view text, bool keep_raw) {
     if (!keep_raw) return Platform::Win32::WideToUtf8(text);
     std::string out;
     out.reserve(text.size());
-    for (wchar_t wc : text) {
-        const auto c = static_cast<char32_t>(wc);
+    for (size_t i = 0; i < text.size();) {
+        // Runs of ASCII, most of a path, are copied at once.
+        size_t end = i;
+        while (end < text.size() && static_cast<char32_t>(text[end]) < 0x80) ++end;
+        if (end > i) {
+            const size_t at = out.size();
+            out.resize(at + (end - i));
+            for (size_t k = i; k < end; ++k) out[at + (k - i)] = static_cast<char>(text[k]);
+            i = end;
+            continue;
+        }
+        const auto c = static_cast<char32_t>(text[i++]);
         if (c >= 0xDC80 && c <= 0xDCFF)
             out += static_cast<char>(c - 0xDC00);
         else
