@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <new>
 #include <vector>
 
 #include "foundation/streams/mem_stream.h"
@@ -64,13 +63,11 @@ WexoPlatform::WexoStringT<wchar_t> ReadMimeType(WexoUtils::Stream stream, bool* 
     if (!ReadSystemPartBytes(std::move(stream), bytes, tooLarge)) return {};
     // The usual ASCII text needs no decoder: it holds no byte-order mark and reads as itself.
     if (std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b != 0 && b < 0x80; })) {
+        // Room that cannot be had is no text, as the reader answers, not the end of the process.
         WexoPlatform::WexoStringT<wchar_t> text;
         const auto length = static_cast<int32_t>(bytes.size());
-        try {
-            std::copy(bytes.begin(), bytes.end(), text.GetBufferSetLength(length));
-        } catch (const std::bad_alloc&) {
-            return {};
-        }
+        if (!text.TryPreallocate(length)) return {};
+        std::copy(bytes.begin(), bytes.end(), text.GetBufferSetLength(length));
         text.ReleaseBufferSetLength(length);
         return text;
     }

@@ -11,6 +11,7 @@
 #include "containers/package/link_map.h"
 #include "containers/package/root_file_map.h"
 #include "foundation/streams/mem_stream.h"
+#include "tests/child_process.h"
 #include "tests/temp_dir.h"
 #include "tests/xml_print.h"
 #include "tests/xmllint.h"
@@ -297,4 +298,22 @@ TEST_F(ContainerLayoutTest, MimeTypePartIsStoredFirstAsExactBytes) {
     const std::string odd = "\xEF\xBB\xBFx\n";
     EXPECT_EQ(WString(L"\ufeffx\n"),
               ReadMimeType(WexoUtils::MemStream::CreateFromCopy(odd.data(), odd.size())));
+}
+
+// A part within the size limit whose text cannot be held under a small address-space limit
+// reads as no MIME type, ASCII or not, and the process goes on.
+TEST_F(ContainerLayoutTest, MimeTypeTooLargeToHoldReadsAsNone) {
+    for (const char fill : {'a', '\x7F', 'e'}) {
+        std::string bytes(12u << 20, 'a');
+        bytes.back() = fill == 'e' ? '\xC3' : fill;
+        if (fill == 'e') bytes += '\xA9';
+        const std::string answer = WexoTest::RunInChild(
+            [&bytes]() -> std::string {
+                const WString mime = ReadMimeType(
+                    WexoUtils::MemStream::CreateOnBytes(bytes.data(), bytes.size()), nullptr);
+                return mime.IsEmpty() ? "" : "read " + std::to_string(mime.GetLength());
+            },
+            40u << 20);
+        EXPECT_EQ(answer, "") << static_cast<int>(fill);
+    }
 }
