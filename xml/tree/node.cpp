@@ -15,6 +15,15 @@ namespace XmlNS {
 
 namespace {
 
+// Asks for the cache lines of an object about to be read. A TinyXML tree is converted node by
+// node, each allocated apart and mostly out of cache by then: fetching the next node while the
+// current one is worked on hides most of the wait.
+template <size_t kSize>
+void Prefetch(const void* object) {
+    const char* bytes = static_cast<const char*>(object);
+    for (size_t at = 0; at < kSize; at += 64) __builtin_prefetch(bytes + at);
+}
+
 // Whether the text holds exactly the `length` bytes at `bytes`: lengths first, which tell most
 // names and URIs apart without reading them.
 bool Holds(const String& text, const char* bytes, size_t length) {
@@ -448,6 +457,10 @@ bool IsDeclaration(std::string_view name) {
 // converted whatever its name, which its callers check.
 std::unique_ptr<Node> Convert(const TiXmlElement* element, Node* parent, ConversionScope& scope,
                               bool root) {
+    // The attributes and children are read next; siblings are fetched in the walk below.
+    if (const TiXmlAttribute* first = element->FirstAttribute())
+        Prefetch<sizeof(TiXmlAttribute)>(first);
+    if (const TiXmlNode* first = element->FirstChild()) Prefetch<sizeof(TiXmlElement)>(first);
     auto node = std::make_unique<Node>(parent);
     // Declarations first, so that every other name resolves against all of the element's own.
     // (The first piece of a declaration's name between ':' is always "xmlns".)
@@ -489,6 +502,7 @@ std::unique_ptr<Node> Convert(const TiXmlElement* element, Node* parent, Convers
     // size in a single walk of the TinyXML siblings.
     const size_t waiting = scope.pending.size();
     for (const TiXmlNode* child = element->FirstChild(); child; child = child->NextSibling()) {
+        if (const TiXmlNode* next = child->NextSibling()) Prefetch<sizeof(TiXmlElement)>(next);
         const TiXmlElement* childElement = child->ToElement();
         if (!childElement) continue;
         if (std::unique_ptr<Node> converted = Convert(childElement, node.get(), scope, false))
