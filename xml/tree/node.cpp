@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 
 namespace XmlNS {
@@ -324,24 +325,33 @@ namespace {
 
 // Names recur throughout a document, as do short values ("en", "true"): a text seen lately is
 // kept once and shared by every node that holds it (texts are copy-on-write), instead of being
-// allocated for each element and attribute, and whether it is an XML name is known with it. One
-// slot per hash, which a colliding text takes over, keeps the cache small whatever the text.
+// allocated for each element and attribute; whether it is an XML name is found when first asked.
+// One slot per hash, which a colliding text takes over, keeps the cache small whatever the text.
 class SharedTexts {
 public:
-    struct Entry {
-        String text;
-        bool name = false;
+    class Entry {
+    public:
+        explicit Entry(std::string_view source)
+            : text(source.data(), static_cast<int32_t>(source.size())) {}
+
+        bool IsName() const {
+            if (name_ < 0) name_ = Node::IsLocalName(text) ? 1 : 0;
+            return name_ > 0;
+        }
+
+        const String text;
+
+    private:
+        mutable signed char name_ = -1;
     };
 
     // The entry holding the text, valid until the next call.
-    const Entry& Get(std::string_view text) {
-        std::optional<Entry>& slot = text.size() > kLongest ? long_ : slots_[Hash(text) % kSlots];
-        if (!slot || View(slot->text) != text) {
-            String copy(text.data(), static_cast<int32_t>(text.size()));
-            const bool name = Node::IsLocalName(copy);
-            slot.emplace(Entry{std::move(copy), name});
-        }
-        return *slot;
+    const Entry& Get(std::string_view text) { return Fill(SlotOf(text), text); }
+    // As Get, and `kept` stays valid too: a text that would take its slot goes to a spare one.
+    const Entry& GetBeside(std::string_view text, const Entry& kept) {
+        std::optional<Entry>& slot = SlotOf(text);
+        const bool clash = slot && &*slot == &kept && View(slot->text) != text;
+        return Fill(clash ? spare_ : slot, text);
     }
 
 private:
@@ -354,9 +364,20 @@ private:
         return hash;
     }
 
+    std::optional<Entry>& SlotOf(std::string_view text) {
+        return text.size() > kLongest ? long_ : slots_[Hash(text) % kSlots];
+    }
+
+    // The entry is built in its slot, so that no string is moved on the way.
+    static const Entry& Fill(std::optional<Entry>& slot, std::string_view text) {
+        if (!slot || View(slot->text) != text) slot.emplace(text);
+        return *slot;
+    }
+
     // Filled as texts come, so that converting a small tree costs no more than its own texts.
     std::optional<Entry> slots_[kSlots];
     std::optional<Entry> long_;
+    std::optional<Entry> spare_;
 };
 
 // The declarations in scope while one TinyXML tree is converted, by prefix and by URI, so that a
@@ -483,7 +504,7 @@ std::unique_ptr<Node> Convert(const TiXmlElement* element, Node* parent, Convers
     scope.Enter(*node);
     const auto [decl, local] = scope.Resolve(element->ValueStr());
     const SharedTexts::Entry& name = scope.texts.Get(local);
-    if (!root && !name.name) {
+    if (!root && !name.IsName()) {
         scope.Leave(*node);
         return nullptr;
     }
@@ -492,10 +513,12 @@ std::unique_ptr<Node> Convert(const TiXmlElement* element, Node* parent, Convers
         if (IsDeclaration(a->NameTStr())) continue;
         const auto [attributeDecl, attributeLocal] = scope.Resolve(a->NameTStr());
         const SharedTexts::Entry& attributeName = scope.texts.Get(attributeLocal);
-        if (!attributeName.name) continue;
-        AttributeKey key{attributeDecl, attributeName.text};
-        // The key holds its name before the value is looked up, which may reuse the entry.
-        node->attributes.emplace(std::move(key), scope.texts.Get(a->ValueStr()).text);
+        if (!attributeName.IsName()) continue;
+        const SharedTexts::Entry& value = scope.texts.GetBeside(a->ValueStr(), attributeName);
+        // Built in place: each string moved would count the empty text's block twice.
+        node->attributes.emplace(std::piecewise_construct,
+                                 std::forward_as_tuple(attributeDecl, attributeName.text),
+                                 std::forward_as_tuple(value.text));
     }
     node->ns = decl ? scope.FirstOfUri(decl) : nullptr;
     // The children wait on the scope's stack, so that the node's list is allocated once at its
@@ -515,7 +538,7 @@ std::unique_ptr<Node> Convert(const TiXmlElement* element, Node* parent, Convers
     scope.Leave(*node);
     if (const TiXmlNode* first = element->FirstChild(); first && first->ToText()) {
         const std::string& value = first->ValueStr();
-        node->text = String(value.data(), static_cast<int32_t>(value.size()));
+        node->text.SetString(value.data(), static_cast<int32_t>(value.size()));
     }
     return node;
 }

@@ -189,11 +189,21 @@ TEST(XmlNodeTest, ReadNamesAndValuesStayDistinctAndIndependent) {
         const std::string n = std::to_string(i);
         text += "<e" + n + " k" + n + "=\"v" + n + "\" same=\"v\">t" + n + "</e" + n + ">";
     }
-    text += "<last same=\"v\"/><last same=\"v\"/></r>";
+    // Names and values this long share one cache slot, so the value must not take the name's.
+    const std::string longName(60, 'n'), longValue(60, 'v');
+    text += "<last same=\"v\"/><last same=\"v\"/><long " + longName + "=\"" + longValue + "\" " +
+            longName + "x=\"" + longName + "x\"/></r>";
     auto doc = Read(text.c_str());
     ASSERT_NE(doc, nullptr);
     const std::vector<Node*>& children = doc->root->children;
-    ASSERT_EQ(children.size(), 2002u);
+    ASSERT_EQ(children.size(), 2003u);
+    const Node& longer = *children[2002];
+    ASSERT_EQ(longer.attributes.size(), 2u);
+    EXPECT_EQ(std::string(longer.attributes.at(XmlNS::AttributeKey{nullptr, longName.c_str()})),
+              longValue);
+    EXPECT_EQ(
+        std::string(longer.attributes.at(XmlNS::AttributeKey{nullptr, (longName + "x").c_str()})),
+        longName + "x");
     for (int i = 0; i < 2000; ++i) {
         const std::string n = std::to_string(i);
         const Node& e = *children[i];
