@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <unordered_map>
 
 namespace XmlNS {
@@ -345,13 +344,12 @@ public:
         mutable signed char name_ = -1;
     };
 
-    // The entry holding the text, valid until the next call.
-    const Entry& Get(std::string_view text) { return Fill(SlotOf(text), text); }
-    // As Get, and `kept` stays valid too: a text that would take its slot goes to a spare one.
-    const Entry& GetBeside(std::string_view text, const Entry& kept) {
-        std::optional<Entry>& slot = SlotOf(text);
-        const bool clash = slot && &*slot == &kept && View(slot->text) != text;
-        return Fill(clash ? spare_ : slot, text);
+    // The entry holding the text, valid until the next call. It is built in its slot, so that no
+    // string is moved on the way (each move counts the empty text's block up and down).
+    const Entry& Get(std::string_view text) {
+        std::optional<Entry>& slot = text.size() > kLongest ? long_ : slots_[Hash(text) % kSlots];
+        if (!slot || View(slot->text) != text) slot.emplace(text);
+        return *slot;
     }
 
 private:
@@ -364,20 +362,9 @@ private:
         return hash;
     }
 
-    std::optional<Entry>& SlotOf(std::string_view text) {
-        return text.size() > kLongest ? long_ : slots_[Hash(text) % kSlots];
-    }
-
-    // The entry is built in its slot, so that no string is moved on the way.
-    static const Entry& Fill(std::optional<Entry>& slot, std::string_view text) {
-        if (!slot || View(slot->text) != text) slot.emplace(text);
-        return *slot;
-    }
-
     // Filled as texts come, so that converting a small tree costs no more than its own texts.
     std::optional<Entry> slots_[kSlots];
     std::optional<Entry> long_;
-    std::optional<Entry> spare_;
 };
 
 // The declarations in scope while one TinyXML tree is converted, by prefix and by URI, so that a
@@ -514,11 +501,9 @@ std::unique_ptr<Node> Convert(const TiXmlElement* element, Node* parent, Convers
         const auto [attributeDecl, attributeLocal] = scope.Resolve(a->NameTStr());
         const SharedTexts::Entry& attributeName = scope.texts.Get(attributeLocal);
         if (!attributeName.IsName()) continue;
-        const SharedTexts::Entry& value = scope.texts.GetBeside(a->ValueStr(), attributeName);
-        // Built in place: each string moved would count the empty text's block twice.
-        node->attributes.emplace(std::piecewise_construct,
-                                 std::forward_as_tuple(attributeDecl, attributeName.text),
-                                 std::forward_as_tuple(value.text));
+        AttributeKey key{attributeDecl, attributeName.text};
+        // The key holds its name before the value is looked up, which may reuse the entry.
+        node->attributes.emplace(std::move(key), scope.texts.Get(a->ValueStr()).text);
     }
     node->ns = decl ? scope.FirstOfUri(decl) : nullptr;
     // The children wait on the scope's stack, so that the node's list is allocated once at its
