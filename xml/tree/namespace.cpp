@@ -1,7 +1,7 @@
 #include "xml/tree/namespace.h"
 
+#include <cstdint>
 #include <cstring>
-#include <functional>
 
 namespace XmlNS {
 
@@ -11,9 +11,13 @@ String ConstantText(const char* text) {
         const char* address = nullptr;
         String text;
     };
-    constexpr size_t kSlots = 128;
-    static thread_local Slot slots[kSlots];
-    Slot& slot = slots[std::hash<const char*>()(text) % kSlots];
+    constexpr int kSlotBits = 7;
+    static thread_local Slot slots[size_t{1} << kSlotBits];
+    // The address's bits are mixed before a slot is picked: constant data is often aligned (to 32
+    // bytes and more under some builds), and its low bits alone would crowd a few slots.
+    const uint64_t mixed =
+        static_cast<uint64_t>(reinterpret_cast<uintptr_t>(text)) * 0x9E3779B97F4A7C15u;
+    Slot& slot = slots[mixed >> (64 - kSlotBits)];
     if (slot.address != text || std::strcmp(slot.text.GetString(), text) != 0) {
         slot.address = text;
         slot.text = text;

@@ -10,9 +10,10 @@ namespace XmlNS {
 
 using String = WexoPlatform::WexoStringT<char>;
 
-// The text of constant data (a record's prefix or URI, a qualified name's local name), copied once
-// per thread and then shared by every node and declaration made from it (texts are copy-on-write);
-// empty for null. The text at an address is compared each time, so a reused address is safe.
+// The text of constant data (a record's prefix or URI, a qualified name's local name), kept by
+// address in a small per-thread cache, so that nodes and declarations made from it share one copy
+// while it stays there (texts are copy-on-write); empty for null. The text at an address is
+// compared each time, so a reused address is safe.
 WEXO_EXPORT String ConstantText(const char* text);
 
 // Constant data: the prefix to use when the namespace must be declared, and its URI.

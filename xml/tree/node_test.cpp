@@ -298,8 +298,10 @@ TEST(XmlNodeTest, ConstantTextsAreSharedAndFollowTheirContent) {
     EXPECT_STREQ(XmlNS::ConstantText(buffer), "xyz");
     EXPECT_STREQ(before, "abc");
 
-    // A node's name shares the text and stays its own when changed.
-    Node a(nullptr, kTitle), b(nullptr, kTitle);
+    // A node's name shares the text and stays its own when changed. Without a namespace, no text
+    // of a declaration is looked up between the two names, which could take the name's slot.
+    const QName plain{nullptr, kName};
+    Node a(nullptr, plain), b(nullptr, plain);
     EXPECT_EQ(a.localName.GetString(), b.localName.GetString());
     a.localName += "s";
     EXPECT_STREQ(b.localName, "title");
